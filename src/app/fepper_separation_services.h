@@ -1,8 +1,9 @@
-// The services the stem pre-separation reaches through engine/fepper/fepper_separation.h: the scripting
-// side's start and cancel of the separation program, the Fep's option word in the FepList, and the
-// WAVE files in memory of the media folder (engine/fepper/fepper_wave_files.h). Main thread.
+// The services the stems-only road of the stem pre-separation reaches through
+// app/fepper/fepper_stem_merge.h: the scripting side's ffmpeg conversion, the desktop's file manager and
+// Traktor's stem file and progress; and the cancel of a running separation whose Fep is removed
+// (the FepSeparationDropped change, document/document_changes.h). Main thread.
 #pragma once
 
-// Installs the pre-separation's services (SetFepperSeparationHooks, SetFepperWaveFileHooks). Start-up, main thread;
-// InstallShellHooks calls it.
+// Installs the stems-only road's services (SetFepperStemsOnlyHooks) and, once per process, the
+// listener for dropped separations. Start-up, main thread; InstallShellHooks calls it.
 void InstallFepperSeparationServices();

@@ -1,14 +1,10 @@
 // The shell's services of the media exports (see media_export_services.h). Relies on
 // render/render_file.h, render/note_rendering.h, render/effects/note_time_effects.h,
-// scripting/python_library_calls.h, gui/progress_overlay.h, recognition/layer_operations.h,
-// recognition/track_stems.h and the FepList (storage/fep_list.h). Main thread.
+// scripting/python_library_calls.h and the FepList (storage/fep_list.h). Main thread.
 #include "app/media_export_services.h"
 
 #include "document/note_record.h"
-#include "gui/progress_overlay.h"
 #include "media/media_export_hooks.h"
-#include "recognition/layer_operations.h"
-#include "recognition/track_stems.h"
 #include "render/effects/note_time_effects.h"
 #include "render/note_rendering.h"
 #include "render/render_file.h"
@@ -17,7 +13,6 @@
 
 namespace {
 
-void BeginExportProgress(const char16_t* text) { BeginProgress(text, 0, 0, 0, false, -1); }
 
 void ApplyNoteTimeEffects(DLNote* note, int32_t track) { DLNoteApplyTimeEffects(note, track, nullptr, 0); }
 
@@ -36,11 +31,6 @@ void InstallMediaExportServices() {
     MediaExportHooks hooks{};
     hooks.renderToWave = FepRenderToWaveFile;
     hooks.saveStems = SaveStemContainer;
-    hooks.beginProgress = BeginExportProgress;
-    hooks.endProgress = EndProgress;
-    hooks.anyLayerSolo = DLAnyLayerSolo;
-    hooks.stemName = StemName;
-    hooks.stemColour = StemDefaultColour;
     hooks.applyTimeEffects = ApplyNoteTimeEffects;
     hooks.renderNoteCopy = RenderNotePreviewCopy;
     hooks.currentFepName = CurrentFepName;

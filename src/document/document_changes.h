@@ -47,6 +47,9 @@ enum class DocumentChange : uint8_t {
     WaveformNoteShown,
     // The selection an edit of temporal effect points worked on was cleared: that edit ends; no fields.
     TemporalEffectEditEnd,
+    // A FepList entry whose stem pre-separation runs is being removed with its queued jobs, so the
+    // running separation is to be cancelled; fep: the entry's Fep id.
+    FepSeparationDropped,
 };
 
 // Values of a NoteImagesStale record.
@@ -61,7 +64,7 @@ constexpr int32_t kDocumentReadWhole = 0;
 constexpr int32_t kDocumentReadRestored = 1;
 
 // The last kind: every kind from the first up to it is one a program's root must answer.
-constexpr DocumentChange kLastDocumentChange = DocumentChange::TemporalEffectEditEnd;
+constexpr DocumentChange kLastDocumentChange = DocumentChange::FepSeparationDropped;
 
 struct DocumentChangeRecord {
     DocumentChange change = DocumentChange::FepDocumentUnloaded;

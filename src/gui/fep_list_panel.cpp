@@ -13,7 +13,7 @@
 #include "document/layer_record.h"
 #include "document/track_extent.h"
 #include "document/track_table.h"
-#include "engine/fepper/fepper_estimate.h"
+#include "app/fepper/fepper_estimate.h"
 #include "gui/fep_play_preview.h"
 #include "gui/toolkit/gui_fonts.h"
 #include "gui/toolkit/text_measure.h"

@@ -15,7 +15,7 @@
 #include "audio_io/playback/deferred_track_removal.h"
 #include "editor/drag_by_kind.h"
 #include "editor/main_view_presence.h"
-#include "engine/fepper/fepper_idle.h"
+#include "app/fepper/fepper_idle.h"
 #include "gui/frame_drawing.h"
 #include "gui/frame_pacing.h"
 #include "gui/popup_menu.h"

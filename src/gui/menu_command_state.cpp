@@ -19,7 +19,7 @@
 #include "editor/guide_view_flags.h"
 #include "editor/side_panels.h"
 #include "editor/view_options.h"
-#include "engine/fepper/fepper_helpers.h"
+#include "app/fepper/fepper_helpers.h"
 #include "gui/toolkit/green_screen_option.h"
 #include "gui/gui_panels.h"
 #include "gui/menu_bar_model.h"

@@ -26,27 +26,6 @@ void MediaExportSaveStems(const char16_t* const mediaPaths[5], const char16_t* c
     RequiredHook(installed.saveStems, "MediaExportHooks.saveStems")(mediaPaths, names, colours, output);
 }
 
-void MediaExportBeginProgress(const char16_t* text) {
-    RequiredHook(installed.beginProgress, "MediaExportHooks.beginProgress")(text);
-}
-
-void MediaExportEndProgress() {
-    RequiredHook(installed.endProgress, "MediaExportHooks.endProgress")();
-}
-
-bool MediaExportAnyLayerSolo(int32_t track) {
-    return RequiredHook(installed.anyLayerSolo, "MediaExportHooks.anyLayerSolo")(track);
-}
-
-const char16_t* MediaExportStemName(uint32_t stemClass) {
-    const char16_t* name = RequiredHook(installed.stemName, "MediaExportHooks.stemName")(stemClass);
-    return name != nullptr ? name : u"";
-}
-
-RGBColor MediaExportStemColour(uint32_t stemClass) {
-    return RequiredHook(installed.stemColour, "MediaExportHooks.stemColour")(stemClass);
-}
-
 void MediaExportApplyTimeEffects(DLNote* note, int32_t track) {
     RequiredHook(installed.applyTimeEffects, "MediaExportHooks.applyTimeEffects")(note, track);
 }

@@ -1,14 +1,11 @@
-// The services of higher subsystems that the stem, video, source-update and vocal-project exports call:
-// the renderer's wave render, the scripting side's stem container, the progress overlay, the layers'
-// solo state and stem defaults, the notes' time effects and rendered copies, and the current Fep's
-// name. Media declares them here and calls them through MediaExport*; the shell installs the real
-// services at start-up (SetMediaExportHooks); a call while none is installed stops the program. Main
-// thread.
+// The services the stem, video, source-update and vocal-project exports (app/exports/) call: the
+// renderer's wave render, the scripting side's stem container, the notes' time effects and rendered
+// copies, and the current Fep's name. Declared here and called through MediaExport*; the shell installs
+// the real services at start-up (SetMediaExportHooks); a call while none is installed stops the
+// program. Main thread.
 #pragma once
 
 #include <cstdint>
-
-#include "platform/rgb_color.h"
 
 struct DLNote;
 struct DLNoteData;
@@ -24,14 +21,6 @@ struct MediaExportHooks {
     // output through the scripting side.
     void (*saveStems)(const char16_t* const mediaPaths[5], const char16_t* const names[4],
                       const char16_t* const colours[4], const char16_t* output);
-    // Shows and removes the progress overlay.
-    void (*beginProgress)(const char16_t* text);
-    void (*endProgress)();
-    // Whether any layer of the track (-1 = current) is solo.
-    bool (*anyLayerSolo)(int32_t track);
-    // The fixed name and colour of a stem class.
-    const char16_t* (*stemName)(uint32_t stemClass);
-    RGBColor (*stemColour)(uint32_t stemClass);
     // Re-times the note of the track from its time effects (DLNoteApplyTimeEffects).
     void (*applyTimeEffects)(DLNote* note, int32_t track);
     // Renders the whole note into a copy of its body with its effects, not re-pitched (FepRenderNote in
@@ -49,11 +38,6 @@ int32_t MediaExportRenderToWave(const char16_t* dest, uint32_t rate, uint16_t ch
                                 const NoteSet* range);
 void MediaExportSaveStems(const char16_t* const mediaPaths[5], const char16_t* const names[4],
                           const char16_t* const colours[4], const char16_t* output);
-void MediaExportBeginProgress(const char16_t* text);
-void MediaExportEndProgress();
-bool MediaExportAnyLayerSolo(int32_t track);
-const char16_t* MediaExportStemName(uint32_t stemClass);
-RGBColor MediaExportStemColour(uint32_t stemClass);
 void MediaExportApplyTimeEffects(DLNote* note, int32_t track);
 int32_t MediaExportRenderNoteCopy(DLNote* note, int32_t track, DLNoteData** copy);
 const char16_t* MediaExportCurrentFepName();

@@ -1,7 +1,7 @@
 // The "quendal" module's functions (see module_functions.h). Relies on the scripting host (the Tk root,
 // the module object, the script windows, the key queues the outermost leave empties, error reports and
 // the FepScripts' shortcuts), the interface's font size and backing scale, the mouse state and the
-// separation job's marks of engine/fepper/fepper_separation.h. Main thread with the interpreter lock,
+// separation job's marks of app/fepper/fepper_separation.h. Main thread with the interpreter lock,
 // except _update_separate_progress (the separation watcher's thread).
 #include "script_api/module_functions.h"
 
@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/fepper/fepper_separation.h"
+#include "app/fepper/fepper_separation.h"
 #include "gui/toolkit/gui_fonts.h"
 #include "gui/toolkit/script_help_text.h"
 #include "platform/backing_scale.h"

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/fepper/fepper_separation.h"
+#include "app/fepper/fepper_separation.h"
 #include "platform/folders.h"
 #include "platform/system_string.h"
 #include "scripting/host/python_host.h"

@@ -38,10 +38,7 @@
 #include "editor/note_image_cache.h"
 #include "editor/note_waveform_editor.h"
 #include "editor/rulers.h"
-#include "engine/fepper/fepper_separation.h"
-#include "engine/fepper/fepper_stem_collection.h"
-#include "engine/fepper/fepper_stem_merge.h"
-#include "engine/fepper/fepper_wave_files.h"
+#include "app/fepper/fepper_stem_merge.h"
 #include "engine/fepping_task.h"
 #include "gui/progress_overlay.h"
 #include "gui/view_event_services.h"
@@ -111,10 +108,7 @@ std::set<Slot> EmptySlots() {
     TABLE(UnpitchedBufferHooks, SetUnpitchedBufferHooks);
     TABLE(ChordTrackTextServices, SetChordTrackTextServices);
     TABLE(RulerTextServices, SetRulerTextServices);
-    TABLE(FepperSeparationHooks, SetFepperSeparationHooks);
-    TABLE(FepperStemHooks, SetFepperStemHooks);
-    TABLE(FepperMergeHooks, SetFepperMergeHooks);
-    TABLE(FepperWaveFileHooks, SetFepperWaveFileHooks);
+    TABLE(FepperStemsOnlyHooks, SetFepperStemsOnlyHooks);
     TABLE(ProgressOverlayServices, SetProgressOverlayServices);
     TABLE(ViewEventServices, SetViewEventServices);
     TABLE(MediaExportHooks, SetMediaExportHooks);
@@ -204,6 +198,21 @@ TEST(CompositionRoot, InstallsEverySlotBeyondTheListedGaps) {
                                 << Describe(mended);
     SetSessionStatusHooks(owners);
     SetMainViewRedrawHook(redraw);
+}
+
+// Every change a lower folder announces for the application to act on has its listener once the root
+// has run (a kind only views draw from may have none).
+TEST(CompositionRoot, ListensToEveryChangeTheApplicationActsOn) {
+    InstallShellHooks();
+    const struct {
+        const char* name;
+        DocumentChange change;
+    } kinds[] = {
+        {"FepSeparationDropped", DocumentChange::FepSeparationDropped},
+    };
+    for (const auto& kind : kinds) {
+        EXPECT_TRUE(HasDocumentChangeListener(kind.change)) << kind.name << " has no listener";
+    }
 }
 
 // The status file's owners come in at korvo's second start-up phase, just before the file is read: the

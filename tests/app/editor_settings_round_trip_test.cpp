@@ -17,7 +17,7 @@
 #include "document/track_tempo.h"
 #include "editor/editor_state_routines.h"
 #include "media/pro_tools_running.h"
-#include "media/svp_export.h"
+#include "app/exports/svp_export.h"
 #include "media/svp_project_format.h"
 #include "platform/app_folder_tree.h"
 #include "platform/folders.h"

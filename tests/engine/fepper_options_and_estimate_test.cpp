@@ -4,9 +4,9 @@
 // warning that comes at most once, the time left of a queued Fep and the minutes of audio waiting.
 #include <cmath>
 
-#include "engine/fepper/fepper_entry_fields.h"
-#include "engine/fepper/fepper_estimate.h"
-#include "engine/fepper/fepper_presets.h"
+#include "app/fepper/fepper_entry_fields.h"
+#include "app/fepper/fepper_estimate.h"
+#include "app/fepper/fepper_presets.h"
 #include "engine/fepper/fepper_worker_count.h"
 #include "engine/fepper_fixture.h"
 #include "storage/open_file_queue.h"

@@ -10,12 +10,12 @@
 
 #include "document/fep_cuts.h"
 #include "document/track_table.h"
-#include "engine/fepper/fepper_entry_fields.h"
-#include "engine/fepper/fepper_estimate.h"
+#include "app/fepper/fepper_entry_fields.h"
+#include "app/fepper/fepper_estimate.h"
 #include "engine/fepper/fepper_fep_paths.h"
-#include "engine/fepper/fepper_finish.h"
-#include "engine/fepper/fepper_idle.h"
-#include "engine/fepper/fepper_processes.h"
+#include "app/fepper/fepper_finish.h"
+#include "app/fepper/fepper_idle.h"
+#include "app/fepper/fepper_processes.h"
 #include "engine/fepper/fepper_queue_removal.h"
 #include "engine/fepper_fixture.h"
 #include "platform/clocks.h"
@@ -337,6 +337,31 @@ TEST_F(FepperQueueCommands, RemovingAFepTakesOutItsJobsAndNoOthers) {
     ASSERT_EQ(left.size(), 2u) << "the Fep's own job and its FepCut's job were not both taken out";
     EXPECT_EQ(WideToUtf8(left[0].sourcePath), "/o.wav");
     EXPECT_EQ(WideToUtf8(left[1].sourcePath), "/d.wav");
+}
+
+// The running pre-separation goes with the Fep whose option word says it runs, and only with it.
+TEST_F(FepperQueueCommands, RemovingAFepWhosePreSeparationRunsCancelsItAndNoOtherFepDoes) {
+    const struct {
+        const char16_t* name;
+        uint32_t word;
+        bool cancelled;
+    } cases[] = {
+        {u"Running", kFepperFourStemRunning | kFepperWantFourStem, true},
+        {u"Queued", kFepperStartFourStem | kFepperWantFourStem, false},
+        {u"Plain", 0, false},
+    };
+    ASSERT_TRUE(WriteQueue({}));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(WideToUtf8(c.name));
+        const int32_t fep = QueuedFep(c.name, c.word);
+        FepperSeparationJob = 5;
+        FepperSeparationCancelled.store(false);
+        EXPECT_TRUE(FepperQueueRemoveFep(fep));
+        EXPECT_EQ(FepperSeparationJob, c.cancelled ? 0 : 5) << "the running job was forgotten wrongly";
+        EXPECT_EQ(FepperSeparationCancelled.load(), c.cancelled) << "the scripting side was asked wrongly";
+    }
+    FepperSeparationJob = 0;
+    FepperSeparationCancelled.store(false);
 }
 
 TEST_F(FepperQueueCommands, ResetAndCancelRemoveUnfinishedFepsAndEmptyTheQueue) {

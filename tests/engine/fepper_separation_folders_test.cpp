@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/fepper/fepper_separation_folders.h"
+#include "app/fepper/fepper_separation_folders.h"
 #include "fepper_fixture.h"
 #include "platform/folders.h"
 

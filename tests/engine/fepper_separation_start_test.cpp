@@ -1,52 +1,20 @@
 // Starting a stem pre-separation: the separation program's command line by machine and device, a start
-// while a job runs, a start the scripting side refuses (the user is told, the Fep goes) and one it takes
-// (the job's Fep, its output folder and the Fep's option word), and a cancel. The scripting side and the
-// FepList are reached through a recording stand-in of the hooks.
+// the scripting side refuses (the user is told, the Fep goes; here no separation program is beside the
+// test program), a start for a Fep that is not listed, and a cancel. A start the scripting side takes
+// runs the stand-in program of fepper_stems_end_to_end_test.cpp. The FepList is the real one.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "engine/fepper/fepper_idle.h"
+#include "app/fepper/fepper_idle.h"
 #include "fepper_fixture.h"
 #include "platform/folders.h"
-#include "support/scoped_hook.h"
+#include "support/shown_messages.h"
 
 namespace {
 
 using Args = std::vector<std::u16string>;
-
-// What the stand-in was asked and what it answers.
-struct SeparationStandIn {
-    int32_t job = 0;             // the start's answer
-    Args started;                // the argument list of the last start
-    int32_t starts = 0;
-    int32_t cancels = 0;
-    uint32_t word = 0;           // the listed Fep's option word
-    uint32_t listedId = 0;       // the one listed Fep
-    std::vector<uint32_t> removed;
-};
-SeparationStandIn standIn;
-
-FepperSeparationHooks StandInHooks() {
-    FepperSeparationHooks hooks{};
-    hooks.start = [](const Args& arguments) {
-        ++standIn.starts;
-        standIn.started = arguments;
-        return standIn.job;
-    };
-    hooks.cancel = [] { ++standIn.cancels; };
-    hooks.optionWord = [](uint32_t id, uint32_t* word) {
-        if (id != standIn.listedId) return false;
-        *word = standIn.word;
-        return true;
-    };
-    hooks.setOptionWord = [](uint32_t id, uint32_t word) {
-        if (id == standIn.listedId) standIn.word = word;
-    };
-    hooks.removeFep = [](uint32_t id) { standIn.removed.push_back(id); };
-    return hooks;
-}
 
 std::u16string Folder(void (*getter)(char16_t*, const char16_t*), const char16_t* name) {
     char16_t path[1024] = {};
@@ -58,8 +26,6 @@ class FepperSeparationStart : public FepperFixture {
 protected:
     void SetUp() override {
         FepperFixture::SetUp();
-        standIn = SeparationStandIn{};
-        standIn.listedId = 41;
         FepperFourStemFolder[0] = 0;
         FepperSixStemFolder[0] = 0;
     }
@@ -68,7 +34,6 @@ protected:
         FepperSixStemFolder[0] = 0;
         FepperFixture::TearDown();
     }
-    ScopedHook<FepperSeparationHooks> hooks{SetFepperSeparationHooks, StandInHooks()};
 };
 
 }  // namespace
@@ -104,45 +69,34 @@ TEST_F(FepperSeparationStart, TheCommandLineFollowsTheMachineAndTheDevice) {
     }
 }
 
-TEST_F(FepperSeparationStart, ATakenStartRunsTheJobAndARefusedOneRemovesTheFep) {
-    // Taken: the job's Fep, its output folder, the option word from queued to running.
-    standIn.job = 12;
-    standIn.word = kFepperStartFourStem | kFepperWantFourStem;
-    FepperQueuedFourStem = 41;
-    FepperSeparationDone.store(true);
-    ASSERT_TRUE(FepperStartSeparation(u"/waves/My Song.wav", 41, 4));
-    EXPECT_EQ(FepperSeparationJob, 12);
-    EXPECT_EQ(FepperSeparationFep, 41u);
-    EXPECT_EQ(FepperQueuedFourStem, 0x7FFFFFFFu) << "the queued start was not cleared";
-    EXPECT_FALSE(FepperSeparationDone.load()) << "an old done mark survived the start";
-    EXPECT_EQ(std::u16string(FepperFourStemFolder), Folder(GetFepWavesPath, u"htdemucs") + u"/My Song");
-    EXPECT_EQ(standIn.word, kFepperFourStemRunning | kFepperWantFourStem)
-        << "the option word does not say that the four-stem job runs";
-    ASSERT_FALSE(standIn.started.empty());
-    EXPECT_EQ(standIn.started.back(), u"/waves/My Song.wav") << "the program was not given the input";
-
-    // A second request while the job runs starts nothing.
-    EXPECT_TRUE(FepperStartSeparation(u"/waves/Other.wav", 41, 6));
-    EXPECT_EQ(standIn.starts, 1) << "a second job was started while one runs";
-
-    // Refused: the user is told, the Fep goes, the folder is cleared.
+TEST_F(FepperSeparationStart, ARefusedStartRemovesTheFepAndAnUnlistedFepStartsNothing) {
+    // Refused: the queued start and an old done mark are cleared, the user is told, the Fep goes, the
+    // folder is cleared.
     FepperSeparationJob = 0;
-    standIn.job = 0;
+    const int32_t index = AddFep(u"My Song");
+    const uint32_t fepId = FepListEntries[index].fepId;
+    FepListEntries[index].fepperBits = kFepperStartSixStem | kFepperWantSixStem;
+    FepperQueuedSixStem = fepId;
+    FepperSeparationDone.store(true);
     std::copy_n(u"/old", 5, FepperSixStemFolder);
     ClearShownMessages();
-    EXPECT_FALSE(FepperStartSeparation(u"/waves/My Song.wav", 41, 6));
+    EXPECT_FALSE(FepperStartSeparation(u"/waves/My Song.wav", fepId, 6));
+    EXPECT_EQ(FepperSeparationJob, 0);
     EXPECT_EQ(FepperSeparationFep, 0x7FFFFFFFu);
+    EXPECT_EQ(FepperQueuedSixStem, 0x7FFFFFFFu) << "the queued start was not cleared";
+    EXPECT_FALSE(FepperSeparationDone.load()) << "an old done mark survived the start";
     EXPECT_EQ(FepperSixStemFolder[0], 0) << "a refused job kept an output folder";
-    EXPECT_EQ(standIn.removed, std::vector<uint32_t>{41}) << "the Fep of a refused job was not removed";
+    EXPECT_EQ(FepListCount, 0u) << "the Fep of a refused job was not removed";
     EXPECT_EQ(LastShownMessage(), std::u16string(kFepperSeparationFailed)) << "the user was not told";
 
     // A Fep that is not listed starts nothing and loses nothing.
-    standIn.removed.clear();
-    EXPECT_FALSE(FepperStartSeparation(u"/waves/My Song.wav", 99, 4));
-    EXPECT_TRUE(standIn.removed.empty());
-    EXPECT_EQ(standIn.starts, 2);
+    AddFep(u"Other");
+    ClearShownMessages();
+    EXPECT_FALSE(FepperStartSeparation(u"/waves/My Song.wav", 0x12345, 4));
+    EXPECT_EQ(FepListCount, 1u);
+    EXPECT_TRUE(LastShownMessage().empty()) << "an unlisted Fep told the user something";
 
     FepperCancelSeparation();
     EXPECT_TRUE(FepperSeparationCancelled.load());
-    EXPECT_EQ(standIn.cancels, 1) << "the scripting side was not asked to cancel";
+    FepperSeparationCancelled.store(false);
 }

@@ -2,8 +2,9 @@
 // model once per section and ends with each stem joined from its sections and queued as one job and one
 // FepCut named after the Fep; the stems-only road with only the vocals asked for sums the rest into
 // "instruments.wav", saturating; a stem an unfinished job already has is not queued again. The stem
-// files are put in place as the separation program writes them; the FepList is the test's, reached
-// through a stand-in of the hooks, and the WAVE files through the media folder's.
+// files are put in place as the separation program writes them; the FepList and the WAVE files are the
+// real ones, and the programs outside Korvo the stems-only road asks (ffmpeg, the file manager, Traktor)
+// are a recording stand-in of its hooks.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -11,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/fepper/fepper_estimate.h"
-#include "engine/fepper/fepper_stem_collection.h"
-#include "engine/fepper/fepper_stem_merge.h"
-#include "engine/fepper/fepper_wave_files.h"
+#include "app/fepper/fepper_estimate.h"
+#include "app/fepper/fepper_stem_collection.h"
+#include "app/fepper/fepper_stem_merge.h"
+#include "app/fepper/fepper_wave_files.h"
 #include "fepper_fixture.h"
 #include "media/wave_samples.h"
 #include "platform/folders.h"
@@ -25,46 +26,22 @@ namespace {
 
 constexpr uint32_t kSongId = 41;
 
-struct AddedCut {
-    std::u16string name;
-    uint32_t bit;
-};
-std::vector<AddedCut> addedCuts;
 std::u16string fepFile;
-// The stems-only road's outside world: the source's format, the conversions asked for, the folders
-// shown and the Feps removed.
-uint32_t sourceRate = 0;
-uint32_t sourceBits = 0;
+// The stems-only road's outside world: the conversions asked for and the folders shown.
 struct Conversion {
     std::u16string source, destination, codec, sampleFormat;
     uint32_t rate;
 };
 std::vector<Conversion> conversions;
 std::vector<std::u16string> shownFolders;
-std::vector<int32_t> removedFeps;
 // Traktor's side: what writing its stem file answers, the stem files it was given, the Feps it was told
 // are done.
 int32_t traktorAnswer = 0;
 std::vector<std::u16string> traktorStems;
 std::vector<int32_t> traktorDone;
 
-FepperStemHooks StemStandInHooks() {
-    FepperStemHooks hooks = InstalledHook(SetFepperStemHooks);
-    hooks.fepIndex = [](uint32_t id) { return id == kSongId && FepListCount > 0 ? 0 : -1; };
-    hooks.optionWord = [](int32_t index) { return FepListEntries[index].fepperBits; };
-    hooks.setOptionWord = [](int32_t index, uint32_t word) { FepListEntries[index].fepperBits = word; };
-    hooks.fepNames = [](int32_t index, std::u16string* name, std::u16string* file) {
-        *name = FepListEntries[index].name;
-        *file = fepFile;
-    };
-    hooks.addStemCut = [](int32_t, const char16_t* name, uint32_t bit) {
-        addedCuts.push_back({name, bit});
-        return true;
-    };
-    hooks.sourceFormat = [](int32_t, uint32_t* rate, uint32_t* bits) {
-        *rate = sourceRate;
-        *bits = sourceBits;
-    };
+FepperStemsOnlyHooks StemStandInHooks() {
+    FepperStemsOnlyHooks hooks{};
     // The conversion copies the file, as ffmpeg would write the destination.
     hooks.convertRate = [](const char16_t* source, const char16_t* destination, const char16_t* codec, uint32_t rate,
                            const char16_t* sampleFormat) {
@@ -73,13 +50,25 @@ FepperStemHooks StemStandInHooks() {
         return std::filesystem::copy_file(std::filesystem::path(source), std::filesystem::path(destination), error);
     };
     hooks.showFolder = [](const char16_t* path) { shownFolders.emplace_back(path); };
-    hooks.removeFep = [](int32_t index) { removedFeps.push_back(index); };
     hooks.traktorStemFile = [](int32_t, const char16_t* stems) {
         for (int32_t k = 0; k < 4; ++k) traktorStems.emplace_back(stems + k * 1024);
         return traktorAnswer;
     };
     hooks.traktorDone = [](int32_t index) { traktorDone.push_back(index); };
     return hooks;
+}
+
+// The stem FepCuts the entry holds: name and stem bit.
+struct AddedCut {
+    std::u16string name;
+    uint32_t bit;
+};
+std::vector<AddedCut> AddedCuts(const FepListEntry& entry) {
+    std::vector<AddedCut> cuts;
+    for (int32_t c = 0; c < entry.cutCount; ++c) {
+        cuts.push_back({entry.cuts[c].name, static_cast<uint32_t>(entry.cuts[c].flags & 0x7E00u)});
+    }
+    return cuts;
 }
 
 WaveFormat Stereo16() {
@@ -121,12 +110,8 @@ protected:
     void SetUp() override {
         FepperFixture::SetUp();
         std::filesystem::remove_all(std::filesystem::path(WavesFolder(nullptr)));
-        addedCuts.clear();
-        sourceRate = 0;
-        sourceBits = 0;
         conversions.clear();
         shownFolders.clear();
-        removedFeps.clear();
         traktorAnswer = 0;
         traktorStems.clear();
         traktorDone.clear();
@@ -137,7 +122,7 @@ protected:
         char16_t feps[1024] = {};
         GetFepsPath(feps, u"Song.fep");
         fepFile = feps;
-        AddFep(u"Song");
+        ListSong();
         four = WavesFolder(u"htdemucs/section");
         FepperFourStemFolder[0] = 0;
         FepperSixStemFolder[0] = 0;
@@ -149,6 +134,12 @@ protected:
         FepperStemsOnlyCount = 0;
         std::filesystem::remove_all(std::filesystem::path(WavesFolder(nullptr)));
         FepperFixture::TearDown();
+    }
+    // The Fep "Song" with the id kSongId and its project file in the Feps folder, as entry 0.
+    void ListSong() {
+        AddFep(u"Song");
+        FepListEntries[0].fepId = kSongId;
+        WideCopy(FepListEntries[0].documentPath, kFepPathCapacity, fepFile.c_str());
     }
     // The separation program reports the job of the Fep done.
     static void JobDone() {
@@ -162,9 +153,7 @@ protected:
         folder[path.size()] = 0;
     }
     std::u16string four;
-    ScopedHook<FepperWaveFileHooks> waves{SetFepperWaveFileHooks,
-                                          FepperWaveFileHooks{WaveReadSamples, WaveWriteSamples, WaveAppendSamples}};
-    ScopedHook<FepperStemHooks> stems{SetFepperStemHooks, StemStandInHooks()};
+    ScopedHook<FepperStemsOnlyHooks> outside{SetFepperStemsOnlyHooks, StemStandInHooks()};
 };
 
 }  // namespace
@@ -222,6 +211,7 @@ TEST_F(FepperStemCollection, ThreeSectionsAreSeparatedInTurnJoinedAndQueued) {
                     {u"Song_drums.wav", 7, 0x200, 0},
                     {u"Song_bass.wav", 3, 0x400, 0},
                     {u"Song_other.wav", 5, 0x2000, 10}};
+    const std::vector<AddedCut> addedCuts = AddedCuts(song);
     ASSERT_EQ(addedCuts.size(), 4u) << "not one FepCut per stem";
     char16_t feps[1024] = {};
     GetFepsPath(feps, nullptr);
@@ -282,7 +272,7 @@ TEST_F(FepperStemCollection, AStemWithAnUnfinishedJobIsNotQueuedAgain) {
     ASSERT_EQ(jobs.size(), 2u);
     EXPECT_EQ(std::u16string(jobs[0].fepPath), u"/x/a.fep") << "the unfinished job was touched";
     EXPECT_EQ(std::u16string(jobs[1].cutName), u"Song_drums.wav") << "the finished job did not make way";
-    ASSERT_EQ(addedCuts.size(), 1u);
+    ASSERT_EQ(AddedCuts(FepListEntries[0]).size(), 1u);
 }
 
 TEST_F(FepperStemCollection, BothModelsRunTheSixStemModelOnTheFourStemRest) {
@@ -376,7 +366,9 @@ TEST_F(FepperStemCollection, BothModelsOnTwoSectionsTakeTheFourStemRestSectionBy
 // The stems of a stems-only Fep named "Song" waiting in the four-stem folder.
 class FepperStemsOnly : public FepperStemCollection {
 protected:
+    // Placing the stems removes the Fep; the next batch lists it again.
     void Wait(std::initializer_list<const char16_t*> names) {
+        if (FepListCount == 0) ListSong();
         FepListEntries[0].fepperBits = kFepperWantFourStem | kFepperStemsOnly | kFepperVoice | kFepperDrums;
         int32_t n = 0;
         for (const char16_t* name : names) {
@@ -404,7 +396,7 @@ TEST_F(FepperStemsOnly, WantedStemsMoveIntoTheStemsFolderAndItIsShownOncePerBatc
         << "a placed stem was left in FepWaves";
     EXPECT_TRUE(conversions.empty()) << "a source of unknown format was converted";
     EXPECT_EQ(shownFolders, (std::vector<std::u16string>{Stems(u"Song")}));
-    EXPECT_EQ(removedFeps, (std::vector<int32_t>{0}));
+    EXPECT_EQ(FepListCount, 0u) << "the Fep was not removed";
     EXPECT_EQ(FepperStemsOnlyCount, 0);
 
     Wait({u"vocals.wav"});
@@ -427,7 +419,6 @@ TEST_F(FepperStemsOnly, TraktorGetsItsFourStemsBackAsOneFileOrInTheStemsFolderWh
         traktorAnswer = c.answer;
         traktorStems.clear();
         traktorDone.clear();
-        removedFeps.clear();
         std::filesystem::remove_all(std::filesystem::path(Stems(nullptr)));
         Wait({u"vocals.wav", u"drums.wav", u"bass.wav", u"other.wav"});
         FepperPlaceStemsOnly();
@@ -439,7 +430,7 @@ TEST_F(FepperStemsOnly, TraktorGetsItsFourStemsBackAsOneFileOrInTheStemsFolderWh
             << "a stem stayed in FepWaves";
         EXPECT_EQ(std::filesystem::exists(std::filesystem::path(Stems(u"Song/Song_vocals.wav"))), !c.handedBack)
             << "the Stems folder got the wrong stems";
-        EXPECT_EQ(removedFeps, (std::vector<int32_t>{0}));
+        EXPECT_EQ(FepListCount, 0u) << "the Fep was not removed";
     }
 }
 
@@ -457,9 +448,9 @@ TEST_F(FepperStemsOnly, AStemOfAnotherRateOrDepthIsConvertedLikeItsSource) {
     };
     for (const auto& c : cases) {
         conversions.clear();
-        sourceRate = c.rate;
-        sourceBits = c.bits;
         Wait({u"vocals.wav"});
+        FepListEntries[0].sourceSampleRate = static_cast<int32_t>(c.rate);
+        FepListEntries[0].sourceBitsPerSample = static_cast<int16_t>(c.bits);
         FepperPlaceStemsOnly();
         ASSERT_EQ(conversions.size(), 1u) << c.rate << " Hz " << c.bits << " bits: not converted";
         EXPECT_EQ(conversions[0].codec, c.codec) << c.rate << " Hz " << c.bits << " bits";

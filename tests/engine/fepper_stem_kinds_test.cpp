@@ -2,7 +2,7 @@
 // "_", ignoring case, with one retry without a trailing "s", and the names that announce nothing.
 #include <gtest/gtest.h>
 
-#include "engine/fepper/fepper_stem_kinds.h"
+#include "app/fepper/fepper_stem_kinds.h"
 
 TEST(FepperStemKinds, TheLastWordOfTheNameGivesTheKind) {
     const struct {

@@ -1,5 +1,5 @@
-// Merging the finished stem Feps of a pre-separated Fep back into it, with the shell's FepList and
-// project-file services installed: the Fep's project file moves into the Feps folder as the first
+// Merging the finished stem Feps of a pre-separated Fep back into it, through the real FepList and
+// project files: the Fep's project file moves into the Feps folder as the first
 // stem's, the other stems' notes and layers are merged into its track, the stems' files are deleted only
 // once they are in, and the saved Fep reads back whole. A failed step tells the user and keeps the stem
 // files not yet merged.
@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "app/fepper_separation_services.h"
 #include "document/fep_cuts.h"
 #include "document/layer_record.h"
 #include "document/note_data.h"
@@ -19,8 +18,8 @@
 #include "document/note_record.h"
 #include "document/track_table.h"
 #include "engine/fepper/fepper_fep_paths.h"
-#include "engine/fepper/fepper_stem_merge.h"
-#include "engine/fepper/fepper_stem_collection.h"
+#include "app/fepper/fepper_stem_merge.h"
+#include "app/fepper/fepper_stem_collection.h"
 #include "engine/fepper_fixture.h"
 #include "platform/folders.h"
 #include "document/fep_list_marks.h"
@@ -38,13 +37,8 @@ protected:
         DLCurrentTrack = -1;
         CurrentFep = -1;
         folder = FreshTestFolder("stem-feps");
-        previousStems = SetFepperStemHooks(FepperStemHooks{});
-        previousMerge = SetFepperMergeHooks(FepperMergeHooks{});
-        InstallFepperSeparationServices();
     }
     void TearDown() override {
-        SetFepperStemHooks(previousStems);
-        SetFepperMergeHooks(previousMerge);
         DLRemoveAllTracks(1, 0);
         DLCurrentTrack = -1;
         CurrentFep = -1;
@@ -108,8 +102,6 @@ protected:
     static bool Exists(const std::u16string& path) { return std::filesystem::exists(std::filesystem::path(path)); }
 
     std::string folder;
-    FepperStemHooks previousStems{};
-    FepperMergeHooks previousMerge{};
 };
 
 TEST_F(FepperStemMerge, StemsAreMergedIntoTheFepWhichIsSavedInTheFepsFolderAndOpened) {

@@ -1,5 +1,6 @@
-// Four stems end to end: a Fep asked for four stems starts a stand-in for the separation program
-// through the scripting side with the real argument list; the stand-in reports 50 % and writes the four
+// Four stems end to end: a Fep asked for four stems starts a stand-in for the separation program (a
+// "python3.9" beside the test's programs that runs the stand-in script) through the scripting side with
+// the real argument list; the stand-in reports 50 % and writes the four
 // stem files where the model writes them; Korvo's poll collects them, queues one job and one FepCut per
 // stem, real Fepper processes fep them, and the finished stems are merged back into one Fep whose track
 // holds their notes. Failures: a program that fails is reported once the idle pump sees it and its Fep
@@ -10,13 +11,12 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "app/fepper_separation_services.h"
 #include "document/track_table.h"
 #include "engine/fepper/fepper_fep_paths.h"
-#include "engine/fepper/fepper_idle.h"
+#include "app/fepper/fepper_idle.h"
 #include "engine/fepper/fepper_options.h"
-#include "engine/fepper/fepper_processes.h"
-#include "engine/fepper/fepper_stem_collection.h"
+#include "app/fepper/fepper_processes.h"
+#include "app/fepper/fepper_stem_collection.h"
 #include "engine/fepper_fixture.h"
 #include "platform/clocks.h"
 #include "platform/folders.h"
@@ -55,11 +55,11 @@ sys.exit(STATUS)
 
 std::string standInPath;
 
-// Starts the stand-in with the program's own arguments after the program's name.
-int32_t StartStandIn(const std::vector<std::u16string>& arguments) {
-    std::vector<std::u16string> replaced = {u"/usr/bin/python3", Utf8ToWide(standInPath)};
-    replaced.insert(replaced.end(), arguments.begin() + 1, arguments.end());
-    return StartPreSeparationWith(replaced);
+// The separation program beside the programs: runs the stand-in with the program's own arguments.
+void WriteSeparationProgram(const std::string& programs) {
+    const std::filesystem::path program = std::filesystem::path(programs) / "python3.9";
+    std::ofstream(program) << "#!/bin/sh\nexec /usr/bin/python3 \"" << standInPath << "\" \"$@\"\n";
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
 }
 
 }  // namespace
@@ -76,14 +76,9 @@ protected:
             ASSERT_TRUE(PythonStart()) << WideToUtf8(LastShownMessage().c_str());
         }
         WideCopy(savedAppFolder, kFolderPathCapacity, AppFolderPath);
-        const std::string programs = FreshTestFolder("programs");
+        programs = FreshTestFolder("programs");
         std::filesystem::create_symlink(KORVO_FEPPER_PATH, programs + "/Fepper");
         WideCopy(AppFolderPath, kFolderPathCapacity, Utf8ToWide(programs + "/").c_str());
-        InstallFepperSeparationServices();
-        FepperSeparationHooks hooks = SetFepperSeparationHooks(FepperSeparationHooks{});
-        previous = hooks;
-        hooks.start = StartStandIn;
-        SetFepperSeparationHooks(hooks);
         media = FreshTestFolder("stems-e2e");
         // Boxes are answered at once instead of waiting in the test display.
         SetAlertAnswerProvider([](const char16_t*, const char16_t*, int32_t) { return int32_t{kAlertOk}; });
@@ -92,7 +87,6 @@ protected:
     void TearDown() override {
         if (std::getenv("DISPLAY") == nullptr) return;
         if (FepperSeparationJob != 0) FepperCancelSeparation();
-        SetFepperSeparationHooks(previous);
         WideCopy(AppFolderPath, kFolderPathCapacity, savedAppFolder);
         DLRemoveAllTracks(1, 0);
         DLCurrentTrack = -1;
@@ -104,6 +98,7 @@ protected:
         standInPath = media + "/separate.py";
         std::ofstream out(standInPath);
         out << "MODE = \"" << mode << "\"\nSTATUS = " << status << "\n" << kStandIn;
+        WriteSeparationProgram(programs);
     }
 
     // A Fep "Song" of a short tone, asked for the four stems; its id.
@@ -132,8 +127,8 @@ protected:
         return true;
     }
 
+    std::string programs;
     std::string media;
-    FepperSeparationHooks previous{};
     char16_t savedAppFolder[kFolderPathCapacity] = {};
 };
 
@@ -142,6 +137,18 @@ TEST_F(FepperStemsEndToEnd, FourStemsAreSeparatedFeppedAsFepCutsAndMergedIntoOne
     const uint32_t fepId = FourStemFep();
     ASSERT_TRUE(FepperStartSeparation(Utf8ToWide(media + "/Song.wav").c_str(), fepId, 4))
         << "the stand-in did not start: " << WideToUtf8(LastShownMessage().c_str());
+    // The job is the Fep's, the model's output folder is set and the option word says the job runs.
+    const int32_t job = FepperSeparationJob;
+    EXPECT_NE(job, 0);
+    EXPECT_EQ(FepperSeparationFep, fepId);
+    char16_t model[kFolderPathCapacity] = {};
+    GetFepWavesPath(model, u"htdemucs");
+    EXPECT_EQ(std::u16string(FepperFourStemFolder), std::u16string(model) + u"/Song");
+    EXPECT_EQ(FepListEntries[0].fepperBits & (kFepperStartFourStem | kFepperFourStemRunning), kFepperFourStemRunning)
+        << "the option word does not say that the four-stem job runs";
+    // A second request while the job runs starts nothing.
+    EXPECT_TRUE(FepperStartSeparation(u"/waves/Other.wav", fepId, 6));
+    EXPECT_EQ(FepperSeparationJob, job) << "a second job was started while one runs";
     ASSERT_TRUE(WaitFor([] { return FepperSeparationDone.load(); }, 30000)) << "the separation never ended";
     EXPECT_FALSE(FepperSeparationFailed.load()) << "a good separation was reported failed";
     EXPECT_EQ(FepperSeparationProgress.load(), 50) << "the program's progress did not come through";
@@ -205,15 +212,8 @@ TEST_F(FepperStemsEndToEnd, AFailedSeparationIsReportedAndItsFepRemovedButACance
 }
 
 TEST_F(FepperStemsEndToEnd, AProgramThatCannotStartIsReportedAndItsFepRemoved) {
-    standInPath = media + "/missing/separate.py";
     const uint32_t fepId = FourStemFep();
-    FepperSeparationHooks hooks = SetFepperSeparationHooks(FepperSeparationHooks{});
-    hooks.start = [](const std::vector<std::u16string>& arguments) {
-        std::vector<std::u16string> replaced = arguments;
-        replaced[0] = Utf8ToWide(standInPath);  // no such program
-        return StartPreSeparationWith(replaced);
-    };
-    SetFepperSeparationHooks(hooks);
+    std::filesystem::remove(std::filesystem::path(programs) / "python3.9");  // no such program
     EXPECT_FALSE(FepperStartSeparation(Utf8ToWide(media + "/Song.wav").c_str(), fepId, 4));
     EXPECT_EQ(LastShownMessage(), std::u16string(kFepperSeparationFailed)) << "the user was not told";
     EXPECT_EQ(FepListCount, 0u) << "the Fep of a program that cannot start stayed";

@@ -2,7 +2,7 @@
 // the header's data size, "fact" frame count and RIFF size agree with what it holds; appending samples
 // of another shape is refused; and a source cut into sections gives whole frames, the last section
 // taking the rest, and a section that cannot be written does not lose its audio to the next one. The
-// media folder's wave files in memory stand behind the hooks, as the shell installs them.
+// media folder's wave files in memory do the work.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -11,12 +11,11 @@
 #include <vector>
 
 #include "document/wave_reader.h"
-#include "engine/fepper/fepper_wave_files.h"
+#include "app/fepper/fepper_wave_files.h"
 #include "fepper_fixture.h"
 #include "media/wave_samples.h"
 #include "platform/folders.h"
 #include "platform/system_string.h"
-#include "support/scoped_hook.h"
 
 namespace {
 
@@ -81,8 +80,6 @@ protected:
         FepperFixture::TearDown();
     }
     std::u16string folder;
-    ScopedHook<FepperWaveFileHooks> hooks{SetFepperWaveFileHooks,
-                                          FepperWaveFileHooks{WaveReadSamples, WaveWriteSamples, WaveAppendSamples}};
 };
 
 }  // namespace

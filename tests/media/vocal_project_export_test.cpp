@@ -17,7 +17,7 @@
 #include "document/vocal_note_end_times.h"
 #include "media/media_export_hooks.h"
 #include "media/media_test_files.h"
-#include "media/svp_export.h"
+#include "app/exports/svp_export.h"
 #include "media/svp_import.h"
 #include "media/svp_import_hooks.h"
 #include "media/svp_lyrics.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/fepper/fepper_separation.h"
+#include "app/fepper/fepper_separation.h"
 #include "gui/toolkit/gui_fonts.h"
 #include "gui/toolkit/script_help_text.h"
 #include "platform/backing_scale.h"

@@ -13,9 +13,9 @@
 
 #include "app/dialogs/video_window.h"
 #include "app/shell/tk_dialogs.h"
-#include "engine/fepper/fepper_estimate.h"
+#include "app/fepper/fepper_estimate.h"
 #include "engine/fepper/fepper_options.h"
-#include "engine/fepper/fepper_separation.h"
+#include "app/fepper/fepper_separation.h"
 #include "engine/fepping_options.h"
 #include "platform/editor_setting_values.h"
 #include "platform/file_operations.h"

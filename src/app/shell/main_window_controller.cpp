@@ -17,7 +17,7 @@
 #include "app/shell/startup_flags.h"
 #include "app/activation/fep_activation.h"
 #include "app/commands/layer_colour.h"
-#include "engine/fepper/fepper_helpers.h"
+#include "app/fepper/fepper_helpers.h"
 #include "gui/frame_drawing.h"
 #include "platform/gui_activity.h"
 #include "gui/in_window_menus.h"

@@ -17,7 +17,7 @@
 #include "document/input_layer_recording.h"
 #include "editor/note_image_cache.h"
 #include "editor/view_options.h"
-#include "engine/fepper/fepper_helpers.h"
+#include "app/fepper/fepper_helpers.h"
 #include "gui/frame_drawing.h"
 #include "gui/toolkit/green_screen_option.h"
 #include "platform/gui_activity.h"

@@ -1,12 +1,12 @@
 // Removing a Fep's jobs from the Fepper queue (see fepper_queue_removal.h). Main thread.
 #include "engine/fepper/fepper_queue_removal.h"
 
+#include "document/document_changes.h"
 #include "document/fep_list_table.h"
 #include "engine/fepper/fepper_fep_paths.h"
 #include "engine/fepper/fepper_options.h"
 #include "engine/fepper/fepper_queue_entry.h"
 #include "engine/fepper/fepper_queue_file.h"
-#include "engine/fepper/fepper_separation.h"
 #include "platform/locked_file.h"
 #include "platform/wide_string.h"
 
@@ -28,11 +28,9 @@ bool FepperQueueRemoveFep(int32_t fepIndex) {
     const FepListEntry* entry = FepListEntryAt(fepIndex);
     if (entry == nullptr) return false;
     if (entry->fepperState == kFepperStateFinished || entry->fepperState == kFepperStateFinishedToo) return false;
-    // Only a job that still runs is cancelled: a cancel mark left behind would make the next real
-    // failure pass for a cancel.
-    if ((entry->fepperBits & kFepperSeparationRunning) != 0 && FepperSeparationJob != 0) {
-        FepperCancelSeparation();
-        FepperSeparationJob = 0;
+    // The application cancels the running separation the entry's option word says it has.
+    if ((entry->fepperBits & kFepperSeparationRunning) != 0) {
+        AnnounceDocumentChange({DocumentChange::FepSeparationDropped, -1, static_cast<int32_t>(entry->fepId)});
     }
     FILE* file = nullptr;
     if (!FepperQueueLoad(&file)) return false;

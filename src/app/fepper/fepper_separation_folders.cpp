@@ -1,5 +1,5 @@
 // Clearing away old separation output (see fepper_separation_folders.h).
-#include "engine/fepper/fepper_separation_folders.h"
+#include "app/fepper/fepper_separation_folders.h"
 
 #include <cstdint>
 #include <string>

@@ -1,8 +1,8 @@
 // The stem pre-separation job: the state of the one pre-separation that runs at a time (its handle, its Fep, the
 // Feps queued for the next one, its output folders, its progress, done, failed and cancelled marks), the separation
 // program's command line and the calls that start, cancel and cut up its input. The scripting side's library runs
-// the program and the FepList holds the Fep's option word; both are reached through the hooks declared here, which
-// the shell installs. The marks are written by the scripting module's thread while the external separation program
+// the program (scripting/python_library_calls.h) and the FepList holds the Fep's option word (storage/fep_list.h).
+// The marks are written by the scripting module's thread while the external separation program
 // reports, and read by the idle pump on the main thread; everything else is main-thread state.
 #pragma once
 
@@ -34,25 +34,6 @@ extern std::atomic<bool> FepperSeparationCancelled;
 // ("FepWaves/<model>/<input name>"); empty when none.
 extern char16_t FepperFourStemFolder[1024];
 extern char16_t FepperSixStemFolder[1024];
-
-// What the pre-separation needs of the subsystems above it; the program's composition root
-// installs every one.
-struct FepperSeparationHooks {
-    // Hands the argument list to the scripting side, which starts the separation program; the job's
-    // handle, 0 when it did not start.
-    int32_t (*start)(const std::vector<std::u16string>& arguments);
-    // Asks the scripting side to stop the running job.
-    void (*cancel)();
-    // The option word of the listed Fep with the id into *word; false when the Fep is not listed.
-    bool (*optionWord)(uint32_t fepId, uint32_t* word);
-    // Stores the Fep's option word and saves the FepList.
-    void (*setOptionWord)(uint32_t fepId, uint32_t word);
-    // Removes the Fep from the FepList (its queued jobs go too).
-    void (*removeFep)(uint32_t fepId);
-};
-
-// Installs the hooks and returns the ones they replace. Start-up, main thread.
-FepperSeparationHooks SetFepperSeparationHooks(FepperSeparationHooks hooks);
 
 // Jobs the separation program runs at once: max(1, min(4, L - 2)) with L logical processors.
 int32_t FepperDemucsJobs();

@@ -1,16 +1,16 @@
 // Fepper processes and the reset and cancel commands (see fepper_helpers.h). Main thread.
-#include "engine/fepper/fepper_helpers.h"
+#include "app/fepper/fepper_helpers.h"
 
 #include <algorithm>
 
 #include "app/shell/yes_no_question.h"
 #include "document/fep_list_table.h"
 #include "engine/fepper/fepper_options.h"
-#include "engine/fepper/fepper_poll.h"
-#include "engine/fepper/fepper_processes.h"
+#include "app/fepper/fepper_poll.h"
+#include "app/fepper/fepper_processes.h"
 #include "engine/fepper/fepper_queue_entry.h"
 #include "engine/fepper/fepper_queue_file.h"
-#include "engine/fepper/fepper_separation.h"
+#include "app/fepper/fepper_separation.h"
 #include "engine/fepping/section_plan.h"
 #include "platform/system_info.h"
 #include "platform/task.h"

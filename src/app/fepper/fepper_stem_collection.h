@@ -1,7 +1,7 @@
 // Taking a finished pre-separation's result: the next section or the other model queued, the sections
 // joined back into whole stems, the summed stems of the stems-only and both-models roads, and the stem
 // list that goes to the Fepper processes (one queue entry and one FepCut per stem) or waits for the
-// Stems folder. The FepList is reached through the hooks declared here, which the shell installs.
+// Stems folder. The Fep's option word and its stem FepCuts are the FepList's.
 // Main thread, under the FepList mutex the queue poll holds; the done mark is the scripting thread's.
 #pragma once
 
@@ -34,47 +34,6 @@ extern char16_t FepperStemList[kFepperMaxStems][1024];
 // The Fep id and stem count waiting for the Stems folder; count 0 when none.
 extern uint32_t FepperStemsOnlyFep;
 extern int32_t FepperStemsOnlyCount;
-
-// What the stem steps need of the FepList; the program's composition root installs every one, and a call
-// while one is missing stops the program.
-struct FepperStemHooks {
-    // The FepList index of the listed Fep (not a FepCut) with the id; -1 when none.
-    int32_t (*fepIndex)(uint32_t fepId);
-    // The entry's option word.
-    uint32_t (*optionWord)(int32_t index);
-    // Stores the entry's option word (without saving).
-    void (*setOptionWord)(int32_t index, uint32_t word);
-    // Saves the FepList.
-    void (*saveFepList)();
-    // The entry's name and its project file's path.
-    void (*fepNames)(int32_t index, std::u16string* name, std::u16string* fepFile);
-    // Adds a FepCut of the name to the entry with the stem bit set and its stored float -1; false when
-    // it could not be added.
-    bool (*addStemCut)(int32_t index, const char16_t* cutName, uint32_t stemBit);
-    // True when the listed Fep or FepCut whose project file is fepPath ended (state 101).
-    bool (*fepEnded)(const char16_t* fepPath);
-    // The sample rate and bit depth of the entry's source; 0 when not known.
-    void (*sourceFormat)(int32_t index, uint32_t* rate, uint32_t* bits);
-    // Converts source into destination at the rate with the codec and sample format (the scripting
-    // side's ffmpeg); true when the destination was written.
-    bool (*convertRate)(const char16_t* source, const char16_t* destination, const char16_t* codec, uint32_t rate,
-                        const char16_t* sampleFormat);
-    // Shows the folder with its default application.
-    void (*showFolder)(const char16_t* path);
-    // Removes the entry from the FepList.
-    void (*removeFep)(int32_t index);
-    // For a Fep handed over by Traktor (its name begins with "[From Traktor]"): writes the stem file
-    // "<source folder>/<source title>.stem.mp4" from the four stem wave files (stems: four paths of 1024
-    // units each). 1 when written, 0 for a Fep not from Traktor, -1 when it could not be written.
-    int32_t (*traktorStemFile)(int32_t index, const char16_t* stems);
-    // Tells Traktor the entry's stems are done (progress 100) and checks its host application.
-    void (*traktorDone)(int32_t index);
-};
-
-// Installs the hooks and returns the ones they replace. Start-up, main thread.
-FepperStemHooks SetFepperStemHooks(FepperStemHooks hooks);
-// The hooks in use.
-const FepperStemHooks& FepperStemHooksInUse();
 
 // Renames folder "/" stem ".wav" to folder "/" stem "_" k ".wav" when it exists.
 void FepperRenameSectionStem(const char16_t* folder, const char16_t* stem, int32_t k);

@@ -1,9 +1,11 @@
 // The Fepper's run-time fields of a FepList entry (see fepper_entry_fields.h).
-#include "engine/fepper/fepper_entry_fields.h"
+#include "app/fepper/fepper_entry_fields.h"
 
 #include <cstring>
 
+#include "document/fep_list_queries.h"
 #include "document/fep_list_table.h"
+#include "engine/fepper/fepper_fep_paths.h"
 
 static_assert(sizeof(FepListEntry::fepperWords) == sizeof(FepperEntryRuntime),
               "the entry's Fepper bytes hold the run-time fields");
@@ -19,3 +21,18 @@ void FepperSetEntryFields(FepListEntry& entry, const FepperEntryRuntime& fields)
 }
 
 bool FepperHandlerWaits(const FepListEntry& entry) { return FepperEntryFields(entry).handlerToken != 0; }
+
+int32_t FepperListedFepIndex(uint32_t fepId) {
+    int32_t index = -1;
+    int32_t cut = -1;
+    FepListFindById(fepId, &index, &cut);
+    if (index < 0 || cut >= 0 || static_cast<uint32_t>(index) >= FepListCount) return -1;
+    return index;
+}
+
+void FepperEntryNames(int32_t index, std::u16string* name, std::u16string* fepFile) {
+    const FepListEntry* entry = FepListEntryAt(index);
+    char16_t path[kFepperFilePathUnits] = {};
+    *name = entry != nullptr ? entry->name : u"";
+    *fepFile = entry != nullptr && FepperFepFilePath(index, -1, path) ? path : u"";
+}

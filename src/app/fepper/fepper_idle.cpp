@@ -1,7 +1,7 @@
 // The Fepper's idle pump (see fepper_idle.h). Relies on the poll, the helper processes, the
 // pre-separation job and stem steps, the FepList and the interim services of the document model, the
 // scripting host, the media import and the renderer. Main thread.
-#include "engine/fepper/fepper_idle.h"
+#include "app/fepper/fepper_idle.h"
 
 #include <cstdint>
 #include <vector>
@@ -9,11 +9,11 @@
 #include "platform/message_box.h"
 #include "document/edit_gesture.h"
 #include "document/fep_view_hooks.h"
-#include "engine/fepper/fepper_entry_fields.h"
-#include "engine/fepper/fepper_helpers.h"
-#include "engine/fepper/fepper_poll.h"
-#include "engine/fepper/fepper_separation.h"
-#include "engine/fepper/fepper_stem_merge.h"
+#include "app/fepper/fepper_entry_fields.h"
+#include "app/fepper/fepper_helpers.h"
+#include "app/fepper/fepper_poll.h"
+#include "app/fepper/fepper_separation.h"
+#include "app/fepper/fepper_stem_merge.h"
 #include "engine/fepping/fepping_state.h"
 #include "media/svp_import.h"
 #include "platform/clocks.h"

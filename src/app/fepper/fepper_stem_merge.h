@@ -1,8 +1,8 @@
 // The stem steps after a pre-separation's stems were collected (fepper_stem_collection.h): placing the
 // stems of the stems-only road, and merging a Fep's finished stem Feps back into it. Called by the
 // queue poll and the idle pump on the main thread, under the FepList mutex where the callers hold it.
-// The merge reaches the FepList and the project files through FepperMergeHooks, which the shell installs
-// (app/fepper_separation_services.cpp).
+// The stems-only road reaches the programs outside Korvo (ffmpeg, the file manager, Traktor) through
+// FepperStemsOnlyHooks, which the composition root installs (app/fepper_separation_services.cpp).
 #pragma once
 
 #include <cstdint>
@@ -12,7 +12,7 @@
 extern uint32_t FepperMergeRequest;
 
 // True while stems of the stems-only road wait to be placed (FepperStemsOnlyCount above 0,
-// engine/fepper/fepper_stem_collection.h).
+// app/fepper/fepper_stem_collection.h).
 bool FepperStemsOnlyWaiting();
 
 // Whether the Stems folder was shown during the current batch.
@@ -30,27 +30,25 @@ void FepperStemsFolder(std::u16string* base, std::u16string* target, const char1
 // written, Traktor told the stems are done).
 void FepperPlaceStemsOnly();
 
-// The FepList and project-file services of the merge; the program's composition root installs every one,
-// and a call while one is missing stops the program.
-struct FepperMergeHooks {
-    // Sets the entry's project file path.
-    void (*setFepFile)(int32_t index, const char16_t* path);
-    // Loads the entry's document (the drum-layer note pass skipped); its track, or -1 when it could not
-    // be loaded or has no track.
-    int32_t (*loadFep)(int32_t index);
-    // Adds the notes, layers and groups of the project file to the track; false when it could not be
-    // read.
-    bool (*mergeProject)(const char16_t* path, int32_t track);
-    // Writes the entry's document (its track) to path; false when it was not written.
-    bool (*saveProject)(const char16_t* path, int32_t index, int32_t track);
-    // Sets the entry's load count.
-    void (*setLoadCount)(int32_t index, int32_t count);
-    // Whether a FepScript handler waits for the entry's fep to finish.
-    bool (*handlerWaits)(int32_t index);
+// What the stems-only road asks of the programs outside Korvo; the program's composition root installs
+// every one, and a call while one is missing stops the program.
+struct FepperStemsOnlyHooks {
+    // Converts source into destination at the rate with the codec and sample format (the scripting
+    // side's ffmpeg); true when the destination was written.
+    bool (*convertRate)(const char16_t* source, const char16_t* destination, const char16_t* codec, uint32_t rate,
+                        const char16_t* sampleFormat);
+    // Shows the folder with its default application.
+    void (*showFolder)(const char16_t* path);
+    // For a Fep handed over by Traktor (its name begins with "[From Traktor]"): writes the stem file
+    // "<source folder>/<source title>.stem.mp4" from the four stem wave files (stems: four paths of 1024
+    // units each). 1 when written, 0 for a Fep not from Traktor, -1 when it could not be written.
+    int32_t (*traktorStemFile)(int32_t index, const char16_t* stems);
+    // Tells Traktor the entry's stems are done (progress 100) and checks its host application.
+    void (*traktorDone)(int32_t index);
 };
 
 // Installs the hooks and returns the ones they replace. Start-up, main thread.
-FepperMergeHooks SetFepperMergeHooks(FepperMergeHooks hooks);
+FepperStemsOnlyHooks SetFepperStemsOnlyHooks(FepperStemsOnlyHooks hooks);
 
 // The text shown when the stem Feps could not be merged into their Fep.
 constexpr const char16_t* kFepperMergeFailed = u"Could not merge pre-separated feps.";

@@ -1,6 +1,6 @@
 // The pre-separation job state, the separation program's command line and the job's start (see
 // fepper_separation.h).
-#include "engine/fepper/fepper_separation.h"
+#include "app/fepper/fepper_separation.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -8,15 +8,18 @@
 #include <string>
 #include <system_error>
 
-#include "engine/fepper/fepper_idle.h"
+#include "app/fepper/fepper_entry_fields.h"
+#include "app/fepper/fepper_idle.h"
 #include "engine/fepper/fepper_options.h"
-#include "engine/fepper/fepper_separation_folders.h"
-#include "engine/fepper/fepper_wave_files.h"
+#include "app/fepper/fepper_separation_folders.h"
+#include "app/fepper/fepper_wave_files.h"
 #include "platform/clocks.h"
 #include "platform/folders.h"
 #include "platform/message_box.h"
-#include "platform/required_hook.h"
 #include "platform/system_info.h"
+#include "scripting/python_library_calls.h"
+#include "storage/fep_list_entries.h"
+#include "storage/fep_list_save.h"
 
 int32_t FepperSeparationJob = 0;
 uint32_t FepperSeparationFep = 0x7FFFFFFF;
@@ -36,8 +39,6 @@ namespace {
 
 constexpr uint32_t kNoFep = 0x7FFFFFFF;
 constexpr size_t kPathUnits = 1024;
-
-FepperSeparationHooks installed{};
 
 std::u16string Path(void (*getter)(char16_t*, const char16_t*), const char16_t* name) {
     char16_t path[kPathUnits] = {};
@@ -66,12 +67,6 @@ void SetFolder(char16_t* folder, const std::u16string& value) {
 
 }  // namespace
 
-FepperSeparationHooks SetFepperSeparationHooks(FepperSeparationHooks hooks) {
-    const FepperSeparationHooks previous = installed;
-    installed = hooks;
-    return previous;
-}
-
 int32_t FepperDemucsJobs() { return std::max(1, std::min(4, LogicalCPUCount - 2)); }
 
 const char16_t* FepperDemucsModel(int32_t stems) { return stems == 6 ? u"htdemucs_6s" : u"htdemucs"; }
@@ -99,8 +94,9 @@ bool FepperStartSeparation(const char16_t* input, uint32_t fepId, int32_t stems)
     const bool six = stems == 6;
     (six ? FepperQueuedSixStem : FepperQueuedFourStem) = kNoFep;
     char16_t* folder = six ? FepperSixStemFolder : FepperFourStemFolder;
-    uint32_t word = 0;
-    if (input == nullptr || !RequiredHook(installed.optionWord, "FepperSeparationHooks.optionWord")(fepId, &word)) return false;
+    const int32_t index = FepperListedFepIndex(fepId);
+    if (input == nullptr || index < 0) return false;
+    uint32_t word = FepListEntries[index].fepperBits;
     const bool laterSection = (word & kFepperInSections) != 0 && (word & kFepperSectionMask) != 0;
     if (!six && !laterSection) FepperCleanSeparationFolders(false, true, false);
     const bool useGpu = (word & kFepperUseGpu) != 0 && FepperGpuInUse();
@@ -110,13 +106,13 @@ bool FepperStartSeparation(const char16_t* input, uint32_t fepId, int32_t stems)
     FepperSeparationCancelled.store(false);
     FepperSeparationStart = GetTime100ths();
     FepperSeparationProgress.store(0);
-    FepperSeparationJob = RequiredHook(installed.start, "FepperSeparationHooks.start")(FepperDemucsArguments(input, useGpu, stems));
+    FepperSeparationJob = StartPreSeparationWith(FepperDemucsArguments(input, useGpu, stems));
     if (FepperSeparationJob == 0) {
         // The user is told why the Fep goes away.
         FepperSeparationFep = kNoFep;
         folder[0] = 0;
         ShowMessage(0, kFepperSeparationFailed, 0);
-        RequiredHook(installed.removeFep, "FepperSeparationHooks.removeFep")(fepId);
+        FepListRemoveFep(index, kRemoveFepThroughUnload, kRemoveFepDropJobs, kRemoveFepWholeEntry, kRemoveFepKeepFiles);
         return false;
     }
     FepperSeparationFep = fepId;
@@ -128,13 +124,14 @@ bool FepperStartSeparation(const char16_t* input, uint32_t fepId, int32_t stems)
     }
     word = six ? (word & ~kFepperStartSixStem) | kFepperSixStemRunning
                : (word & ~kFepperStartFourStem) | kFepperFourStemRunning;
-    RequiredHook(installed.setOptionWord, "FepperSeparationHooks.setOptionWord")(fepId, word);
+    FepListEntries[index].fepperBits = word;
+    FepListSave(nullptr, true);
     return true;
 }
 
 void FepperCancelSeparation() {
     FepperSeparationCancelled.store(true);
-    RequiredHook(installed.cancel, "FepperSeparationHooks.cancel")();
+    CancelSeparation();
 }
 
 const char16_t* FepperSplitIntoSections(const char16_t* sourcePath, int32_t count) {

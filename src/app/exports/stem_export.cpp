@@ -1,6 +1,6 @@
 // Stem export (see stem_export.h): the passes over a track's layers and the packing of separated
 // stems, both ending in the scripting side's container. Main thread.
-#include "media/stem_export.h"
+#include "app/exports/stem_export.h"
 
 #include <algorithm>
 #include <string>
@@ -12,6 +12,7 @@
 #include "media/aac_file_writer.h"
 #include "media/codec_temp_files.h"
 #include "media/export_render.h"
+#include "gui/progress_overlay.h"
 #include "media/media_export_hooks.h"
 #include "media/wave_samples.h"
 #include "platform/file_operations.h"
@@ -19,6 +20,8 @@
 #include "platform/message_by_key.h"
 #include "platform/path_strings.h"
 #include "platform/wide_format.h"
+#include "recognition/layer_operations.h"
+#include "recognition/track_stems.h"
 
 namespace {
 
@@ -125,9 +128,9 @@ private:
 // The name of the track's stem of the class (at most 127 units), or the class's fixed name when the
 // track has none.
 std::u16string TrackStemName(const DLTrack& track, uint16_t stemClass, RGBColor* colour) {
-    *colour = MediaExportStemColour(stemClass);
+    *colour = StemDefaultColour(stemClass);
     if (track.tables == nullptr || stemClass >= kTrackStemCount || track.tables->stems[stemClass].name[0] == u'\0')
-        return MediaExportStemName(stemClass);
+        return StemName(stemClass);
     const TrackStem& stem = track.tables->stems[stemClass];
     *colour = stem.colour;
     std::u16string name;
@@ -139,7 +142,7 @@ std::u16string TrackStemName(const DLTrack& track, uint16_t stemClass, RGBColor*
 // The five passes over the track; false after the message when a render or conversion failed.
 bool RenderPasses(int32_t track, DLTrack* record, uint32_t rate, uint16_t channels, uint16_t bits,
                   const NoteSet* range, StemHandOver* files) {
-    const bool anySolo = MediaExportAnyLayerSolo(track);
+    const bool anySolo = DLAnyLayerSolo(track);
     SavedLayerFlags saved(record);
     const std::u16string folder = StemFolder();
     for (int pass = 0; pass < 5; ++pass) {
@@ -233,11 +236,11 @@ int32_t StemExportRender(const char16_t* output, uint32_t sampleRate, uint16_t c
     DeleteIfPresent(output);
     char16_t text[kExportProgressTextUnits];
     ExportProgressText(text, index);
-    MediaExportBeginProgress(text);
+    BeginProgress(text, 0, 0, 0, false, -1);
     StemHandOver files;
     const bool made = RenderPasses(index, &DLTracks[index], sampleRate, channels, bitsPerSample, range, &files);
     const bool handedOver = made && HandOver(files, output);
-    MediaExportEndProgress();
+    EndProgress();
     return handedOver ? 0 : -1;
 }
 
@@ -248,7 +251,7 @@ int32_t StemExportFromSeparation(const char16_t* output, const char16_t* stemPat
     for (int i = 0; i < 4; ++i) {
         const char16_t* path = stemPaths + i * kStemPathUnits;
         const uint16_t stemClass = SeparatedStemClass(path);
-        const std::u16string name = MediaExportStemName(stemClass);
+        const std::u16string name = StemName(stemClass);
         const std::u16string aac = StemFilePath(folder, name.c_str(), u".m4a");
         if (StemConvertToM4a(path, aac.c_str(), kSeparationRate, kSeparationChannels) != 0) {
             ShowMessageByKey(0, "ER_DLODLSaveError");
@@ -256,7 +259,7 @@ int32_t StemExportFromSeparation(const char16_t* output, const char16_t* stemPat
         }
         files.media[i + 1] = aac;
         files.names[i] = name;
-        files.colours[i] = ColourText(MediaExportStemColour(stemClass));
+        files.colours[i] = ColourText(StemDefaultColour(stemClass));
     }
     const std::u16string mix = SumStems(stemPaths, folder);
     files.media[0] = StemFilePath(folder, kFullMixName, u".m4a");

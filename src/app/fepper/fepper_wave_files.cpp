@@ -1,14 +1,12 @@
-// The whole-file WAVE routines (see fepper_wave_files.h): each hands the work to its hook and keeps the
-// path it gives in a static buffer.
-#include "engine/fepper/fepper_wave_files.h"
-
-#include "platform/required_hook.h"
+// The whole-file WAVE routines (see fepper_wave_files.h): each hands the work to the media folder's
+// wave files in memory and keeps the path it gives in a static buffer.
+#include "app/fepper/fepper_wave_files.h"
 
 #include <cstring>
 
-namespace {
+#include "media/wave_samples.h"
 
-FepperWaveFileHooks installed{};
+namespace {
 
 constexpr size_t kPathUnits = 1024;
 
@@ -21,18 +19,12 @@ const char16_t* StaticPath(const std::u16string& path) {
 
 }  // namespace
 
-FepperWaveFileHooks SetFepperWaveFileHooks(FepperWaveFileHooks hooks) {
-    const FepperWaveFileHooks previous = installed;
-    installed = hooks;
-    return previous;
-}
-
 std::optional<std::vector<uint8_t>> FepperReadWave(const char16_t* folder, const char16_t* name,
                                                    uint32_t* sampleCount, std::vector<uint8_t>* format) {
     std::vector<uint8_t> samples;
     uint32_t count = 0;
     std::vector<uint8_t> record;
-    if (!RequiredHook(installed.read, "FepperWaveFileHooks.read")(folder, name, &samples, &count, &record)) return std::nullopt;
+    if (!WaveReadSamples(folder, name, &samples, &count, &record)) return std::nullopt;
     if (record.size() < sizeof(WaveFormat)) return std::nullopt;
     if (sampleCount != nullptr) *sampleCount = count;
     if (format != nullptr) *format = std::move(record);
@@ -42,11 +34,11 @@ std::optional<std::vector<uint8_t>> FepperReadWave(const char16_t* folder, const
 const char16_t* FepperWriteWave(const void* samples, uint32_t sampleCount, const char16_t* folder,
                                 const char16_t* name, const WaveFormat* format) {
     if (format == nullptr) return nullptr;
-    return StaticPath(RequiredHook(installed.write, "FepperWaveFileHooks.write")(samples, sampleCount, folder, name, format));
+    return StaticPath(WaveWriteSamples(samples, sampleCount, folder, name, format));
 }
 
 const char16_t* FepperAppendWave(const void* samples, uint32_t sampleCount, const char16_t* folder,
                                  const char16_t* name, const WaveFormat* format) {
     if (format == nullptr) return nullptr;
-    return StaticPath(RequiredHook(installed.append, "FepperWaveFileHooks.append")(samples, sampleCount, folder, name, format));
+    return StaticPath(WaveAppendSamples(samples, sampleCount, folder, name, format));
 }

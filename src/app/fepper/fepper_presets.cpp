@@ -1,7 +1,7 @@
 // The Fep option presets and the disk-space check (see fepper_presets.h). Relies on the options
 // (fepper_options.h, DLSettings), the fep options of the fepping task (time range, target layer), the
 // guide frequencies, the vocal-synthesiser import's guide data and the alert box. Main thread.
-#include "engine/fepper/fepper_presets.h"
+#include "app/fepper/fepper_presets.h"
 
 #include "app/shell/alert_box.h"
 #include "engine/fepper/fepper_options.h"

@@ -1,5 +1,5 @@
 // The stem kind a file's name announces (see fepper_stem_kinds.h).
-#include "engine/fepper/fepper_stem_kinds.h"
+#include "app/fepper/fepper_stem_kinds.h"
 
 #include <string>
 

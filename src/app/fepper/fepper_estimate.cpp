@@ -1,14 +1,14 @@
 // The fepping time estimate (see fepper_estimate.h). Relies on the options (fepper_options.h), the
 // worker count, the separation job count, the FepList entry fields and the open-file queue.
 // Main thread.
-#include "engine/fepper/fepper_estimate.h"
+#include "app/fepper/fepper_estimate.h"
 
 #include <algorithm>
 
 #include "document/fep_list_table.h"
-#include "engine/fepper/fepper_entry_fields.h"
+#include "app/fepper/fepper_entry_fields.h"
 #include "engine/fepper/fepper_options.h"
-#include "engine/fepper/fepper_separation.h"
+#include "app/fepper/fepper_separation.h"
 #include "engine/fepper/fepper_worker_count.h"
 #include "engine/fepping_options.h"
 #include "platform/system_info.h"

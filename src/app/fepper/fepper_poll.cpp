@@ -1,5 +1,5 @@
 // Polling the Fepper queue (see fepper_poll.h). Main thread.
-#include "engine/fepper/fepper_poll.h"
+#include "app/fepper/fepper_poll.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -8,17 +8,17 @@
 #include "document/fep_name_kinds.h"
 #include "document/panel_refresh.h"
 #include "document/previous_fep.h"
-#include "engine/fepper/fepper_estimate.h"
+#include "app/fepper/fepper_estimate.h"
 #include "engine/fepper/fepper_fep_paths.h"
-#include "engine/fepper/fepper_finish.h"
-#include "engine/fepper/fepper_helpers.h"
+#include "app/fepper/fepper_finish.h"
+#include "app/fepper/fepper_helpers.h"
 #include "engine/fepper/fepper_options.h"
-#include "engine/fepper/fepper_processes.h"
+#include "app/fepper/fepper_processes.h"
 #include "engine/fepper/fepper_queue_entry.h"
 #include "engine/fepper/fepper_queue_file.h"
-#include "engine/fepper/fepper_separation.h"
-#include "engine/fepper/fepper_stem_collection.h"
-#include "engine/fepper/fepper_stem_merge.h"
+#include "app/fepper/fepper_separation.h"
+#include "app/fepper/fepper_stem_collection.h"
+#include "app/fepper/fepper_stem_merge.h"
 #include "platform/clocks.h"
 #include "platform/gui_activity.h"
 #include "platform/wide_string.h"

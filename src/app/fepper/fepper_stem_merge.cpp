@@ -1,5 +1,6 @@
-// The stem steps (see fepper_stem_merge.h). Main thread.
-#include "engine/fepper/fepper_stem_merge.h"
+// The stem steps (see fepper_stem_merge.h): the merge loads the Fep through the FepList
+// (storage/fep_list.h), merges and saves project files (storage/project_open.h, project_save.h). Main thread.
+#include "app/fepper/fepper_stem_merge.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,6 +9,7 @@
 #include "document/fep_cut_hooks.h"
 #include "document/fep_list_marks.h"
 #include "document/fep_list_mutexes.h"
+#include "document/fep_list_table.h"
 #include "document/fep_loading.h"
 #include "document/fep_view_hooks.h"
 #include "document/layer_record.h"
@@ -15,9 +17,10 @@
 #include "document/rhythm_command.h"
 #include "document/track_extent.h"
 #include "document/track_table.h"
+#include "app/fepper/fepper_entry_fields.h"
 #include "engine/fepper/fepper_fep_paths.h"
-#include "engine/fepper/fepper_finish.h"
-#include "engine/fepper/fepper_stem_collection.h"
+#include "app/fepper/fepper_finish.h"
+#include "app/fepper/fepper_stem_collection.h"
 #include "engine/segmentation/drum_layer_pass.h"
 #include "platform/editor_setting_values.h"
 #include "platform/file_operations.h"
@@ -25,7 +28,11 @@
 #include "platform/message_box.h"
 #include "platform/path_strings.h"
 #include "platform/wide_string.h"
-#include "platform/required_hook.h"
+#include "storage/fep_list.h"
+#include "storage/fep_list_entries.h"
+#include "storage/fep_list_save.h"
+#include "storage/project_open.h"
+#include "storage/project_save.h"
 
 uint32_t FepperMergeRequest = 0x7FFFFFFF;
 
@@ -35,7 +42,18 @@ constexpr uint32_t kNoRequest = 0x7FFFFFFF;
 // Names of Feps handed over by a workstation, which are made current even when another Fep is.
 constexpr const char16_t* kWorkstationPrefixes[] = {u"[From Pro Tools]", u"[From FepLink]"};
 
-FepperMergeHooks installed{};
+// Loads the entry's document (the drum-layer note pass skipped); its track, or -1 when it could not be
+// loaded or has no track.
+int32_t LoadFep(int32_t index) {
+    if (!FepListEnsureLoaded(index, nullptr, 1)) return -1;
+    const FepListEntry* entry = FepListEntryAt(index);
+    return entry != nullptr ? entry->track : -1;
+}
+
+// Adds the notes, layers and groups of the project file to the track; false when it could not be read.
+bool MergeProject(const char16_t* path, int32_t track) {
+    return DLOpenProject(path, -1, false, false, false, 0, 0, false, -1, track, 0, 1, 0, 1) >= 0;
+}
 
 // The FepList lock for the steps that touch the list.
 class FepListLock {
@@ -70,7 +88,7 @@ bool MoveFepFileToFeps(int32_t index, const std::vector<std::u16string>& cutFile
     if (!FepperFepFilePath(index, -1, oldFile)) return false;
     char16_t newFile[kFolderPathCapacity] = {};
     GetFepsPath(newFile, PointAfterLastSlash(oldFile));
-    RequiredHook(installed.setFepFile, "FepperMergeHooks.setFepFile")(index, newFile);
+    if (FepListEntry* entry = FepListEntryAt(index)) WideCopy(entry->documentPath, kFepPathCapacity, newFile);
     *fepFile = newFile;
     if (cutFiles.empty() || cutFiles.front().empty()) return true;
     if (CopyFile(cutFiles.front().c_str(), newFile) != nullptr) return false;
@@ -105,56 +123,50 @@ bool Failed() {
 
 }  // namespace
 
-FepperMergeHooks SetFepperMergeHooks(FepperMergeHooks hooks) {
-    const FepperMergeHooks previous = installed;
-    installed = hooks;
-    return previous;
-}
-
 bool FepperStemsOnlyWaiting() { return FepperStemsOnlyCount > 0; }
 
 bool FepperMergeFinished() {
     if (FepperMergeRequest == kNoRequest) return false;
-    const FepperStemHooks& list = FepperStemHooksInUse();
     int32_t index = -1;
     std::vector<std::u16string> cutFiles;
     std::u16string fepFile;
     {
         FepListLock lock;
-        index = RequiredHook(list.fepIndex, "FepperStemHooks.fepIndex")(FepperMergeRequest);
+        index = FepperListedFepIndex(FepperMergeRequest);
         FepperMergeRequest = kNoRequest;
         if (index < 0) return false;
         char16_t path[kFepperFilePathUnits] = {};
         for (int32_t cut = 0; FepperFepFilePath(index, cut, path); ++cut) cutFiles.emplace_back(path);
         if (!MoveFepFileToFeps(index, cutFiles, &fepFile)) return Failed();
     }
-    const int32_t track = RequiredHook(installed.loadFep, "FepperMergeHooks.loadFep")(index);
+    const int32_t track = LoadFep(index);
     if (track < 0) return Failed();
     for (size_t k = 1; k < cutFiles.size(); ++k) {
         // A stem that cannot be merged stays on disk with the ones after it.
-        if (!RequiredHook(installed.mergeProject, "FepperMergeHooks.mergeProject")(cutFiles[k].c_str(), track))
+        if (!MergeProject(cutFiles[k].c_str(), track))
             return Failed();
         DeleteFileChecked(cutFiles[k].c_str());
     }
     TidyMergedTrack(track);
-    RequiredHook(installed.setLoadCount, "FepperMergeHooks.setLoadCount")(index, 1);
-    RequiredHook(installed.saveProject, "FepperMergeHooks.saveProject")(fepFile.c_str(), index, track);
+    if (FepListEntry* entry = FepListEntryAt(index)) entry->loadCount = 1;
+    DLSaveProject(fepFile.c_str(), index, false, false, false, track, false, 0);
 
     bool makeCurrent = false;
     {
         FepListLock lock;
-        RequiredHook(list.setOptionWord, "FepperStemHooks.setOptionWord")(index, 0);
+        if (FepListEntry* entry = FepListEntryAt(index)) entry->fepperBits = 0;
         FepperFinishFep(index);
         FepListSetChanged(index, false, -1);
         std::u16string name;
         std::u16string ignored;
-        RequiredHook(list.fepNames, "FepperStemHooks.fepNames")(index, &name, &ignored);
+        FepperEntryNames(index, &name, &ignored);
         const bool fromWorkstation =
             std::any_of(std::begin(kWorkstationPrefixes), std::end(kWorkstationPrefixes),
                         [&name](const char16_t* prefix) { return StartsWith(name, prefix); });
-        makeCurrent = (CurrentFepIndex() < 0 || fromWorkstation) &&
-                      !RequiredHook(installed.handlerWaits, "FepperMergeHooks.handlerWaits")(index);
-        RequiredHook(list.saveFepList, "FepperStemHooks.saveFepList")();
+        const FepListEntry* entry = FepListEntryAt(index);
+        const bool handlerWaits = entry != nullptr && FepperHandlerWaits(*entry);
+        makeCurrent = (CurrentFepIndex() < 0 || fromWorkstation) && !handlerWaits;
+        FepListSave(nullptr, true);
     }
     // Making it current takes the documents lock, which ranks before the FepList lock.
     if (makeCurrent) FepViewActivate(index, -1, 0);

@@ -2,11 +2,12 @@
 // stored in the FepList file): the fepping time estimate, and the FepScript that waits for the Fep with
 // its handler and the mark that the handler is due. The separation option word is the entry's
 // fepperBits, its stored duration the entry's duration, and the path of a video source the entry's
-// sourceCopyName (a full path while fepping, the bare name of the muted copy afterwards).
-// Main thread, under the FepList mutex where the entry may change.
+// sourceCopyName (a full path while fepping, the bare name of the muted copy afterwards). Also the
+// lookup of a listed Fep by its id that the stem steps share. Main thread, under the FepList mutex where the entry may change.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct FepListEntry;
 
@@ -27,3 +28,10 @@ void FepperSetEntryFields(FepListEntry& entry, const FepperEntryRuntime& fields)
 
 // Whether a FepScript handler waits for the Fep.
 bool FepperHandlerWaits(const FepListEntry& entry);
+
+// The FepList index of the listed Fep (not a FepCut) with the id; -1 when none.
+int32_t FepperListedFepIndex(uint32_t fepId);
+
+// The entry's name and its project file's path (fepper_fep_paths.h); both empty for an index that
+// holds no entry, the path empty when the entry has none.
+void FepperEntryNames(int32_t index, std::u16string* name, std::u16string* fepFile);

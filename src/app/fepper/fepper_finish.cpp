@@ -1,17 +1,17 @@
 // Finishing queued Feps and their combined progress (see fepper_finish.h). Main thread.
-#include "engine/fepper/fepper_finish.h"
+#include "app/fepper/fepper_finish.h"
 
 #include <algorithm>
 
 #include "platform/message_box.h"
 #include "document/fep_cuts.h"
 #include "document/panel_refresh.h"
-#include "engine/fepper/fepper_entry_fields.h"
-#include "engine/fepper/fepper_estimate.h"
+#include "app/fepper/fepper_entry_fields.h"
+#include "app/fepper/fepper_estimate.h"
 #include "engine/fepper/fepper_fep_paths.h"
 #include "engine/fepper/fepper_options.h"
-#include "engine/fepper/fepper_separation.h"
-#include "engine/fepper/fepper_stem_merge.h"
+#include "app/fepper/fepper_separation.h"
+#include "app/fepper/fepper_stem_merge.h"
 #include "media/traktor_progress.h"
 #include "platform/clocks.h"
 #include "platform/collation.h"

@@ -1,6 +1,6 @@
 // The vocal-synthesiser project export (see svp_export.h): the note set, the document head, the sweep
 // over each exported layer's notes and the writing of the file. Main thread.
-#include "media/svp_export.h"
+#include "app/exports/svp_export.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,18 +5,24 @@
 #include <filesystem>
 #include <system_error>
 
-#include "engine/fepper/fepper_stem_collection.h"
-#include "engine/fepper/fepper_stem_merge.h"
+#include "document/fep_list_table.h"
+
+#include "app/fepper/fepper_entry_fields.h"
+#include "app/fepper/fepper_stem_collection.h"
+#include "app/fepper/fepper_stem_merge.h"
 #include "platform/folders.h"
 #include "platform/message_box.h"
 #include "platform/path_strings.h"
 #include "platform/required_hook.h"
+#include "storage/fep_list_entries.h"
 
 bool FepperStemsFolderOpened = false;
 
 namespace {
 
 constexpr size_t kLastUnit = 1023;
+
+FepperStemsOnlyHooks hooks{};
 
 std::filesystem::path FsPath(const std::u16string& path) { return std::filesystem::path(path); }
 
@@ -47,7 +53,23 @@ void ShowNotUpdated(const std::u16string& stem) {
     ShowMessage(0, text.substr(0, 255).c_str(), 0);
 }
 
+// The sample rate and bit depth of the entry's source; 0 when not known.
+void SourceFormat(const FepListEntry& entry, uint32_t* rate, uint32_t* bits) {
+    *rate = entry.sourceSampleRate > 0 ? static_cast<uint32_t>(entry.sourceSampleRate) : 0;
+    *bits = entry.sourceBitsPerSample > 0 ? static_cast<uint32_t>(entry.sourceBitsPerSample) : 0;
+}
+
+void RemoveEntry(int32_t index) {
+    FepListRemoveFep(index, kRemoveFepThroughUnload, kRemoveFepDropJobs, kRemoveFepWholeEntry, kRemoveFepKeepFiles);
+}
+
 }  // namespace
+
+FepperStemsOnlyHooks SetFepperStemsOnlyHooks(FepperStemsOnlyHooks installed) {
+    const FepperStemsOnlyHooks previous = hooks;
+    hooks = installed;
+    return previous;
+}
 
 void FepperStemsFolder(std::u16string* base, std::u16string* target, const char16_t* fepName) {
     char16_t path[1024] = {};
@@ -62,33 +84,32 @@ void FepperPlaceStemsOnly() {
     const uint32_t fepId = FepperStemsOnlyFep;
     FepperStemsOnlyCount = 0;
     FepperStemsOnlyFep = 0x7FFFFFFF;
-    const FepperStemHooks& hooks = FepperStemHooksInUse();
-    const int32_t index = RequiredHook(hooks.fepIndex, "FepperStemHooks.fepIndex")(fepId);
+    const int32_t index = FepperListedFepIndex(fepId);
     if (index < 0) return;
 
     // Traktor gets its four stems back as one stem file beside the track it handed over; when that file
     // cannot be written the stems go to the Stems folder like any others.
     if (count == 4 &&
-        RequiredHook(hooks.traktorStemFile, "FepperStemHooks.traktorStemFile")(index, &FepperStemList[0][0]) > 0) {
+        RequiredHook(hooks.traktorStemFile, "FepperStemsOnlyHooks.traktorStemFile")(index, &FepperStemList[0][0]) > 0) {
         std::error_code error;
         for (int32_t p = 0; p < count; ++p) std::filesystem::remove(FsPath(FepperStemList[p]), error);
-        RequiredHook(hooks.traktorDone, "FepperStemHooks.traktorDone")(index);
-        RequiredHook(hooks.removeFep, "FepperStemHooks.removeFep")(index);
+        RequiredHook(hooks.traktorDone, "FepperStemsOnlyHooks.traktorDone")(index);
+        RemoveEntry(index);
         return;
     }
     std::u16string name;
     std::u16string fepFile;
-    RequiredHook(hooks.fepNames, "FepperStemHooks.fepNames")(index, &name, &fepFile);
+    FepperEntryNames(index, &name, &fepFile);
     std::u16string base;
     std::u16string target;
     FepperStemsFolder(&base, &target, name.c_str());
     const std::u16string safeName = MakeSafeFileName(name.c_str());
     std::error_code error;
     std::filesystem::create_directories(FsPath(target), error);
-    const uint32_t word = RequiredHook(hooks.optionWord, "FepperStemHooks.optionWord")(index);
+    const uint32_t word = FepListEntries[index].fepperBits;
     uint32_t rate = 0;
     uint32_t bits = 0;
-    RequiredHook(hooks.sourceFormat, "FepperStemHooks.sourceFormat")(index, &rate, &bits);
+    SourceFormat(FepListEntries[index], &rate, &bits);
     const bool convert = rate != 0 && bits != 0 && (rate != 44100 || bits != 16);
 
     for (int32_t p = 0; p < count; ++p) {
@@ -112,7 +133,7 @@ void FepperPlaceStemsOnly() {
             const char16_t* codec = nullptr;
             const char16_t* sampleFormat = nullptr;
             CodecFor(bits, &codec, &sampleFormat);
-            made = RequiredHook(hooks.convertRate, "FepperStemHooks.convertRate")(stemPath.c_str(), partial.c_str(),
+            made = RequiredHook(hooks.convertRate, "FepperStemsOnlyHooks.convertRate")(stemPath.c_str(), partial.c_str(),
                                                                                   codec, rate, sampleFormat) &&
                    std::filesystem::exists(FsPath(partial), error);
         } else {
@@ -133,8 +154,8 @@ void FepperPlaceStemsOnly() {
         std::filesystem::remove(FsPath(stemPath), error);
     }
     if (!FepperStemsFolderOpened && std::filesystem::exists(FsPath(base), error)) {
-        RequiredHook(hooks.showFolder, "FepperStemHooks.showFolder")(target.c_str());
+        RequiredHook(hooks.showFolder, "FepperStemsOnlyHooks.showFolder")(target.c_str());
         FepperStemsFolderOpened = true;
     }
-    RequiredHook(hooks.removeFep, "FepperStemHooks.removeFep")(index);
+    RemoveEntry(index);
 }

@@ -1,6 +1,7 @@
 // Taking a finished pre-separation's stems (see fepper_stem_collection.h). The stem files are read,
-// summed and joined through the WAVE routines (fepper_wave_files.h); the queue file through its loader.
-#include "engine/fepper/fepper_stem_collection.h"
+// summed and joined through the WAVE routines (fepper_wave_files.h); the queue file through its loader;
+// the Fep's option word and its stem FepCuts are the FepList's (storage/fep_list_save.h saves it).
+#include "app/fepper/fepper_stem_collection.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -8,21 +9,25 @@
 #include <system_error>
 #include <vector>
 
+#include "document/fep_cuts.h"
+#include "document/fep_list_table.h"
 #include "document/wave_format.h"
-#include "engine/fepper/fepper_estimate.h"
-#include "engine/fepper/fepper_helpers.h"
+#include "app/fepper/fepper_entry_fields.h"
+#include "app/fepper/fepper_estimate.h"
+#include "app/fepper/fepper_helpers.h"
+#include "engine/fepper/fepper_fep_paths.h"
 #include "engine/fepper/fepper_options.h"
 #include "engine/fepper/fepper_queue_entry.h"
 #include "engine/fepper/fepper_queue_file.h"
-#include "engine/fepper/fepper_separation.h"
-#include "engine/fepper/fepper_wave_files.h"
+#include "app/fepper/fepper_separation.h"
+#include "app/fepper/fepper_wave_files.h"
 #include "platform/clocks.h"
 #include "platform/collation.h"
 #include "platform/message_box.h"
 #include "platform/path_strings.h"
 #include "platform/folders.h"
 #include "platform/wide_string.h"
-#include "platform/required_hook.h"
+#include "storage/fep_list_save.h"
 
 char16_t FepperStemList[kFepperMaxStems][1024] = {};
 uint32_t FepperStemsOnlyFep = 0x7FFFFFFF;
@@ -43,7 +48,44 @@ const FepperStemCode kStems[] = {
     {u"instruments", 0, 5, 0x2000},
 };
 
-FepperStemHooks installed{};
+uint32_t EntryWord(int32_t index) {
+    const FepListEntry* entry = FepListEntryAt(index);
+    return entry != nullptr ? entry->fepperBits : 0;
+}
+
+// Stores the entry's option word without saving the FepList.
+void StoreEntryWord(int32_t index, uint32_t word) {
+    if (FepListEntry* entry = FepListEntryAt(index)) entry->fepperBits = word;
+}
+
+// Adds a FepCut of the name to the entry with the stem bit set and its stored float -1; false when it
+// could not be added. A stem's FepCut is a record without a track: the Fep is not loaded while its
+// stems are fepped, and the stems come into its own track when they are merged.
+bool AddStemCut(int32_t index, const char16_t* cutName, uint32_t stemBit) {
+    int32_t cut = -1;
+    if (FepListEntryAt(index) == nullptr) return false;
+    FepCutAdd(index, cutName, 0, &cut, 1, 0);
+    if (cut < 0) return false;
+    FepCutEntry* record = FepListCutAt(index, cut);
+    if (record == nullptr) return false;
+    record->flags = static_cast<uint16_t>(record->flags | stemBit);
+    record->viewStart = -1.0f;
+    return true;
+}
+
+// Whether the listed Fep or FepCut whose project file is fepPath has ended (state 101).
+bool JobFepEnded(const char16_t* fepPath) {
+    char16_t path[kFepperFilePathUnits] = {};
+    for (uint32_t i = 0; i < FepListCount; ++i) {
+        const FepListEntry& entry = FepListEntries[i];
+        for (int32_t cut = -1; cut < static_cast<int32_t>(entry.cutCount); ++cut) {
+            if (!FepperFepFilePath(static_cast<int32_t>(i), cut, path) || std::u16string(path) != fepPath) continue;
+            const uint8_t state = cut < 0 ? entry.fepperState : entry.cuts[cut].separationState;
+            return state == kFepperStateFinishedToo;
+        }
+    }
+    return false;
+}
 
 std::u16string Number(int32_t value) {
     const std::string digits = std::to_string(value);
@@ -117,7 +159,7 @@ bool SourceStillQueued(const char16_t* source) {
             ++q;
             continue;
         }
-        if (job.state != kFepperJobDone && !RequiredHook(installed.fepEnded, "FepperStemHooks.fepEnded")(job.fepPath))
+        if (job.state != kFepperJobDone && !JobFepEnded(job.fepPath))
             return true;
         FepperQueueRemoveAt(q);
     }
@@ -126,13 +168,6 @@ bool SourceStillQueued(const char16_t* source) {
 
 }  // namespace
 
-FepperStemHooks SetFepperStemHooks(FepperStemHooks hooks) {
-    const FepperStemHooks previous = installed;
-    installed = hooks;
-    return previous;
-}
-
-const FepperStemHooks& FepperStemHooksInUse() { return installed; }
 
 const FepperStemCode* FepperStemCodeOf(const char16_t* name) {
     if (name == nullptr) return nullptr;
@@ -179,10 +214,10 @@ bool FepperCollectStems() {
     const uint32_t fepId = FepperSeparationFep;
     FepperSeparationJob = 0;
     FepperSeparationFep = kNoFep;
-    const int32_t index = RequiredHook(installed.fepIndex, "FepperStemHooks.fepIndex")(fepId);
+    const int32_t index = FepperListedFepIndex(fepId);
     if (index < 0) return false;
 
-    uint32_t word = RequiredHook(installed.optionWord, "FepperStemHooks.optionWord")(index);
+    uint32_t word = EntryWord(index);
     const uint32_t wanted = word & (kFepperWantSixStem | kFepperWantFourStem);
     const bool sixRan = (word & kFepperFourStemRunning) == 0;
     const std::u16string four = FepperFourStemFolder;
@@ -215,8 +250,8 @@ bool FepperCollectStems() {
                 FepperQueuedFourStem = fepId;
                 word = (word & ~kFepperFourStemRunning) | kFepperStartFourStem;
             }
-            RequiredHook(installed.setOptionWord, "FepperStemHooks.setOptionWord")(index, word);
-            RequiredHook(installed.saveFepList, "FepperStemHooks.saveFepList")();
+            StoreEntryWord(index, word);
+            FepListSave(nullptr, true);
             return true;
         }
     }
@@ -231,8 +266,8 @@ bool FepperCollectStems() {
         SetText(FepperSeparationInput, four + u"/other.wav");
         FepperQueuedStamp = GetTime100ths();
         FepperQueuedSixStem = fepId;
-        RequiredHook(installed.setOptionWord, "FepperStemHooks.setOptionWord")(index, word);
-        RequiredHook(installed.saveFepList, "FepperStemHooks.saveFepList")();
+        StoreEntryWord(index, word);
+        FepListSave(nullptr, true);
         return true;
     }
 
@@ -275,7 +310,7 @@ bool FepperCollectStems() {
     if ((word & kFepperWantSixStem) != 0) {
         for (const char16_t* name : {u"guitar.wav", u"piano.wav"}) take(six, name);
     }
-    RequiredHook(installed.setOptionWord, "FepperStemHooks.setOptionWord")(index, word);
+    StoreEntryWord(index, word);
     if (found > 0) {
         if ((word & kFepperStemsOnly) != 0) {
             FepperStemsOnlyFep = fepId;
@@ -286,7 +321,7 @@ bool FepperCollectStems() {
         FepperFourStemFolder[0] = 0;
         FepperSixStemFolder[0] = 0;
     }
-    RequiredHook(installed.saveFepList, "FepperStemHooks.saveFepList")();
+    FepListSave(nullptr, true);
     return true;
 }
 
@@ -294,10 +329,10 @@ bool FepperQueueStems(const char16_t (*list)[1024], int32_t count, int32_t fepIn
     FepperSeveralProcesses = false;
     FILE* queueFile = nullptr;
     if (!FepperQueueLoad(&queueFile)) return false;
-    const uint32_t word = RequiredHook(installed.optionWord, "FepperStemHooks.optionWord")(fepIndex);
+    const uint32_t word = EntryWord(fepIndex);
     std::u16string name;
     std::u16string fepFile;
-    RequiredHook(installed.fepNames, "FepperStemHooks.fepNames")(fepIndex, &name, &fepFile);
+    FepperEntryNames(fepIndex, &name, &fepFile);
     // The Fep's name goes into file names: only safe units, and the project file stays in its folder.
     std::u16string safeName = MakeSafeFileName(name.c_str());
     if (safeName.size() > kFepNameInCut) safeName.resize(kFepNameInCut);
@@ -339,7 +374,7 @@ bool FepperQueueStems(const char16_t (*list)[1024], int32_t count, int32_t fepIn
         for (int32_t n = 0; n < 3; ++n) job.jobParams[n] = p << 20;
         const bool rest = stem->cutBit == 0x2000;
         job.jobParams[3] = rest ? ((word & (kFepperGuitar | kFepperPiano)) != 0 ? 30 : 10) : 0;
-        if (!RequiredHook(installed.addStemCut, "FepperStemHooks.addStemCut")(fepIndex, job.cutName, stem->cutBit)) {
+        if (!AddStemCut(fepIndex, job.cutName, stem->cutBit)) {
             FepperQueueCount -= 1;
             FepperQueueResize();
             break;
@@ -348,6 +383,6 @@ bool FepperQueueStems(const char16_t (*list)[1024], int32_t count, int32_t fepIn
     }
     FepperQueueSave(queueFile);
     FepperEnsureHelpers(queued);
-    RequiredHook(installed.saveFepList, "FepperStemHooks.saveFepList")();
+    FepListSave(nullptr, true);
     return true;
 }

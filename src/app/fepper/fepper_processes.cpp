@@ -1,6 +1,6 @@
 // The Fepper helper processes (see fepper_processes.h). Relies on platform/detached_process.h for the
 // start and platform/folders.h for the executable's folder; reads /proc directly. Main thread.
-#include "engine/fepper/fepper_processes.h"
+#include "app/fepper/fepper_processes.h"
 
 #include <dirent.h>
 #include <signal.h>
