@@ -31,6 +31,7 @@
 #include "platform/task.h"
 #include "platform/wide_string.h"
 #include "platform/locked_file.h"
+#include "platform/main_queue.h"
 #include "storage/project_save.h"
 
 namespace {
@@ -136,6 +137,9 @@ int32_t FepperRunJob(const FepperJob& job) {
     uint32_t lastReport = GetTickCountLow32();
     while (started && FeppingTaskExists.load() != 0) {
         SleepMs(kWatchPeriodMs);
+        // This loop is the Fepper's main thread: what the fep's threads announced reaches its listeners
+        // here, as the main view's timer does it in Korvo.
+        DrainMainQueue();
         if (TickDifferenceMs(lastReport, GetTickCountLow32()) < static_cast<uint32_t>(kFepperReportPeriodMs)) continue;
         lastReport = GetTickCountLow32();
         if (news == FepperJobNews::kGone) continue;
@@ -145,6 +149,7 @@ int32_t FepperRunJob(const FepperJob& job) {
             FeppingStopRequested.store(1);
         }
     }
+    DrainMainQueue();
     int32_t final = -1;
     if (news != FepperJobNews::kGone) {
         const bool saved = started && DLSaveProject(job.fepPath, -1, true, false, false, track, false, 0) == 1;
