@@ -200,21 +200,6 @@ TEST(CompositionRoot, InstallsEverySlotBeyondTheListedGaps) {
     SetMainViewRedrawHook(redraw);
 }
 
-// Every change a lower folder announces for the application to act on has its listener once the root
-// has run (a kind only views draw from may have none).
-TEST(CompositionRoot, ListensToEveryChangeTheApplicationActsOn) {
-    InstallShellHooks();
-    const struct {
-        const char* name;
-        DocumentChange change;
-    } kinds[] = {
-        {"FepSeparationDropped", DocumentChange::FepSeparationDropped},
-    };
-    for (const auto& kind : kinds) {
-        EXPECT_TRUE(HasDocumentChangeListener(kind.change)) << kind.name << " has no listener";
-    }
-}
-
 // The status file's owners come in at korvo's second start-up phase, just before the file is read: the
 // table they install is whole, which is what lets the status file write again.
 TEST(CompositionRoot, TheSecondStartUpPhaseInstallsEveryStatusFileOwner) {

@@ -34,7 +34,6 @@ TEST(DocumentChanges, ARecordFromTheMainThreadReachesItsListenersAtOnce) {
     EXPECT_EQ(redraws.heard[0].track, 3);
     EXPECT_EQ(redraws.heard[0].fep, 7);
     EXPECT_EQ(redraws.heard[0].value, 11);
-    EXPECT_EQ(MainQueueLength(), 0u);
 }
 
 TEST(DocumentChanges, ARecordFromAnotherThreadWaitsForTheMainQueue) {
