@@ -363,7 +363,7 @@ namespace {
 // a held note whose level dips for a moment and comes back no higher (a bow change, tremolo, or its
 // harmonics lent to another note's attack) did not rise at the onset and is not struck there.
 constexpr double kRiseSeconds = 0.05;
-constexpr double kRiseFactor = 1.4125375;     // 3 dB
+constexpr double kRiseFactor = 1.6788040;     // 4.5 dB
 // The analysis hears a note through windows that reach well past its frame, so the level of a note
 // struck at an onset builds over the frames after it: the window after the onset is the loudest of
 // those starting from the onset up to this much later (the window before it stays where it is).
