@@ -13,15 +13,13 @@
 
 namespace {
 
-bool CaptureRuns() { return CaptureRecordingFlags[0] != 0 || CaptureRecordingFlags[1] != 0; }
-
 // The capture has ended and its audio is still being fepped.
-bool RecordedAudioBeingProcessed() { return RecordingActive.load() != 0 && !CaptureRuns(); }
+bool RecordedAudioBeingProcessed() { return RecordingActive.load() != 0 && !CaptureRecording(); }
 
 // The track input records into: the armed track, else the current one while a capture runs; -1.
 int32_t RecordingTrack() {
     if (InputLayerTrack >= 0) return InputLayerTrack;
-    return CaptureRuns() || PracticeTakeRecording ? DLCurrentTrack : -1;
+    return CaptureRecording() || PracticeTakeRecording ? DLCurrentTrack : -1;
 }
 
 }  // namespace
@@ -40,7 +38,7 @@ bool DLCheckInputBusy(int32_t forEdit, int32_t track) {
     const bool blocks = recording >= 0 && forEdit != 0 && (track == -1 || track == recording);
     if (!blocks) {
         if (track >= 0 && track != DLCurrentTrack) return false;
-        if (!CaptureRuns() && !RecordedAudioBeingProcessed()) {
+        if (!CaptureRecording() && !RecordedAudioBeingProcessed()) {
             if (FeppingActive.load() == 0 || RecordingActive.load() != 0) return false;
             DLShowTimedStatus(u"Please wait for audio to be loaded");
             return true;

@@ -104,8 +104,6 @@ bool TakenByScripts(uint32_t code) {
     return DeliverKeyEvent(true, key, modifiers, key);
 }
 
-bool RecordingUnderWay() { return CaptureRecordingFlags[0] != 0 || CaptureRecordingFlags[1] != 0; }
-
 bool PlayingOrRecording() { return DLIsPlayingOrRecording(0, nullptr, nullptr, nullptr); }
 
 // Space and S: end live input into a layer (keeping the time selection or moving it to where the input
@@ -320,7 +318,7 @@ void ShowAllLayers() {
 uint8_t ReplaceOnPaste = 0;
 
 uint32_t EditorOnKey(uint32_t code, uint32_t offeredToScripts) {
-    if (RecordingUnderWay()) return 0;
+    if (CaptureRecording()) return 0;
     RecordGuiActivity(0);
     DLStopSoundPreview(true);
     if ((offeredToScripts & 1) == 0 && TakenByScripts(code)) return 0;
