@@ -29,7 +29,7 @@ void PrepareEngineForFileFeps() {
     LogicalCPUCount = 3;
     DLMemoryWorkerLimit = kMaxWorkers;
     DLSettings.downmixToMono = false;
-    polyphony = 8;
+    FepAnalysisMode = 8;
     FepRecogniseInstruments = 0;
     FepTargetLayer = -1;
     FepRangeStart = -1.0f;
