@@ -21,6 +21,7 @@
 #include "document/track_temp_files.h"
 #include "platform/folders.h"
 #include "engine/analysis/analysis_parameters.h"
+#include "document/note_access.h"
 #include "document/note_data.h"
 #include "document/note_record.h"
 #include "document/sine_table.h"
@@ -73,6 +74,8 @@ struct FoundNote {
     float start;
     float end;
     float frequency;
+    int32_t firstFrame;           // the note's first track frame
+    std::vector<float> pitches;   // its fundamental per frame, Hz
 };
 
 // The pitched notes (bodies that are not percussion) whose frequency is within 1 % of f.
@@ -117,7 +120,10 @@ protected:
         for (uint32_t i = 0; i < list.count; ++i) {
             const DLNote& n = list.notes[i];
             if (n.part.body == nullptr || n.part.body->flags < 0) continue;
-            found.push_back({n.start, n.end, n.part.frequency});
+            const DLNoteData* body = n.part.body;
+            const int32_t frames = NoteDataPitchFrameCount(body);
+            std::vector<float> pitches(body->pitch, body->pitch + std::max(0, frames));
+            found.push_back({n.start, n.end, n.part.frequency, DLTimeToFrame(-1, n.start), std::move(pitches)});
         }
         return found;
     }
@@ -302,9 +308,28 @@ TEST_F(NotesFromWave, AGrowingCaptureGivesTheNotesOfTheFile) {
     const double frame = DLTrackRecord(-1)->timeStep;
     ASSERT_EQ(fromCapture.size(), fromFile.size()) << "the capture gave a different number of notes than the file";
     for (size_t i = 0; i < fromFile.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_NEAR(fromCapture[i].frequency / fromFile[i].frequency, 1.0, 0.001)
-            << "a captured note's pitch differs from the file's";
+        SCOPED_TRACE(testing::Message() << "note " << i << ": file " << fromFile[i].frequency << " Hz at "
+                                        << fromFile[i].start << ".." << fromFile[i].end << " s, capture "
+                                        << fromCapture[i].frequency << " Hz at " << fromCapture[i].start << ".."
+                                        << fromCapture[i].end << " s");
+        // Both roads analyse the same samples, so every frame the two notes share has the same pitch.
+        // The note's mean pitch also averages the frames only one of them has (the file's note may
+        // start earlier, at the onset), so it is compared only where the notes cover the same frames.
+        const FoundNote& file = fromFile[i];
+        const FoundNote& capture = fromCapture[i];
+        int32_t shared = 0;
+        for (size_t k = 0; k < capture.pitches.size(); ++k) {
+            const int64_t at = int64_t{capture.firstFrame} + static_cast<int64_t>(k) - file.firstFrame;
+            if (at < 0 || at >= static_cast<int64_t>(file.pitches.size())) continue;
+            ++shared;
+            if (capture.pitches[k] == file.pitches[at]) continue;
+            EXPECT_NEAR(1200.0 * std::log2(capture.pitches[k] / file.pitches[at]), 0.0, 0.01)
+                << "a captured note's pitch differs from the file's on track frame " << capture.firstFrame + k;
+        }
+        EXPECT_GT(shared, 0) << "the captured note shares no frame with the file's";
+        if (capture.firstFrame == file.firstFrame && capture.pitches.size() == file.pitches.size()) {
+            EXPECT_NEAR(capture.frequency / file.frequency, 1.0, 0.001) << "a captured note's pitch differs from the file's";
+        }
         const Tone& played = std::fabs(tones[0].frequency - fromFile[i].frequency) <
                                      std::fabs(tones[1].frequency - fromFile[i].frequency)
                                  ? tones[0]

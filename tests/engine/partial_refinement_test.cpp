@@ -4,6 +4,7 @@
 // analysed range keep their centres inside it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -48,7 +49,10 @@ TEST(PartialRefinement, ASineBetweenBinsIsRefinedToItsFrequency) {
         const float lo0 = std::max(DLLowestFrequency,
                                    one.bin.frequency - 7.0f * std::max(1.0f, std::trunc(std::min(49.0f, one.bin.frequency / 18.0f) / 7.0f + 0.5f)));
         const float precision = 2.0f * lo0 / 17732.766f;
-        EXPECT_NEAR(out.frequency, f, std::max(precision, 0.05f)) << "refined frequency off by more than the precision";
+        // Once the search brackets the sine it stops within about a cent of the frequency.
+        const float bracketed = (one.bin.frequency - 7.0f) / 1773.2766f;
+        EXPECT_NEAR(out.frequency, f, std::max({precision, bracketed, 0.05f}))
+            << "refined frequency off by more than the precision";
         EXPECT_EQ(out.score, static_cast<double>(one.bin.frequency)) << "the score field does not carry the bin frequency";
         EXPECT_NEAR(out.amplitude, DLCompressAmplitude(8000.0f), 600.0f) << "amplitude not on the compressed scale";
     }

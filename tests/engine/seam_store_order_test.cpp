@@ -40,7 +40,9 @@ constexpr double kSeamSeconds = 2.0;
 constexpr int32_t kSeamFrame = 96;
 constexpr uint32_t kSeamSample = kSeamFrame * 512;
 // A tone that begins just after the seam sample: the earlier section hears it first on its last
-// stored frame (a one-frame note there), the later section from the seam frame on.
+// stored frame (a one-frame note there), the later section from the seam frame on. The frame where a
+// tone is first heard moves with the analysis's rounding: when the test finds the tone starting on
+// another frame (its trace lists the tone's notes), place the tone again so it starts on the seam.
 constexpr double kSeamToneHz = 110.0;
 
 // Which of the two seam stores goes first.
@@ -91,7 +93,7 @@ int32_t SeamSample(uint32_t frame, uint32_t channel) {
     const Tone tones[] = {
         {0.20, 1.60, 196.00, 6000.0},
         {0.60, 1.40, 440.00, 4000.0},
-        {SeamTime(1.6), 1.50, kSeamToneHz, 6000.0},  // heard first on the seam frame by both sections
+        {SeamTime(1.0), 1.50, kSeamToneHz, 6000.0},  // heard first on the seam frame by both sections
         {SeamTime(1.8), 1.45, 523.25, 4000.0},
         {SeamTime(2.0), 1.70, 293.66, 5000.0},
         {SeamTime(2.2), 1.30, 783.99, 4000.0},
@@ -191,6 +193,13 @@ TEST_F(SeamStoreOrder, EitherSectionStoringTheSeamFirstGivesTheSameNotes) {
     // later section's note.
     const double toneCents = 1200.0 * std::log2(kSeamToneHz / 440.0);
     int32_t seamTones = 0;
+    std::string atTone = "notes at the tone's pitch:";
+    for (const auto& [start, end, layer, percussion, cents] : earlierFirst) {
+        if (!percussion && std::fabs(cents - toneCents) <= 50.0) {
+            atTone += " " + std::to_string(start) + ".." + std::to_string(end);
+        }
+    }
+    SCOPED_TRACE(atTone);
     for (const auto& [start, end, layer, percussion, cents] : earlierFirst) {
         if (percussion || start != kSeamFrame || std::fabs(cents - toneCents) > 50.0) continue;
         ++seamTones;

@@ -110,6 +110,11 @@ void ProbeTwo(const Search& s, float ca, float cb, DLPartialRecord* a, DLPartial
 
 bool InRange(float c) { return c >= DLLowestFrequency && c <= DLHighestFrequency; }
 
+// Once a search has bracketed its maximum its verdict is settled, and it stops when its step is within
+// this fraction of the frequency (about a cent) if its own precision is finer: each further halving
+// costs two probes and moves no note's pitch.
+constexpr float kBracketedStopFraction = 1.0f / 1773.2766f;
+
 uint32_t SpacingSteps(float f) {
     const int32_t s = static_cast<int32_t>(DLPeakSpacingSteps(f) / 7.0f + 0.5f);
     return static_cast<uint32_t>(std::max(1, s));
@@ -153,6 +158,7 @@ int32_t DLRefinePartial(DLBlockState* ctx, uint32_t frame, DLPartialRecord* rec,
     rec->score = 0.0;
     float q = (hi - lo) / 4.0f;
     const float stop = 0.9f * precision;
+    const float bracketedStop = std::max(stop, 0.9f * lo * kBracketedStopFraction);
     bool remembered = false;
     double rememberedScore = 0.0;
     bool lowMark = false;
@@ -226,6 +232,7 @@ int32_t DLRefinePartial(DLBlockState* ctx, uint32_t frame, DLPartialRecord* rec,
         }
         q = (hi - lo) / 4.0f;
         if (!(q > stop)) break;
+        if (lowMark && highMark && !(q > bracketedStop)) break;
     }
     if (lowMark && highMark) return 0;
     if (highMark) return 1;

@@ -245,6 +245,11 @@ bool SameSamples(const DLMeasureDesc& a, const DLMeasureDesc& b) {
     return a.start == b.start && a.end == b.end && a.frameSize == b.frameSize && a.rate == b.rate;
 }
 
+// Whether two descriptors read the very same samples (the same signal too).
+bool SameReading(const DLMeasureDesc& a, const DLMeasureDesc& b) {
+    return a.signal == b.signal && a.decimation == b.decimation && SameSamples(a, b);
+}
+
 // The residual energies of DLQuadratureResiduals from the correlation's sums.
 void ResidualsFromSums(const DLMeasureDesc& d, uint32_t windowed, double sSin, double sCos, double out[4]) {
     const double e0 = d.energy + (d.end - d.start) * kMeanSineSquare * (windowed != 0 ? d.weight : 1.0);
@@ -388,7 +393,14 @@ void MeasurePair(DLPartialRecord* const records[2], uint32_t frame, uint32_t sta
     amplitudeDescs(amplitude);
     d = amplitude;
     const bool measurable[2] = {AmplitudeMeasurable(d[0]), AmplitudeMeasurable(d[1])};
-    if (measurable[0] && measurable[1] && SameSamples(d[0], d[1])) {
+    if (SameReading(phaseDescs[0], d[0]) && SameReading(phaseDescs[1], d[1])) {
+        // The sine sum at the found phase from the phase pass's sums by the angle sum rule (the sinusoid
+        // is the phase pass's one turned by that phase): no second pass over the window.
+        for (uint32_t k = 0; k < 2; ++k) {
+            const double phase = records[k]->phase;
+            sSin[k] = sSin[k] * std::cos(phase) + sCos[k] * std::sin(phase);
+        }
+    } else if (measurable[0] && measurable[1] && SameSamples(d[0], d[1])) {
         CorrelationSums sums[2];
         CorrelateSumsTwo<false>(d[0], d[1].signal, WrapPhase(kTwoPi / d[0].rate * f[0]),
                                 WrapPhase(kTwoPi / d[1].rate * f[1]), records[0]->phase, records[1]->phase,
@@ -661,10 +673,28 @@ double DLMeasurePartial(DLBlockState* state, uint32_t frame, DLPartialRecord* r,
     r->frequency = static_cast<float>(r->frequency + changes[0] * offset / (kTwoPi / rate));
     const float f = r->frequency;
     const int32_t selector = useCopy != 0 && r->bandSelector >= 0 && r->bandSelector <= 3 ? 4 : r->bandSelector;
-    r->phase = DLEstimatePhase(state, frame, start, end, r, changes, selector, windowed, f);
-
     double coef[3];
-    const double energy = DLEstimateAmplitude(state, start, end, r, changes, coef, frame, windowed, f);
+    if (selector != r->bandSelector) {
+        r->phase = DLEstimatePhase(state, frame, start, end, r, changes, selector, windowed, f);
+        const double energy = DLEstimateAmplitude(state, start, end, r, changes, coef, frame, windowed, f);
+        return FinishPartial(r, frame, start, end, energy, coef);
+    }
+    // The phase and the amplitude read the same samples: one pass gives both, the sine sum at the found
+    // phase by the angle sum rule as the pair's measurement works it out.
+    const FrameIncrements increments(changes, start);
+    DLMeasureDesc d{};
+    DLPrepareMeasurement(state, &d, start, end, frame, r->panSide, selector, windowed, f);
+    double sSin = 0.0;
+    double sCos = 0.0;
+    if (d.signal != nullptr && d.rate > 0.0f) Correlate(d, WrapPhase(kTwoPi / d.rate * f), 0.0, increments, &sSin, &sCos);
+    double out[4];
+    ResidualsFromSums(d, windowed, sSin, sCos, out);
+    r->phase = PhaseFromResiduals(out);
+    double energy = 0.0;
+    if (AmplitudeMeasurable(d)) {
+        const double phase = r->phase;
+        energy = AmplitudeFromSineSum(d, windowed, sSin * std::cos(phase) + sCos * std::sin(phase), coef);
+    }
     return FinishPartial(r, frame, start, end, energy, coef);
 }
 
