@@ -162,8 +162,7 @@ const std::set<Slot> kGaps = {
     GAP(SessionStatusHooks, writeRunningFepScripts), GAP(SessionStatusHooks, installFepScripts),
     GAP(SessionStatusHooks, writePaletteBlock), GAP(SessionStatusHooks, readPaletteBlock),
     GAP(SessionStatusHooks, buildSoundPalette), GAP(SessionStatusHooks, addDefaultPresets),
-    GAP(SessionStatusHooks, connectInputDevices), GAP(SessionStatusHooks, metronomeLayer),
-    GAP(SessionStatusHooks, clearMetronomeLayers),
+    GAP(SessionStatusHooks, connectInputDevices),
 };
 
 std::string Describe(const std::set<Slot>& slots) {
