@@ -5,7 +5,8 @@
 // app/range_edit_services.h, app/track_command_services.h and app/note_command_services.h install the
 // document's services; app/shell/information_box.h, app/shell/view_geometry.h, editor/editor_mouse_down.h,
 // editor/drag_action.h, scripting/events/script_windows.h, the engine's analysis modes, the effect-list merge,
-// the documents lock, time signatures and the score layout for what they call. Main thread.
+// the documents lock and time signatures for what they call; the scripting host for the undos carried
+// out that the running scripts hear of. Main thread.
 #include "app/shell_hooks.h"
 
 #include "app/clipboard_services.h"
@@ -33,6 +34,7 @@
 #include "app/track_command_services.h"
 #include "app/view_event_consumers.h"
 #include "app/training_services.h"
+#include "document/document_changes.h"
 #include "document/note_layer_lock.h"
 #include "document/panel_refresh.h"
 #include "document/script_index_notices.h"
@@ -53,7 +55,6 @@
 #include "platform/status_hooks.h"
 #include "platform/window_changes.h"
 #include "notation/key_detection.h"
-#include "notation/score/score_layout.h"
 #include "notation/time_signature.h"
 #include "recognition/bar_detection.h"
 #include "recognition/key_estimation.h"
@@ -65,7 +66,6 @@
 #include "scripting/host/fep_script_store.h"
 #include "scripting/events/event_delivery.h"
 #include "scripting/events/script_windows.h"
-#include "storage/undo_commands.h"
 
 namespace {
 
@@ -90,9 +90,6 @@ void HideScriptWindowsBeforeHandOff() {
 
 void RecognitionProgress(int32_t percent) { SetProgress(percent, nullptr, false); }
 
-// The note images are dropped; the next frame draws them again.
-void RefreshNoteImages() { NoteImageCacheClear(-1, true); }
-
 // A layer's effect list copied into another by the effect engine's merge.
 bool CopyLayerEffects(const LayerEffectList* source, LayerEffectList* destination) {
     return DLEffectListMerge(source->entries, source->count, &destination->entries, &destination->companions,
@@ -107,8 +104,6 @@ MetreGrouping TimeSigMetreGrouping(uint32_t numerator, uint32_t denominator) {
     const TimeSig signature(numerator, denominator);
     return MetreGrouping{signature.GroupCount(), signature.BeatsPerGroup(), signature.Subdivision()};
 }
-
-void RebuildScoreBars() { ScoreLayout::Instance().RebuildBars(); }
 
 // A document's request to rebuild the side panels raises the rebuild flags of the panels that show
 // documents, layers and sounds (the Feps, Layers and Sound family panels) and asks for a refresh.
@@ -141,6 +136,14 @@ void NoWatcherOfOpenedWaveFiles(const char16_t*, bool, float) {}
 // Until the main view is made (it installs its own redraw then) there is no view to draw again.
 void NoMainViewToRedraw() {}
 
+// The running scripts' Undo bindings hear of every undo and redo carried out.
+DocumentChangeListenerId undoListener = 0;
+void ListenForCarriedOutUndos() {
+    StopListeningToDocumentChanges(undoListener);
+    undoListener = ListenToDocumentChanges(DocumentChange::UndoCarriedOut,
+                                           [](const DocumentChangeRecord&) { DeliverUndoEvent(); });
+}
+
 }  // namespace
 
 void InstallShellHooks() {
@@ -149,18 +152,18 @@ void InstallShellHooks() {
     SetMouseTrackingHooks({EditorDragStarted, EditorTrackingEnded, ViewDragMoved});
     SetBeforeHandOffHook(HideScriptWindowsBeforeHandOff);
     SetSystemBeepHook(AlertToneBeep);
-    SetUndoDoneHook(DeliverUndoEvent);
+    ListenForCarriedOutUndos();
     InstallRangeEditServices();
     InstallUnpitchedBufferServices();
     InstallHarmonicTransferServices();
     InstallClipboardServices();
     InstallScaleChangeServices();
     InstallNoteGroupDisplayServices();
-    SetRecognitionHooks({LastAnalysisModeCode, RecognitionProgress, RefreshNoteImages});
+    SetRecognitionHooks({LastAnalysisModeCode, RecognitionProgress});
     InstallTrainingServices();
     SetKeyDetectionHook(DetectKeyAndScale);
     SetLayerEffectListCopyHook(CopyLayerEffects);
-    SetRhythmHooks({LockDocumentsForRhythm, UnlockDocuments, TimeSigMetreGrouping, RebuildScoreBars});
+    SetRhythmHooks({LockDocumentsForRhythm, UnlockDocuments, TimeSigMetreGrouping});
     InstallTrackCommandServices();
     InstallNoteCommandServices();
     InstallFepViewServices();

@@ -61,7 +61,6 @@
 #include "storage/note_clipboard_hooks.h"
 #include "storage/open_file_queue.h"
 #include "storage/session_status_hooks.h"
-#include "storage/undo_commands.h"
 #include "support/shown_messages.h"
 
 namespace {
@@ -144,7 +143,6 @@ std::set<Slot> EmptySlots() {
     TABLE(NoteInViewHook, SetNoteInViewHook);
     TABLE(RecognitionRerunHook, SetRecognitionRerunHook);
     TABLE(FeppleAddLayerHook, SetFeppleAddLayerHook);
-    TABLE(UndoDoneHook, SetUndoDoneHook);
 #undef TABLE
     return empty;
 }
