@@ -5,9 +5,11 @@
 // app/range_edit_services.h, app/track_command_services.h and app/note_command_services.h install the
 // document's services; app/shell/information_box.h, app/shell/view_geometry.h, editor/editor_mouse_down.h,
 // editor/drag_action.h, scripting/events/script_windows.h, the engine's analysis modes, the effect-list merge,
-// the documents lock and time signatures for what they call; the scripting host for the undos carried
-// out that the running scripts hear of. Main thread.
+// the documents lock and time signatures for what they call; the scripting host and the menus for the
+// records they hear of (undos carried out, previews about to start). Main thread.
 #include "app/shell_hooks.h"
+
+#include <vector>
 
 #include "app/clipboard_services.h"
 #include "app/dialogs/colour_panel.h"
@@ -25,7 +27,6 @@
 #include "app/harmonic_transfer_services.h"
 #include "app/unpitched_buffer_services.h"
 #include "app/view_change_listeners.h"
-#include "app/range_preview_services.h"
 #include "app/scale_change_services.h"
 #include "app/svp_import_services.h"
 #include "app/shell/alert_box.h"
@@ -46,6 +47,8 @@
 #include "engine/fepping_task.h"
 #include "engine/fepping/analysis_modes.h"
 #include "gui/gui_panels.h"
+#include "gui/in_window_menus.h"
+#include "gui/popup_menu.h"
 #include "gui/side_panel_refresh.h"
 #include "gui/progress_overlay.h"
 #include "media/import_prompt.h"
@@ -63,6 +66,7 @@
 #include "render/effects/effect_list_merge.h"
 #include "storage/fep_list_locks.h"
 #include "storage/fep_list_lookup.h"
+#include "scripting/host/command_contexts.h"
 #include "scripting/host/fep_script_store.h"
 #include "scripting/events/event_delivery.h"
 #include "scripting/events/script_windows.h"
@@ -136,12 +140,24 @@ void NoWatcherOfOpenedWaveFiles(const char16_t*, bool, float) {}
 // Until the main view is made (it installs its own redraw then) there is no view to draw again.
 void NoMainViewToRedraw() {}
 
-// The running scripts' Undo bindings hear of every undo and redo carried out.
-DocumentChangeListenerId undoListener = 0;
-void ListenForCarriedOutUndos() {
-    StopListeningToDocumentChanges(undoListener);
-    undoListener = ListenToDocumentChanges(DocumentChange::UndoCarriedOut,
-                                           [](const DocumentChangeRecord&) { DeliverUndoEvent(); });
+// A preview of notes about to start closes the open menus, and one started inside a script call has the
+// call's end refresh the views (outside a call the flag is cleared again by the next call's entry).
+void BeforeNotesPreview(const DocumentChangeRecord&) {
+    CloseMenuBarMenus(1);
+    ClosePopupMenu();
+    ScriptRefreshPending = 1;
+}
+
+// What the running scripts and the menus hear of: every undo and redo carried out reaches the scripts'
+// Undo bindings, and a preview of notes about to start the menus and the script call running.
+std::vector<DocumentChangeListenerId> scriptListeners;
+void ListenForUndosAndPreviews() {
+    for (const DocumentChangeListenerId id : scriptListeners) StopListeningToDocumentChanges(id);
+    scriptListeners = {
+        ListenToDocumentChanges(DocumentChange::UndoCarriedOut,
+                                [](const DocumentChangeRecord&) { DeliverUndoEvent(); }),
+        ListenToDocumentChanges(DocumentChange::NotesPreviewStarting, BeforeNotesPreview),
+    };
 }
 
 }  // namespace
@@ -152,7 +168,7 @@ void InstallShellHooks() {
     SetMouseTrackingHooks({EditorDragStarted, EditorTrackingEnded, ViewDragMoved});
     SetBeforeHandOffHook(HideScriptWindowsBeforeHandOff);
     SetSystemBeepHook(AlertToneBeep);
-    ListenForCarriedOutUndos();
+    ListenForUndosAndPreviews();
     InstallRangeEditServices();
     InstallUnpitchedBufferServices();
     InstallHarmonicTransferServices();
@@ -171,7 +187,6 @@ void InstallShellHooks() {
     InstallFepCutServices();
     InstallFileCommandServices();
     InstallOpenFileQueueServices();
-    InstallRangePreviewServices();
     InstallEffectServices();
     InstallFepperSeparationServices();
     InstallMediaExportServices();

@@ -27,7 +27,6 @@
 #include "document/note_layer_lock.h"
 #include "document/panel_refresh.h"
 #include "document/range_edit_hooks.h"
-#include "document/range_preview_hooks.h"
 #include "document/scale_change.h"
 #include "document/script_index_notices.h"
 #include "document/track_command_hooks.h"
@@ -100,7 +99,6 @@ std::set<Slot> EmptySlots() {
     TABLE(NoteCommandHooks, SetNoteCommandHooks);
     TABLE(NoteGroupDisplayHooks, SetNoteGroupDisplayHooks);
     TABLE(RangeEditHooks, SetRangeEditHooks);
-    TABLE(RangePreviewHooks, SetRangePreviewHooks);
     TABLE(ScaleChangeHooks, SetScaleChangeHooks);
     TABLE(ScriptIndexNoticeHooks, SetScriptIndexNoticeHooks);
     TABLE(TrackCommandHooks, SetTrackCommandHooks);
