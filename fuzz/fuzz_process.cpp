@@ -82,14 +82,12 @@ void DropRunningScripts(FILE* file) {
 bool EmptyPaletteBlock(FILE* file) { return WriteUInt16(file, 0) == nullptr; }
 bool RefusePaletteBlock(FILE*, int32_t) { return false; }
 void NoStartUpStep() {}
-DLLayer* NoMetronomeLayer(int32_t) { return nullptr; }
 
 }  // namespace
 
 void InstallStandInStatusOwners() {
     SetSessionStatusHooks({NoStatusValues, NoStatusValuesApplied, NoRunningScripts, DropRunningScripts,
-                           EmptyPaletteBlock, RefusePaletteBlock, NoStartUpStep, NoStartUpStep, NoStartUpStep,
-                           NoMetronomeLayer, NoStartUpStep});
+                           EmptyPaletteBlock, RefusePaletteBlock, NoStartUpStep, NoStartUpStep, NoStartUpStep});
 }
 
 void FuzzProcessSetUp() {

@@ -56,7 +56,6 @@ SvpImportHooks NoFepImportServices() {
     hooks.createLayer = program.createLayer;
     hooks.recordingActive = [] { return false; };
     hooks.storeUndoStep = [] {};
-    hooks.rebuildSidePanels = [] {};
     hooks.setTargetLayer = [](int32_t) {};
     hooks.raiseContinue = [] {};
     hooks.prepareVocalImport = [](const char16_t*) {};

@@ -1,9 +1,8 @@
 // The note clipboard's services (see clipboard_services.h) and the adapters from the hook arguments to
 // each service's own call. Relies on render/note_rendering.h, render/playback_render_state.h,
-// editor/effect_box_commands.h, editor/note_grouping_command.h and document/view_edit_hooks.h. Main thread.
+// editor/effect_box_commands.h and editor/note_grouping_command.h. Main thread.
 #include "app/clipboard_services.h"
 
-#include "document/view_edit_hooks.h"
 #include "editor/effect_box_commands.h"
 #include "editor/note_grouping_command.h"
 #include "render/note_rendering.h"
@@ -32,6 +31,5 @@ void InstallClipboardServices() {
     hooks.temporalEffectCopy = CopyListedEffect;
     hooks.temporalEffectPaste = PasteIntoListedEffects;
     hooks.groupSelectedNotes = GroupSelection;
-    hooks.clearScrollRequest = ClearScrollRequest;
     SetNoteClipboardHooks(hooks);
 }

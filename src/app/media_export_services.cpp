@@ -1,6 +1,6 @@
 // The shell's services of the media exports (see media_export_services.h). Relies on
-// render/render_file.h, render/note_rendering.h, render/effects/note_time_effects.h,
-// scripting/python_library_calls.h and the FepList (storage/fep_list.h). Main thread.
+// render/render_file.h, render/note_rendering.h, render/effects/note_time_effects.h
+// and scripting/python_library_calls.h. Main thread.
 #include "app/media_export_services.h"
 
 #include "document/note_record.h"
@@ -9,20 +9,13 @@
 #include "render/note_rendering.h"
 #include "render/render_file.h"
 #include "scripting/python_library_calls.h"
-#include "storage/fep_list.h"
 
 namespace {
-
 
 void ApplyNoteTimeEffects(DLNote* note, int32_t track) { DLNoteApplyTimeEffects(note, track, nullptr, 0); }
 
 int32_t RenderNotePreviewCopy(DLNote* note, int32_t track, DLNoteData** copy) {
     return FepRenderNote(note->part.body, copy, note, track, kRenderModePreview, 0.0f, nullptr, 0, 0.0f, -1.0f);
-}
-
-const char16_t* CurrentFepName() {
-    const FepListEntry* entry = FepListEntryAt(-1);
-    return entry != nullptr ? entry->name : nullptr;
 }
 
 }  // namespace
@@ -33,6 +26,5 @@ void InstallMediaExportServices() {
     hooks.saveStems = SaveStemContainer;
     hooks.applyTimeEffects = ApplyNoteTimeEffects;
     hooks.renderNoteCopy = RenderNotePreviewCopy;
-    hooks.currentFepName = CurrentFepName;
     SetMediaExportHooks(hooks);
 }

@@ -1,19 +1,16 @@
 // The range edits' services (see range_edit_services.h) and the small adapters from the hook
 // arguments to each service's own call. Relies on storage/fep_list_lookup.h, storage/undo_note_log.h,
 // storage/undo_change_set.h, storage/undo_change_set_builders.h, render/effects/note_time_effects.h,
-// document/effects/effect_envelope.h, sounds/effect_list_types.h, sounds/sound_note_frames.h,
-// recognition/layer_changes.h, recognition/layer_operations.h, editor/note_transpose.h and
-// document/view_ranges.h. Main thread.
+// sounds/effect_list_types.h, sounds/sound_note_frames.h, recognition/layer_changes.h,
+// recognition/layer_operations.h and editor/note_transpose.h. Main thread.
 #include "app/range_edit_services.h"
 
 #include "document/layer_record.h"
 #include "document/note_data.h"
 #include "document/range_edit_hooks.h"
-#include "document/view_ranges.h"
 #include "editor/note_transpose.h"
 #include "recognition/layer_changes.h"
 #include "recognition/layer_operations.h"
-#include "document/effects/effect_envelope.h"
 #include "render/effects/note_time_effects.h"
 #include "sounds/effect_list_types.h"
 #include "sounds/sound_note_frames.h"
@@ -40,10 +37,6 @@ bool BodyHasEffectType(const DLNoteData* body, uint32_t type) {
     return body != nullptr && DLEffectListHasType(body->effects, body->effectCount, type);
 }
 
-void ScaleBodyEffectTimes(DLNoteData* body, float ratio) {
-    if (body != nullptr) DLEffectListScaleTimes(body->effects, body->effectCount, ratio);
-}
-
 // The copied note's layer joins the destination track; with markSelected it is selected there when the
 // track has selected layers, so a paste into a selected layer view shows it.
 void AddCopiedLayer(uint16_t layerId, int32_t destinationTrack, int32_t sourceTrack, bool unmuteExisting,
@@ -59,11 +52,6 @@ void TransposeWholeNote(int32_t track, uint32_t noteIndex, float semitones) {
     TransposeNote(track, noteIndex, 0, 0, 0, 0, 1, 0, -1, -1, true, false, semitones);
 }
 
-void PitchAxisRange(float* lowest, float* highest) {
-    *lowest = FullPitchRange[0];
-    *highest = FullPitchRange[1];
-}
-
 }  // namespace
 
 void InstallRangeEditServices() {
@@ -72,11 +60,9 @@ void InstallRangeEditServices() {
     hooks.addToChangeSet = AddToChangeSet;
     hooks.storeSetUndoStep = StoreSetUndoStep;
     hooks.applyTimeEffects = DLNoteApplyTimeEffects;
-    hooks.scaleEffectTimes = ScaleBodyEffectTimes;
     hooks.effectListHasType = BodyHasEffectType;
     hooks.soundNoteResizeFrames = DLResizeSoundNote;
     hooks.addCopiedLayer = AddCopiedLayer;
     hooks.transposeNote = TransposeWholeNote;
-    hooks.fullPitchRange = PitchAxisRange;
     SetRangeEditHooks(hooks);
 }

@@ -5,8 +5,11 @@
 // app/range_edit_services.h, app/track_command_services.h and app/note_command_services.h install the
 // document's services; app/shell/information_box.h, app/shell/view_geometry.h, editor/editor_mouse_down.h,
 // editor/drag_action.h, scripting/events/script_windows.h, the engine's analysis modes, the effect-list merge,
-// the documents lock, time signatures and the score layout for what they call. Main thread.
+// the documents lock and time signatures for what they call; the scripting host and the menus for the
+// records they hear of (undos carried out, previews about to start). Main thread.
 #include "app/shell_hooks.h"
+
+#include <vector>
 
 #include "app/clipboard_services.h"
 #include "app/dialogs/colour_panel.h"
@@ -24,7 +27,6 @@
 #include "app/harmonic_transfer_services.h"
 #include "app/unpitched_buffer_services.h"
 #include "app/view_change_listeners.h"
-#include "app/range_preview_services.h"
 #include "app/scale_change_services.h"
 #include "app/svp_import_services.h"
 #include "app/shell/alert_box.h"
@@ -33,6 +35,7 @@
 #include "app/track_command_services.h"
 #include "app/view_event_consumers.h"
 #include "app/training_services.h"
+#include "document/document_changes.h"
 #include "document/note_layer_lock.h"
 #include "document/panel_refresh.h"
 #include "document/script_index_notices.h"
@@ -44,6 +47,8 @@
 #include "engine/fepping_task.h"
 #include "engine/fepping/analysis_modes.h"
 #include "gui/gui_panels.h"
+#include "gui/in_window_menus.h"
+#include "gui/popup_menu.h"
 #include "gui/side_panel_refresh.h"
 #include "gui/progress_overlay.h"
 #include "media/import_prompt.h"
@@ -53,7 +58,6 @@
 #include "platform/status_hooks.h"
 #include "platform/window_changes.h"
 #include "notation/key_detection.h"
-#include "notation/score/score_layout.h"
 #include "notation/time_signature.h"
 #include "recognition/bar_detection.h"
 #include "recognition/key_estimation.h"
@@ -62,10 +66,10 @@
 #include "render/effects/effect_list_merge.h"
 #include "storage/fep_list_locks.h"
 #include "storage/fep_list_lookup.h"
+#include "scripting/host/command_contexts.h"
 #include "scripting/host/fep_script_store.h"
 #include "scripting/events/event_delivery.h"
 #include "scripting/events/script_windows.h"
-#include "storage/undo_commands.h"
 
 namespace {
 
@@ -90,9 +94,6 @@ void HideScriptWindowsBeforeHandOff() {
 
 void RecognitionProgress(int32_t percent) { SetProgress(percent, nullptr, false); }
 
-// The note images are dropped; the next frame draws them again.
-void RefreshNoteImages() { NoteImageCacheClear(-1, true); }
-
 // A layer's effect list copied into another by the effect engine's merge.
 bool CopyLayerEffects(const LayerEffectList* source, LayerEffectList* destination) {
     return DLEffectListMerge(source->entries, source->count, &destination->entries, &destination->companions,
@@ -107,8 +108,6 @@ MetreGrouping TimeSigMetreGrouping(uint32_t numerator, uint32_t denominator) {
     const TimeSig signature(numerator, denominator);
     return MetreGrouping{signature.GroupCount(), signature.BeatsPerGroup(), signature.Subdivision()};
 }
-
-void RebuildScoreBars() { ScoreLayout::Instance().RebuildBars(); }
 
 // A document's request to rebuild the side panels raises the rebuild flags of the panels that show
 // documents, layers and sounds (the Feps, Layers and Sound family panels) and asks for a refresh.
@@ -141,6 +140,26 @@ void NoWatcherOfOpenedWaveFiles(const char16_t*, bool, float) {}
 // Until the main view is made (it installs its own redraw then) there is no view to draw again.
 void NoMainViewToRedraw() {}
 
+// A preview of notes about to start closes the open menus, and one started inside a script call has the
+// call's end refresh the views (outside a call the flag is cleared again by the next call's entry).
+void BeforeNotesPreview(const DocumentChangeRecord&) {
+    CloseMenuBarMenus(1);
+    ClosePopupMenu();
+    ScriptRefreshPending = 1;
+}
+
+// What the running scripts and the menus hear of: every undo and redo carried out reaches the scripts'
+// Undo bindings, and a preview of notes about to start the menus and the script call running.
+std::vector<DocumentChangeListenerId> scriptListeners;
+void ListenForUndosAndPreviews() {
+    for (const DocumentChangeListenerId id : scriptListeners) StopListeningToDocumentChanges(id);
+    scriptListeners = {
+        ListenToDocumentChanges(DocumentChange::UndoCarriedOut,
+                                [](const DocumentChangeRecord&) { DeliverUndoEvent(); }),
+        ListenToDocumentChanges(DocumentChange::NotesPreviewStarting, BeforeNotesPreview),
+    };
+}
+
 }  // namespace
 
 void InstallShellHooks() {
@@ -149,18 +168,18 @@ void InstallShellHooks() {
     SetMouseTrackingHooks({EditorDragStarted, EditorTrackingEnded, ViewDragMoved});
     SetBeforeHandOffHook(HideScriptWindowsBeforeHandOff);
     SetSystemBeepHook(AlertToneBeep);
-    SetUndoDoneHook(DeliverUndoEvent);
+    ListenForUndosAndPreviews();
     InstallRangeEditServices();
     InstallUnpitchedBufferServices();
     InstallHarmonicTransferServices();
     InstallClipboardServices();
     InstallScaleChangeServices();
     InstallNoteGroupDisplayServices();
-    SetRecognitionHooks({LastAnalysisModeCode, RecognitionProgress, RefreshNoteImages});
+    SetRecognitionHooks({LastAnalysisModeCode, RecognitionProgress});
     InstallTrainingServices();
     SetKeyDetectionHook(DetectKeyAndScale);
     SetLayerEffectListCopyHook(CopyLayerEffects);
-    SetRhythmHooks({LockDocumentsForRhythm, UnlockDocuments, TimeSigMetreGrouping, RebuildScoreBars});
+    SetRhythmHooks({LockDocumentsForRhythm, UnlockDocuments, TimeSigMetreGrouping});
     InstallTrackCommandServices();
     InstallNoteCommandServices();
     InstallFepViewServices();
@@ -168,7 +187,6 @@ void InstallShellHooks() {
     InstallFepCutServices();
     InstallFileCommandServices();
     InstallOpenFileQueueServices();
-    InstallRangePreviewServices();
     InstallEffectServices();
     InstallFepperSeparationServices();
     InstallMediaExportServices();

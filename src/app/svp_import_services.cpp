@@ -1,5 +1,5 @@
 // The shell's services of the vocal-synthesiser project import (see svp_import_services.h). Relies on
-// the layer commands (app/commands/), document/input_layer_recording.h, storage/undo_change_set.h, editor/side_panels.h, the fepping options
+// the layer commands (app/commands/), document/input_layer_recording.h, storage/undo_change_set.h, the fepping options
 // and state (engine/fepping_options.h, engine/fepping/fepping_state.h), the vocal preset
 // (app/fepper/fepper_presets.h) and the fepping task (engine/fepping_task.h). Main thread.
 #include "app/svp_import_services.h"
@@ -7,7 +7,6 @@
 #include "app/commands/layer_colour.h"
 #include "app/commands/layer_commands.h"
 #include "document/input_layer_recording.h"
-#include "editor/side_panels.h"
 #include "app/fepper/fepper_presets.h"
 #include "engine/fepping/fepping_state.h"
 #include "engine/fepping_options.h"
@@ -45,7 +44,6 @@ void InstallSvpImportServices() {
     hooks.recordingActive = LiveInputOrCaptureRuns;
     hooks.storeUndoStep = StoreCurrentTrackUndo;
     hooks.createLayer = CreateLayer;
-    hooks.rebuildSidePanels = SidePanelsRebuild;
     hooks.setTargetLayer = SetTargetLayer;
     hooks.raiseContinue = RaiseContinue;
     hooks.prepareVocalImport = PrepareVocalImport;

@@ -1,7 +1,7 @@
 // The track commands' services (see track_command_services.h) and the small adapters from the hook
 // arguments to each service's own call. Relies on editor/drag_action.h, editor/current_track_view.h,
 // platform/mouse_tracking.h, audio_io/preview_playback.h, audio_io/playback/transport.h (a main playback runs),
-// audio_io/capture_counters.h, storage/undo_change_set.h, editor/note_image_cache.h,
+// audio_io/capture_counters.h, storage/undo_change_set.h,
 // gui/progress_overlay.h, document/layer_render_state.h,
 // engine/analysis/analysis_parameters.h and engine/fepping/wave_checks.h. Main thread.
 #include "app/track_command_services.h"
@@ -16,10 +16,8 @@
 #include "engine/fepping/wave_checks.h"
 #include "editor/current_track_view.h"
 #include "editor/drag_action.h"
-#include "editor/note_image_cache.h"
 #include "gui/progress_overlay.h"
 #include "platform/mouse_tracking.h"
-#include "platform/mutex.h"
 #include "recognition/bar_detection.h"
 #include "document/layer_render_state.h"
 #include "document/track_change_mark.h"
@@ -66,14 +64,6 @@ void StoreTracksUndoStep(const uint32_t* tracks, uint32_t count) {
     UndoChangeSetFree(&changes);
 }
 
-void LockNoteImages() {
-    WaitForMutex(&NoteImageCacheMutex, kWaitForever);
-}
-
-void UnlockNoteImages() {
-    ReleaseMutex(&NoteImageCacheMutex);
-}
-
 void BeginTrackProgress(const char16_t* text) {
     BeginProgress(text, 0, 0, 0, false, -1);
 }
@@ -106,8 +96,6 @@ void InstallTrackCommandServices() {
     hooks.storeUndoStep = StorePlainUndoStep;
     hooks.storeTracksUndoStep = StoreTracksUndoStep;
     hooks.setCurrentTrackView = SetCurrentTrackView;
-    hooks.lockNoteImages = LockNoteImages;
-    hooks.unlockNoteImages = UnlockNoteImages;
     hooks.beginProgress = BeginTrackProgress;
     hooks.setProgress = SetTrackProgress;
     hooks.endProgress = EndProgress;

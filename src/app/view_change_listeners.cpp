@@ -1,6 +1,6 @@
 // The application's listeners to document change records (see view_change_listeners.h). Relies on the
 // editor's title, side panels, note images, scroll range and pointer state, the Sound Palette's panels
-// and drag, the panel refresh and the capture's counters for what each kind asks. Main thread.
+// and drag, the panel refresh, the capture's counters and the score layout for what each kind asks. Main thread.
 #include "app/view_change_listeners.h"
 
 #include <vector>
@@ -19,6 +19,7 @@
 #include "editor/temporal_effect_edit.h"
 #include "editor/view_scroll_range.h"
 #include "gui/side_panel_refresh.h"
+#include "notation/score/score_layout.h"
 #include "sounds/palette_notices.h"
 #include "sounds/sounds_panel.h"
 
@@ -76,4 +77,5 @@ void InstallViewChangeListeners() {
     });
     Listen(DocumentChange::WaveformNoteShown, ShowWaveformOfNote);
     Listen(DocumentChange::TemporalEffectEditEnd, [](const DocumentChangeRecord&) { EndTemporalEffectEdit(false); });
+    Listen(DocumentChange::ScoreBarsStale, [](const DocumentChangeRecord&) { ScoreLayout::Instance().RebuildBars(); });
 }

@@ -50,6 +50,14 @@ enum class DocumentChange : uint8_t {
     // A FepList entry whose stem pre-separation runs is being removed with its queued jobs, so the
     // running separation is to be cancelled; fep: the entry's Fep id.
     FepSeparationDropped,
+    // An undo or redo of the current track was carried out: the running scripts hear of it; no fields.
+    UndoCarriedOut,
+    // The bar lines of the current track were detected again: the score layout builds its bars again; no
+    // fields.
+    ScoreBarsStale,
+    // A preview of notes is about to start: the open menus close, and a script call running now
+    // restores the selections and refreshes the views at its end; no fields.
+    NotesPreviewStarting,
 };
 
 // Values of a NoteImagesStale record.
@@ -64,7 +72,7 @@ constexpr int32_t kDocumentReadWhole = 0;
 constexpr int32_t kDocumentReadRestored = 1;
 
 // The last kind: every kind from the first up to it is one a program's root must answer.
-constexpr DocumentChange kLastDocumentChange = DocumentChange::FepSeparationDropped;
+constexpr DocumentChange kLastDocumentChange = DocumentChange::NotesPreviewStarting;
 
 struct DocumentChangeRecord {
     DocumentChange change = DocumentChange::FepDocumentUnloaded;

@@ -11,6 +11,7 @@
 #include "document/note_splitting.h"
 #include "document/range_edit_hooks.h"
 #include "document/track_table.h"
+#include "document/view_ranges.h"
 
 namespace {
 
@@ -45,10 +46,7 @@ uint32_t NoteSetAssignPitch(uint32_t setId, float pitch) {
     int32_t track = -1;
     const NoteSet* set = PreparedSet(setId, &track);
     if (set == nullptr) return 0;
-    float lowest = 0.0f;
-    float highest = 0.0f;
-    RangeEditFullPitchRange(&lowest, &highest);
-    pitch = std::clamp(pitch, lowest, highest);
+    pitch = std::clamp(pitch, FullPitchRange[0], FullPitchRange[1]);
     for (uint32_t k = 0; k < set->count; ++k) {
         const uint32_t index = set->indexes[k];
         const DLNoteList& list = DLTracks[track].noteLists[0];

@@ -34,10 +34,6 @@ void RangeEditApplyTimeEffects(DLNote* note, int32_t track) {
     RequiredHook(installed.applyTimeEffects, "RangeEditHooks.applyTimeEffects")(note, track, nullptr, 0);
 }
 
-void RangeEditScaleEffectTimes(DLNoteData* body, float ratio) {
-    RequiredHook(installed.scaleEffectTimes, "RangeEditHooks.scaleEffectTimes")(body, ratio);
-}
-
 bool RangeEditEffectListHasType(const DLNoteData* body, uint32_t type) {
     return RequiredHook(installed.effectListHasType, "RangeEditHooks.effectListHasType")(body, type);
 }
@@ -54,8 +50,4 @@ void RangeEditAddCopiedLayer(uint16_t layerId, int32_t destinationTrack, int32_t
 
 void RangeEditTransposeNote(int32_t track, uint32_t noteIndex, float semitones) {
     RequiredHook(installed.transposeNote, "RangeEditHooks.transposeNote")(track, noteIndex, semitones);
-}
-
-void RangeEditFullPitchRange(float* lowest, float* highest) {
-    RequiredHook(installed.fullPitchRange, "RangeEditHooks.fullPitchRange")(lowest, highest);
 }

@@ -1,9 +1,9 @@
-// The services of higher subsystems that the range edits of a track's time call: logging a note into the open undo step, gathering and storing undo steps (the undo store), re-deriving
-// a note's placement from its time effects and scaling effect point times (rendering), the effect-type test and the
-// frame resize of sampled sound bodies (the sound palette), adding a track layer (the layer table), and transposing
-// a note with its clamp range (the editor). The document declares them here and calls them through RangeEdit*; the
-// shell installs the real services at start-up (SetRangeEditHooks); a call while none is installed stops the
-// program. Main thread, inside the callers' edit brackets.
+// The services of higher subsystems that the range edits of a track's time call: logging a note into the open undo
+// step, gathering and storing undo steps (the undo store), re-deriving a note's placement from its time effects
+// (rendering), the effect-type test and the frame resize of sampled sound bodies (the sound palette), adding a
+// track layer (the layer table), and transposing a note (the editor). The document declares them here and calls
+// them through RangeEdit*; the shell installs the real services at start-up (SetRangeEditHooks); a call while
+// none is installed stops the program. Main thread, inside the callers' edit brackets.
 #pragma once
 
 #include <cstdint>
@@ -24,8 +24,6 @@ struct RangeEditHooks {
     // Re-derives the note's placement start and end from its start and end (workValue -1 or null,
     // flag 0).
     void (*applyTimeEffects)(DLNote* note, int32_t track, const float* workValue, uint32_t flag);
-    // Multiplies the point times of the envelopes of the effect entries by ratio.
-    void (*scaleEffectTimes)(DLNoteData* body, float ratio);
     // Whether the body's effect list holds an effect of the type.
     bool (*effectListHasType)(const DLNoteData* body, uint32_t type);
     // Resizes a sampled sound body's frames to the note's new length; returns what the stretch returns.
@@ -37,8 +35,6 @@ struct RangeEditHooks {
                            bool markSelected);
     // Transposes note noteIndex of the track by semitones.
     void (*transposeNote)(int32_t track, uint32_t noteIndex, float semitones);
-    // The lowest and highest pitch (MIDI numbers) a note may be given.
-    void (*fullPitchRange)(float* lowest, float* highest);
 };
 
 // Installs the services (every member set) and returns the ones they replace.
@@ -50,10 +46,8 @@ void RangeEditLogNote(int32_t track, uint32_t noteIndex);
 void RangeEditStoreSetUndo(NoteSet* set);
 void RangeEditAddToChangeSet(UndoChangeSet* changeSet, int32_t track, uint32_t noteIndex);
 void RangeEditApplyTimeEffects(DLNote* note, int32_t track);
-void RangeEditScaleEffectTimes(DLNoteData* body, float ratio);
 bool RangeEditEffectListHasType(const DLNoteData* body, uint32_t type);
 int32_t RangeEditResizeSoundFrames(DLNote* note, int32_t track, float timeStep);
 void RangeEditAddCopiedLayer(uint16_t layerId, int32_t destinationTrack, int32_t sourceTrack, bool unmuteExisting,
                              bool markSelected);
 void RangeEditTransposeNote(int32_t track, uint32_t noteIndex, float semitones);
-void RangeEditFullPitchRange(float* lowest, float* highest);

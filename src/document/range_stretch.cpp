@@ -9,6 +9,7 @@
 #include "document/bar_ranges.h"
 #include "document/body_from_summary.h"
 #include "document/edit_lock.h"
+#include "document/effects/effect_envelope.h"
 #include "document/note_data.h"
 #include "document/note_record.h"
 #include "document/note_set.h"
@@ -276,6 +277,6 @@ int32_t NoteStretchByEffects(DLNote* note, DLNoteData* body, uint32_t /*flag*/, 
     if (t < 0 || note == nullptr || body == nullptr) return 1;
     if ((body->flags & kNoteDataNoJoin) != 0) return RangeEditResizeSoundFrames(note, t, body->timeStep);
     body->timeStep *= ratio;
-    RangeEditScaleEffectTimes(body, ratio);
+    DLEffectListScaleTimes(body->effects, body->effectCount, ratio);
     return 0;
 }

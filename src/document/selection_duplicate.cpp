@@ -15,6 +15,7 @@
 #include "document/edit_lock.h"
 #include "document/fep_list_queries.h"
 #include "document/note_command_hooks.h"
+#include "document/note_image_cache_lock.h"
 #include "document/note_record.h"
 #include "document/note_set.h"
 #include "document/note_set_collect.h"
@@ -96,10 +97,10 @@ class DuplicateLocks {
 public:
     DuplicateLocks() {
         EditLock();
-        TrackCommandLockNoteImages();
+        WaitForMutex(&NoteImageCacheMutex, kWaitForever);
     }
     ~DuplicateLocks() {
-        TrackCommandUnlockNoteImages();
+        ReleaseMutex(&NoteImageCacheMutex);
         EditUnlock();
     }
     DuplicateLocks(const DuplicateLocks&) = delete;

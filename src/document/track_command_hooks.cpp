@@ -41,14 +41,6 @@ bool TrackCommandSetCurrentTrackView(int32_t track, int32_t flag) {
 }
 
 
-void TrackCommandLockNoteImages() {
-    RequiredHook(installed.lockNoteImages, "TrackCommandHooks.lockNoteImages")();
-}
-
-void TrackCommandUnlockNoteImages() {
-    RequiredHook(installed.unlockNoteImages, "TrackCommandHooks.unlockNoteImages")();
-}
-
 void TrackCommandBeginProgress(const char16_t* text) {
     RequiredHook(installed.beginProgress, "TrackCommandHooks.beginProgress")(text);
 }

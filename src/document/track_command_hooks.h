@@ -1,6 +1,6 @@
 // The services of higher subsystems that the track commands call: the editor's drag and paste state and its
-// current-track view, the transport's state, the undo store, the note image cache's lock, the
-// progress overlay and the bar-line detection. The document declares them here and calls them through
+// current-track view, the transport's state, the undo store, the progress overlay and the bar-line
+// detection. The document declares them here and calls them through
 // TrackCommand*; the shell installs the real services at start-up (SetTrackCommandHooks); a call while none is
 // installed stops the program. Main thread.
 #pragma once
@@ -21,9 +21,6 @@ struct TrackCommandHooks {
     void (*storeTracksUndoStep)(const uint32_t* tracks, uint32_t count);
     // Makes the track current in the editing view (flag 0); false when the view refuses.
     bool (*setCurrentTrackView)(int32_t track, int32_t flag);
-    // Takes and releases the note image cache's mutex (after the edit lock).
-    void (*lockNoteImages)();
-    void (*unlockNoteImages)();
     // The progress overlay: open with a text, move to a percentage, close.
     void (*beginProgress)(const char16_t* text);
     void (*setProgress)(int32_t percent);
@@ -47,8 +44,6 @@ void TrackCommandStopPreview();
 void TrackCommandStoreUndoStep();
 void TrackCommandStoreTracksUndoStep(const uint32_t* tracks, uint32_t count);
 bool TrackCommandSetCurrentTrackView(int32_t track, int32_t flag);
-void TrackCommandLockNoteImages();
-void TrackCommandUnlockNoteImages();
 void TrackCommandBeginProgress(const char16_t* text);
 void TrackCommandSetProgress(int32_t percent);
 void TrackCommandEndProgress();

@@ -6,6 +6,7 @@
 #include "document/edit_lock.h"
 #include "document/fep_view_state.h"
 #include "document/input_activity.h"
+#include "document/note_image_cache_lock.h"
 #include "document/rhythm_command.h"
 #include "document/track_command_hooks.h"
 #include "document/track_lookups.h"
@@ -90,9 +91,10 @@ int32_t DLDeleteTrack(uint32_t track, bool storeUndo, uint32_t mode, bool lock) 
     if (storeUndo) TrackCommandStoreTracksUndoStep(&track, 1);
     if (lock) {
         EditLock();
-        TrackCommandLockNoteImages();
-        DLRemoveTrack(track, mode);
-        TrackCommandUnlockNoteImages();
+        {
+            NoteImageCacheLock images;
+            DLRemoveTrack(track, mode);
+        }
         EditUnlock();
     } else {
         DLRemoveTrack(track, mode);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "audio_io/playback/range_previews.h"
 #include "audio_io/playback/transport.h"
 #include "audio_io/playback/transport_state.h"
 #include "app/commands/layer_commands.h"
@@ -11,7 +12,6 @@
 #include "document/note_set.h"
 #include "document/note_set_collect.h"
 #include "document/note_set_of_group.h"
-#include "document/range_previews.h"
 #include "document/track_table.h"
 #include "gui/fep_list_panel.h"
 #include "gui/panel_hover_preview.h"

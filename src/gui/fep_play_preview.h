@@ -1,7 +1,7 @@
 // Previews of a Fep, FepCut or layer group from the Feps panel and of a sound's FepCut from the Sound
 // Palette: loading the document when needed (kept loaded in the background while it plays), asking the
 // panel whether the preview is still wanted, and playing the notes through the range previews
-// (document/range_previews.h) with the transport's pending start (audio_io/playback/transport_state.h).
+// (audio_io/playback/range_previews.h) with the transport's pending start (audio_io/playback/transport_state.h).
 // Main task; takes the FepList and documents locks while it loads, none while it plays.
 #pragma once
 

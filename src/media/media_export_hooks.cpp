@@ -33,7 +33,3 @@ void MediaExportApplyTimeEffects(DLNote* note, int32_t track) {
 int32_t MediaExportRenderNoteCopy(DLNote* note, int32_t track, DLNoteData** copy) {
     return RequiredHook(installed.renderNoteCopy, "MediaExportHooks.renderNoteCopy")(note, track, copy);
 }
-
-const char16_t* MediaExportCurrentFepName() {
-    return RequiredHook(installed.currentFepName, "MediaExportHooks.currentFepName")();
-}

@@ -1,8 +1,7 @@
 // The services the stem, video, source-update and vocal-project exports (app/exports/) call: the
 // renderer's wave render, the scripting side's stem container, the notes' time effects and rendered
-// copies, and the current Fep's name. Declared here and called through MediaExport*; the shell installs
-// the real services at start-up (SetMediaExportHooks); a call while none is installed stops the
-// program. Main thread.
+// copies. Declared here and called through MediaExport*; the shell installs the real services at
+// start-up (SetMediaExportHooks); a call while none is installed stops the program. Main thread.
 #pragma once
 
 #include <cstdint>
@@ -26,8 +25,6 @@ struct MediaExportHooks {
     // Renders the whole note into a copy of its body with its effects, not re-pitched (FepRenderNote in
     // preview mode); *copy is made when null. 1 on success.
     int32_t (*renderNoteCopy)(DLNote* note, int32_t track, DLNoteData** copy);
-    // The name of the current Fep; null when there is none.
-    const char16_t* (*currentFepName)();
 };
 
 // Installs the services and returns the ones they replace. Start-up, main thread.
@@ -40,4 +37,3 @@ void MediaExportSaveStems(const char16_t* const mediaPaths[5], const char16_t* c
                           const char16_t* const colours[4], const char16_t* output);
 void MediaExportApplyTimeEffects(DLNote* note, int32_t track);
 int32_t MediaExportRenderNoteCopy(DLNote* note, int32_t track, DLNoteData** copy);
-const char16_t* MediaExportCurrentFepName();

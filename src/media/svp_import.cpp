@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "document/document_changes.h"
 #include "document/fep_loading.h"
 #include "document/note_visibility.h"
 #include "document/track_table.h"
@@ -203,7 +204,7 @@ bool TryTrack(const Json& project, const Json& track, const ProjectParts& parts,
     const RGBColor parsed = colour.size() == 8 ? SvpParseHexColour(colour.c_str()) : RGBColor{};
     const int32_t layer = SvpImportCreateLayer(layerName, colour.size() == 8 ? &parsed : nullptr);
     if (layer < 1) return false;
-    SvpImportRebuildSidePanels();
+    AnnounceDocumentChange({DocumentChange::SidePanelsRebuild});
     SvpImportSetTargetLayer(layer);
     SvpImportPrepareVocalImport(FileExists(pitch) != 0 ? pitch : nullptr);
     if (!SvpImportOpenWaveFile(wave, DLTrackRecord(-1)->startTime)) {

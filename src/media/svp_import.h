@@ -7,7 +7,8 @@
 // fepping idle pump runs each further step without one when a layer fep has ended. A project without a
 // loaded Fep makes a new Fep with the project's meter and a bar line per tempo mark. Relies on
 // nlohmann-json, the FepList's Fep creation, the layer commands and, through media/svp_import_hooks.h,
-// the fepping task, the undo store and the side panels. Main thread.
+// the fepping task and the undo store; the side panels are told through a SidePanelsRebuild record
+// (document/document_changes.h). Main thread.
 #pragma once
 
 #include <cstdint>

@@ -25,10 +25,6 @@ int32_t SvpImportCreateLayer(const char16_t* name, const RGBColor* colour) {
     return RequiredHook(installed.createLayer, "SvpImportHooks.createLayer")(name, colour);
 }
 
-void SvpImportRebuildSidePanels() {
-    RequiredHook(installed.rebuildSidePanels, "SvpImportHooks.rebuildSidePanels")();
-}
-
 void SvpImportSetTargetLayer(int32_t layerId) {
     RequiredHook(installed.setTargetLayer, "SvpImportHooks.setTargetLayer")(layerId);
 }

@@ -1,9 +1,8 @@
 // The services of higher subsystems that the vocal-synthesiser project import calls: whether a layer records live
 // input or a capture runs, the undo step of the current track, making a track's layer (the layer commands), the
-// side panels, the fepping task's target layer,
-// continue flag, vocal presets and wave-file start. Media declares them here and calls them through SvpImport*; the
-// shell installs the real services at start-up (SetSvpImportHooks); a call while none is installed stops the
-// program. Main thread.
+// fepping task's target layer, continue flag, vocal presets and wave-file start. Media declares them here and
+// calls them through SvpImport*; the shell installs the real services at start-up (SetSvpImportHooks); a call
+// while none is installed stops the program. Main thread.
 #pragma once
 
 #include <cstdint>
@@ -19,8 +18,6 @@ struct SvpImportHooks {
     // Makes a layer of the current track named name, as the new-layer command does without asking, and
     // gives it colour when not null (no undo step of its own). Returns its id, or -1 when none was made.
     int32_t (*createLayer)(const char16_t* name, const RGBColor* colour);
-    // Rebuilds the side panels.
-    void (*rebuildSidePanels)();
     // Sets the layer id the next fep gives its notes (-1: none, an ordinary fep).
     void (*setTargetLayer)(int32_t layerId);
     // Raises the flag on which the fepping idle pump runs the next import step.
@@ -38,7 +35,6 @@ SvpImportHooks SetSvpImportHooks(SvpImportHooks hooks);
 bool SvpImportRecordingActive();
 void SvpImportStoreUndoStep();
 int32_t SvpImportCreateLayer(const char16_t* name, const RGBColor* colour);
-void SvpImportRebuildSidePanels();
 void SvpImportSetTargetLayer(int32_t layerId);
 void SvpImportRaiseContinue();
 void SvpImportPrepareVocalImport(const char16_t* pitchGuidePath);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "document/bar_lines.h"
+#include "document/document_changes.h"
 #include "document/note_access.h"
 #include "document/note_data.h"
 #include "document/note_record.h"
@@ -458,7 +459,7 @@ uint32_t DLDetectRhythm(uint32_t keepBars, uint32_t flags, uint32_t useCachedCur
 
     keepBars = std::min(keepBars, record->barCount);
     record->barCount = keepBars;
-    if (index == DLCurrentTrack) RhythmRebuildBars();
+    if (index == DLCurrentTrack) AnnounceDocumentChange({DocumentChange::ScoreBarsStale});
 
     RhythmHypothesis& h = Hypothesis;
     h.curve = curve;
@@ -493,7 +494,7 @@ uint32_t DLDetectRhythm(uint32_t keepBars, uint32_t flags, uint32_t useCachedCur
         DLBarLinesValid(BarCacheInstance(), index);
     }
     if ((flags & kRhythmLeaveUnsorted) == 0) DLSortNotes(0, index, 0, 0, 0, true);
-    if (index == DLCurrentTrack) RhythmRebuildBars();
+    if (index == DLCurrentTrack) AnnounceDocumentChange({DocumentChange::ScoreBarsStale});
     return 1;
 }
 

@@ -132,7 +132,7 @@ void RunTimbreMatching() {
         if (!running) break;
         if (TickDifferenceMs(lastRefresh, GetTickCountLow32()) >= kImageRefreshMs) {
             EditLock();
-            RecognitionRefreshNoteImages();
+            AnnounceDocumentChange({DocumentChange::NoteImagesStale, -1, -1, kNoteImagesDropAtNextPass});
             EditUnlock();
             lastRefresh = GetTickCountLow32();
         }

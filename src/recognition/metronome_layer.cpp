@@ -4,9 +4,6 @@
 #include "platform/required_hook.h"
 #include "recognition/layer_operations.h"
 
-DLLayer PlaybackMetronomeLayer = {};
-DLLayer RecordingMetronomeLayer = {};
-
 namespace {
 
 LayerEffectListCopyHook InstalledCopyHook = nullptr;

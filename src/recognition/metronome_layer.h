@@ -1,16 +1,11 @@
-// The application's metronome state: the playback metronome layer and the one used while a timed
-// recording into an input layer is under way, each owning its recording-sounds list (the metronome's
-// sound); copying a document's metronome layer into it; and the hook through which effect lists are
-// copied (the effect engine's list merge, installed at start-up; a copy without it stops the program).
-// Relies on document/layer_record.h and recognition/layer_operations.h. Main thread.
+// Copying a document's metronome layer into the application's metronome state (the two layers of
+// document/metronome_layers.h), and the hook through which effect lists are copied (the effect engine's
+// list merge, installed at start-up; a copy without it stops the program). Relies on
+// document/metronome_layers.h and recognition/layer_operations.h. Main thread.
 #pragma once
 
 #include "document/layer_record.h"
-
-// The metronome state for playback (the one new tracks copy), and for timed recordings into an input
-// layer. The status file keeps both between runs.
-extern DLLayer PlaybackMetronomeLayer;
-extern DLLayer RecordingMetronomeLayer;
+#include "document/metronome_layers.h"
 
 // Appends copies of the entries of source to destination; false when the copy failed.
 using LayerEffectListCopyHook = bool (*)(const LayerEffectList* source, LayerEffectList* destination);

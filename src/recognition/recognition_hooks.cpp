@@ -23,7 +23,3 @@ void RecognitionSetProgress(int32_t percent) {
     RequiredHook(InstalledHooks.progress, "RecognitionHooks.progress")(percent);
 }
 
-void RecognitionRefreshNoteImages() {
-    RequiredHook(InstalledHooks.refreshNoteImages, "RecognitionHooks.refreshNoteImages")();
-}
-

@@ -1,8 +1,8 @@
 // What instrument recognition needs of the subsystems above and beside it, reached through hooks they
-// install at start-up: the mode of the analysis that made the notes (the engine's), the progress
-// overlay and the cached note images (the views'). Every program installs all three (InstallShellHooks);
-// a call without its hook stops the program. Set at start-up on the main thread; called on the thread
-// that runs recognition.
+// install at start-up: the mode of the analysis that made the notes (the engine's) and the progress
+// overlay. Every program installs both (InstallShellHooks); a call without its hook stops the program.
+// The note images the views keep are made stale by a NoteImagesStale record (document/document_changes.h).
+// Set at start-up on the main thread; called on the thread that runs recognition.
 #pragma once
 
 #include <cstdint>
@@ -12,13 +12,10 @@
 using AnalysisModeQueryHook = uint32_t (*)();
 // Sets the progress overlay's percent.
 using RecognitionProgressHook = void (*)(int32_t percent);
-// Redraws the cached images of every note of the current track (taking the image cache's own lock).
-using NoteImagesRefreshHook = void (*)();
 
 struct RecognitionHooks {
     AnalysisModeQueryHook analysisMode = nullptr;
     RecognitionProgressHook progress = nullptr;
-    NoteImagesRefreshHook refreshNoteImages = nullptr;
 };
 
 // Installs the hooks and returns the previous set.
@@ -27,4 +24,3 @@ RecognitionHooks SetRecognitionHooks(RecognitionHooks hooks);
 // The calls through the hooks.
 uint32_t RecognitionAnalysisMode();
 void RecognitionSetProgress(int32_t percent);
-void RecognitionRefreshNoteImages();

@@ -26,7 +26,3 @@ void RhythmUnlockDocuments() {
 MetreGrouping RhythmMetreGrouping(uint32_t numerator, uint32_t denominator) {
     return RequiredHook(InstalledHooks.metreGrouping, "RhythmHooks.metreGrouping")(numerator, denominator);
 }
-
-void RhythmRebuildBars() {
-    RequiredHook(InstalledHooks.rebuildBars, "RhythmHooks.rebuildBars")();
-}

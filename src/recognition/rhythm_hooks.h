@@ -1,7 +1,8 @@
 // What bar-line detection needs of the subsystems beside and above it, reached through hooks they
-// install at start-up: the documents lock (storage's), the metre rules of a time signature and the
-// score layout's per-bar rebuild (notation's). Every program installs all four (InstallShellHooks); a
-// call without its hook stops the program. Set at start-up on the main thread.
+// install at start-up: the documents lock (storage's) and the metre rules of a time signature
+// (notation's). Every program installs all three (InstallShellHooks); a call without its hook stops the
+// program. Detection that changed the current track's bar lines announces a ScoreBarsStale record
+// (document/document_changes.h). Set at start-up on the main thread.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +19,6 @@ struct RhythmHooks {
     void (*lockDocuments)() = nullptr;    // waits for the documents mutex without a time-out
     void (*unlockDocuments)() = nullptr;
     MetreGrouping (*metreGrouping)(uint32_t numerator, uint32_t denominator) = nullptr;
-    void (*rebuildBars)() = nullptr;      // the score layout's per-bar list of the current track
 };
 
 // Installs the hooks and returns the previous set.
@@ -27,4 +27,3 @@ RhythmHooks SetRhythmHooks(RhythmHooks hooks);
 void RhythmLockDocuments();
 void RhythmUnlockDocuments();
 MetreGrouping RhythmMetreGrouping(uint32_t numerator, uint32_t denominator);
-void RhythmRebuildBars();

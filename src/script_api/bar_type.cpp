@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "audio_io/playback/range_previews.h"
 #include "document/bar_count.h"
 #include "document/bar_lines.h"
 #include "document/fep_cuts.h"
@@ -17,7 +18,6 @@
 #include "document/note_set_time_split.h"
 #include "document/range_copy.h"
 #include "document/range_delete.h"
-#include "document/range_previews.h"
 #include "document/range_reverse.h"
 #include "document/range_stretch.h"
 #include "document/track_table.h"

@@ -7,11 +7,11 @@
 
 #include <string>
 
+#include "audio_io/playback/range_previews.h"
 #include "document/fep_cuts.h"
 #include "document/fep_loading.h"
 #include "document/fep_name_kinds.h"
 #include "document/panel_refresh.h"
-#include "document/range_previews.h"
 #include "document/track_owner.h"
 #include "document/track_table.h"
 #include "gui/panel_titles.h"

@@ -10,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "audio_io/playback/range_previews.h"
 #include "audio_io/playback/transport.h"
 #include "document/bar_lines.h"
 #include "document/fep_cuts.h"
@@ -21,7 +22,6 @@
 #include "document/note_record.h"
 #include "document/note_set.h"
 #include "document/note_set_collect.h"
-#include "document/range_previews.h"
 #include "document/panel_refresh.h"
 #include "document/slice_editing.h"
 #include "document/track_extent.h"

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "audio_io/playback/range_previews.h"
 #include "document/body_measurements.h"
 #include "document/layer_record.h"
 #include "document/level_pan_conversions.h"
@@ -18,7 +19,6 @@
 #include "document/note_stretch.h"
 #include "document/note_record.h"
 #include "document/range_copy.h"
-#include "document/range_previews.h"
 #include "document/script_note_edits.h"
 #include "document/slice_editing.h"
 #include "document/track_extent.h"

@@ -8,6 +8,7 @@
 
 #include <cmath>
 
+#include "audio_io/playback/range_previews.h"
 #include "document/frequency_pitch.h"
 #include "document/note_group_tree.h"
 #include "document/note_record.h"
@@ -16,7 +17,6 @@
 #include "document/range_copy.h"
 #include "document/range_delete.h"
 #include "document/range_edit_hooks.h"
-#include "document/range_previews.h"
 #include "document/range_reverse.h"
 #include "document/range_stretch.h"
 #include "document/track_table.h"

@@ -7,12 +7,12 @@
 
 #include <algorithm>
 
+#include "audio_io/playback/range_previews.h"
 #include "document/bar_lines.h"
 #include "document/note_set.h"
 #include "document/note_set_collect.h"
 #include "document/range_copy.h"
 #include "document/range_delete.h"
-#include "document/range_previews.h"
 #include "document/range_reverse.h"
 #include "document/range_stretch.h"
 #include "document/track_table.h"

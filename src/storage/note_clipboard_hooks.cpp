@@ -35,7 +35,3 @@ bool NoteClipboardTemporalEffectPaste(float time) {
 void NoteClipboardGroupSelectedNotes() {
     RequiredHook(installed.groupSelectedNotes, "NoteClipboardHooks.groupSelectedNotes")();
 }
-
-void NoteClipboardClearScrollRequest() {
-    RequiredHook(installed.clearScrollRequest, "NoteClipboardHooks.clearScrollRequest")();
-}

@@ -1,6 +1,6 @@
 // The services of higher subsystems that the note clipboard calls: the note renderer's clipboard copy of a note
 // body, the playback re-render mark of a time range, the temporal-effect editor's own copy and paste, and the
-// editor's group command over the selection and its pending scroll. The clipboard declares them here and calls them
+// editor's group command over the selection. The clipboard declares them here and calls them
 // through NoteClipboard*; the shell installs the real services at start-up (SetNoteClipboardHooks); a call while
 // none is installed stops the program. Main thread.
 #pragma once
@@ -23,8 +23,6 @@ struct NoteClipboardHooks {
     bool (*temporalEffectPaste)(float time);
     // Makes the selected notes of the current track into a new note group.
     void (*groupSelectedNotes)();
-    // Drops a scroll the view was asked for but has not made yet.
-    void (*clearScrollRequest)();
 };
 
 // Installs the services (every member set) and returns the ones they replace.
@@ -37,4 +35,3 @@ void NoteClipboardMarkPlaybackDirty(int32_t track, float start, float end);
 void NoteClipboardTemporalEffectCopy();
 bool NoteClipboardTemporalEffectPaste(float time);
 void NoteClipboardGroupSelectedNotes();
-void NoteClipboardClearScrollRequest();

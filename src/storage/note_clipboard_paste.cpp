@@ -39,6 +39,7 @@
 #include "document/track_extent.h"
 #include "document/track_time_effects.h"
 #include "document/track_time_range_edits.h"
+#include "document/view_edit_hooks.h"
 #include "platform/debug_log_status.h"
 #include "platform/message_text.h"
 #include "platform/mutex.h"
@@ -343,7 +344,7 @@ uint32_t PasteNotesCommand(uint32_t matchTempo, uint32_t quiet, float start, flo
         DLTrackRecomputeExtent(track);
         AnnounceDocumentChange({DocumentChange::NoteImagesStale});
     }
-    NoteClipboardClearScrollRequest();
+    ClearScrollRequest();
     DropNonIncreasingBarLines(record);
     spanBars = BarsSpanned(start, inserted) < kNearBars ? 1 : 0;
 

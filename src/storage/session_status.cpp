@@ -7,6 +7,7 @@
 
 #include <cstdio>
 
+#include "document/metronome_layers.h"
 #include "platform/byte_order_io.h"
 #include "platform/file_layer.h"
 #include "platform/file_operations.h"
@@ -104,7 +105,7 @@ void ResetStatusDefaults() {
     SessionStatusGatherValues(&StatusValues);
     ResetOutputFolders();
     VexmoorPanelShown = 0;
-    SessionStatusClearMetronomeLayers();
+    ClearMetronomeLayers();
 }
 
 // The start-up steps of a status file, for those the reading did not reach: all of them when there is

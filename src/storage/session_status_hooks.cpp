@@ -63,11 +63,3 @@ void SessionStatusAddDefaultPresets() {
 void SessionStatusConnectInputDevices() {
     RequiredHook(Installed.connectInputDevices, "SessionStatusHooks.connectInputDevices")();
 }
-
-DLLayer* SessionStatusMetronomeLayer(int32_t which) {
-    return RequiredHook(Installed.metronomeLayer, "SessionStatusHooks.metronomeLayer")(which);
-}
-
-void SessionStatusClearMetronomeLayers() {
-    RequiredHook(Installed.clearMetronomeLayers, "SessionStatusHooks.clearMetronomeLayers")();
-}

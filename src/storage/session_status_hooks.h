@@ -1,17 +1,16 @@
 // What the status file asks of the subsystems whose state it carries: the values gathered before
 // writing and handed back after reading, the blocks other subsystems write and read themselves (the
-// running FepScripts, the Sound Palette), the two metronome layers, and the start-up steps that follow
-// reading (the input devices connected, the palette built, the built-in presets added). Their owners
-// install the whole table at korvo's second start-up phase (app/session_status_services.h), just before
-// the file is read. Until then the owners are not in: SaveSessionStatus checks
-// SessionStatusOwnersInstalled and leaves the file on disk alone, and any call below stops the program
-// with the slot's name. Main thread.
+// running FepScripts, the Sound Palette), and the start-up steps that follow reading (the input devices
+// connected, the palette built, the built-in presets added); the two metronome layers it keeps are
+// document data (document/metronome_layers.h). Their owners install the whole table at korvo's second
+// start-up phase (app/session_status_services.h), just before the file is read. Until then the owners
+// are not in: SaveSessionStatus checks SessionStatusOwnersInstalled and leaves the file on disk alone,
+// and any call below stops the program with the slot's name. Main thread.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 
-struct DLLayer;
 struct SessionStatusValues;
 
 struct SessionStatusHooks {
@@ -30,10 +29,6 @@ struct SessionStatusHooks {
     void (*addDefaultPresets)();
     // The device configuration files read, MIDI devices connected, audio inputs marked.
     void (*connectInputDevices)();
-    // The metronome layer of new tracks (0) and the one kept for timed recordings (1), or null; and
-    // clearing both.
-    DLLayer* (*metronomeLayer)(int32_t which);
-    void (*clearMetronomeLayers)();
 };
 
 // Installs the owners' table and returns the previous one.
@@ -52,5 +47,3 @@ bool SessionStatusReadPaletteBlock(FILE* file, int32_t blockVersion);
 void SessionStatusBuildSoundPalette();
 void SessionStatusAddDefaultPresets();
 void SessionStatusConnectInputDevices();
-DLLayer* SessionStatusMetronomeLayer(int32_t which);
-void SessionStatusClearMetronomeLayers();

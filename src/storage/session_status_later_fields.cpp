@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "document/layer_record.h"
+#include "document/metronome_layers.h"
 #include "platform/file_layer.h"
 #include "platform/file_operations.h"
 #include "platform/file_string_io.h"
@@ -177,9 +178,9 @@ bool ReadRecentInstruments(const StatusReader& in, SessionStatusValues& values) 
 // Fields 42 and 43: each a layer list holding the layer (the first one read is kept). False when a layer
 // was refused or the file ended; the caller then clears both.
 bool ReadMetronomeLayers(const StatusReader& in, uint16_t blockVersion) {
-    SessionStatusClearMetronomeLayers();
+    ClearMetronomeLayers();
     for (int32_t which = 0; which < kMetronomeLayerCount; ++which) {
-        DLLayer* layer = SessionStatusMetronomeLayer(which);
+        DLLayer* layer = MetronomeLayer(which);
         uint16_t count = 0;
         if (layer == nullptr || !in.UInt16(&count) || count > 1) return false;
         if (count == 0) continue;
@@ -217,7 +218,7 @@ StatusLaterRead ReadLaterStatusFields(const StatusReader& in, uint16_t version, 
     result.paletteDone = true;
     if (version >= kRecentInstrumentsFrom && !ReadRecentInstruments(in, values)) return result;
     if (version >= kMetronomeLayersFrom && !ReadMetronomeLayers(in, blockVersion)) {
-        SessionStatusClearMetronomeLayers();
+        ClearMetronomeLayers();
         return result;
     }
     uint8_t audition = 0;
@@ -281,7 +282,7 @@ void WriteLaterStatusFields(StatusWriter& out) {
     out.UInt16(recent);
     for (uint16_t index = 0; index < recent; ++index) out.UInt16(values.recentInstruments[index]);
     for (int32_t which = 0; which < kMetronomeLayerCount; ++which) {
-        const DLLayer* layer = SessionStatusMetronomeLayer(which);
+        const DLLayer* layer = MetronomeLayer(which);
         out.UInt16(layer != nullptr ? 1 : 0);
         if (layer != nullptr) out.written = out.written && WriteProjectLayer(out.file, layer) != 0;
     }

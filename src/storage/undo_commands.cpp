@@ -4,13 +4,13 @@
 #include <unordered_set>
 #include <vector>
 
+#include "document/document_changes.h"
 #include "document/note_data.h"
 #include "document/note_record.h"
 #include "document/script_note_edits.h"
 #include "document/track_table.h"
 #include "editor/drag_action.h"
 #include "platform/mouse_tracking.h"
-#include "platform/required_hook.h"
 #include "platform/status_hooks.h"
 #include "storage/fep_list_lookup.h"
 #include "storage/undo_change_set.h"
@@ -20,12 +20,6 @@
 
 namespace {
 
-UndoDoneHook undoDoneHook = nullptr;
-
-void RunUndoDoneHook() {
-    RequiredHook(undoDoneHook, "UndoDoneHook")();
-}
-
 // The current track's history, or null when the track is not valid or keeps none.
 FepUndoHistory* CurrentHistory() {
     if (DLResolveTrack(-1) < 0) return nullptr;
@@ -33,12 +27,6 @@ FepUndoHistory* CurrentHistory() {
 }
 
 }  // namespace
-
-UndoDoneHook SetUndoDoneHook(UndoDoneHook hook) {
-    const UndoDoneHook previous = undoDoneHook;
-    undoDoneHook = hook;
-    return previous;
-}
 
 bool UndoAllowedNow() {
     return DragAction == 0 && !MouseTracking.isDragging && !MouseTracking.isPressed && !ScriptNoteEditOpen();
@@ -103,7 +91,7 @@ void UndoCommand(uint32_t keepView) {
     }
     // A running script bound to this Fep keeps its own view of the history: the position stays.
     if (FepIsBoundToScript(-1)) history->position = UndoRingNext(history->position);
-    RunUndoDoneHook();
+    AnnounceDocumentChange({DocumentChange::UndoCarriedOut});
 }
 
 void RedoCommand() {
@@ -117,5 +105,5 @@ void RedoCommand() {
         history->position = UndoRingPrevious(history->position);
         return;
     }
-    RunUndoDoneHook();
+    AnnounceDocumentChange({DocumentChange::UndoCarriedOut});
 }

@@ -18,17 +18,12 @@ bool CanUndo();
 bool CanRedo();
 
 // Undoes one step of the current track; keepView 1 keeps selection, scroll and zoom as they are. When
-// nothing can be undone: the system beep.
+// nothing can be undone: the system beep. An undo or redo carried out ends with an UndoCarriedOut record
+// (document/document_changes.h).
 void UndoCommand(uint32_t keepView);
 
 // Redoes one step of the current track. When nothing can be redone: the system beep.
 void RedoCommand();
-
-// What runs at the end of every undo and redo that was carried out: the scripting host's delivery of
-// the Undo event, installed by the program's composition root (an undo without it stops the program).
-// Returns the hook it replaces.
-using UndoDoneHook = void (*)();
-UndoDoneHook SetUndoDoneHook(UndoDoneHook hook);
 
 // Adds to the set (made for the current track) every note of the current track whose note data is
 // newer than the previous step (id above its highest id) or was logged in it. Returns 1, or 0 when the

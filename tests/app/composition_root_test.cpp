@@ -27,7 +27,6 @@
 #include "document/note_layer_lock.h"
 #include "document/panel_refresh.h"
 #include "document/range_edit_hooks.h"
-#include "document/range_preview_hooks.h"
 #include "document/scale_change.h"
 #include "document/script_index_notices.h"
 #include "document/track_command_hooks.h"
@@ -61,7 +60,6 @@
 #include "storage/note_clipboard_hooks.h"
 #include "storage/open_file_queue.h"
 #include "storage/session_status_hooks.h"
-#include "storage/undo_commands.h"
 #include "support/shown_messages.h"
 
 namespace {
@@ -101,7 +99,6 @@ std::set<Slot> EmptySlots() {
     TABLE(NoteCommandHooks, SetNoteCommandHooks);
     TABLE(NoteGroupDisplayHooks, SetNoteGroupDisplayHooks);
     TABLE(RangeEditHooks, SetRangeEditHooks);
-    TABLE(RangePreviewHooks, SetRangePreviewHooks);
     TABLE(ScaleChangeHooks, SetScaleChangeHooks);
     TABLE(ScriptIndexNoticeHooks, SetScriptIndexNoticeHooks);
     TABLE(TrackCommandHooks, SetTrackCommandHooks);
@@ -144,7 +141,6 @@ std::set<Slot> EmptySlots() {
     TABLE(NoteInViewHook, SetNoteInViewHook);
     TABLE(RecognitionRerunHook, SetRecognitionRerunHook);
     TABLE(FeppleAddLayerHook, SetFeppleAddLayerHook);
-    TABLE(UndoDoneHook, SetUndoDoneHook);
 #undef TABLE
     return empty;
 }
@@ -162,8 +158,7 @@ const std::set<Slot> kGaps = {
     GAP(SessionStatusHooks, writeRunningFepScripts), GAP(SessionStatusHooks, installFepScripts),
     GAP(SessionStatusHooks, writePaletteBlock), GAP(SessionStatusHooks, readPaletteBlock),
     GAP(SessionStatusHooks, buildSoundPalette), GAP(SessionStatusHooks, addDefaultPresets),
-    GAP(SessionStatusHooks, connectInputDevices), GAP(SessionStatusHooks, metronomeLayer),
-    GAP(SessionStatusHooks, clearMetronomeLayers),
+    GAP(SessionStatusHooks, connectInputDevices),
 };
 
 std::string Describe(const std::set<Slot>& slots) {

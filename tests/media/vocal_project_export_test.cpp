@@ -24,14 +24,12 @@
 #include "media/svp_project_format.h"
 #include "platform/folders.h"
 #include "platform/system_string.h"
+#include "platform/wide_string.h"
 #include "storage/fep_list.h"
 #include "support/shown_messages.h"
 #include "support/scoped_hook.h"
 
 namespace {
-
-const char16_t* fepName = u"Song";
-const char16_t* FixtureFepName() { return fepName; }
 
 class VocalProjectExport : public NoteSetFixture {
 protected:
@@ -39,17 +37,19 @@ protected:
         NoteSetFixture::SetUp();
         PrepareMediaFolders();
         ClearShownMessages();
-        fepName = u"Song";
-        MediaExportHooks hooks = SetMediaExportHooks({});
-        previous_ = hooks;
-        hooks.currentFepName = FixtureFepName;
-        SetMediaExportHooks(hooks);
+        // The current Fep, whose name the project file takes.
+        FepListReset();
+        FepListCount = 1;
+        EXPECT_TRUE(FepListResize()) << "the FepList could not grow for the test's Fep";
+        EXPECT_TRUE(FepListEntryInit(0)) << "the test's Fep was not initialised";
+        CurrentFep = 0;
+        SetFepName(u"Song");
         SvpProEditionId[0] = u'\0';
         SvpBasicEditionId[0] = u'\0';
         std::srand(7);
     }
     void TearDown() override {
-        SetMediaExportHooks(previous_);
+        FepListReset();
         SvpProEditionId[0] = u'\0';
         SvpBasicEditionId[0] = u'\0';
         NoteSetFixture::TearDown();
@@ -92,13 +92,15 @@ protected:
         return track;
     }
 
+    // Names the current Fep.
+    static void SetFepName(const char16_t* name) { WideCopy(FepListEntries[CurrentFep].name, kFepNameCapacity, name); }
+
     static SvpJson ExportedProject(const std::string& file = "Song.svp") {
         const std::string path = SharedFolderFile(file);
         const std::vector<uint8_t> bytes = ReadWholeFile(path);
         return SvpJson::parse(std::string(bytes.begin(), bytes.end()), nullptr, false);
     }
 
-    MediaExportHooks previous_{};
 };
 
 constexpr int64_t Q = 705600000;
@@ -228,21 +230,21 @@ TEST_F(VocalProjectExport, LayersFramesAndFilesAtTheEdges) {
     NoteAt(track, 0).part.body->pitch[3] = 0.0f;
     // Only the selected layer 7 is exported.
     DLTracks[track].tables->layers[1].flags |= kLayerSelected;
-    fepName = u"a/b";
+    SetFepName(u"a/b");
     SvpExport();
     SvpJson project = ExportedProject("a_b.svp");
     ASSERT_FALSE(project.is_discarded()) << "the Fep \"a/b\" was not written as a_b.svp in the shared folder";
     ASSERT_EQ(project["tracks"].size(), 1u);
     EXPECT_TRUE(project["instantModeEnabled"].get<bool>()) << "layer 1 was exported though not selected";
     DLTracks[track].tables->layers[1].flags &= ~kLayerSelected;
-    fepName = u"Song";
+    SetFepName(u"Song");
     SvpExport();
     project = ExportedProject();
     EXPECT_TRUE(project["tracks"][0]["mainGroup"]["parameters"]["pitchDelta"]["points"][7].is_null());
     EXPECT_FALSE(project["instantModeEnabled"].get<bool>());
 
     // A Fep whose name cannot be a file: the message, 0.
-    fepName = u"..";
+    SetFepName(u"..");
     EXPECT_EQ(SvpExport(), 0);
     EXPECT_EQ(LastShownMessage(), u"Could not save SVP file");
 }

@@ -17,7 +17,6 @@
 #include "notation/score/score_layout.h"
 #include "recognition/onset_curve.h"
 #include "support/scoped_hook.h"
-#include "layout_rebuild_hook.h"
 #include "score_track_fixture.h"
 
 namespace {
@@ -42,10 +41,8 @@ protected:
         ScriptIndexNoticeHooks notices = InstalledHook(SetScriptIndexNoticeHooks);
         notices.barsShifted = RecordShift;
         savedNotices_ = SetScriptIndexNoticeHooks(notices);
-        InstallLayoutRebuildHook();
     }
     void TearDown() override {
-        RestoreRhythmHooks();
         SetScriptIndexNoticeHooks(savedNotices_);
         FreeOnsetCurveCache();
         ScoreLayout::Release();

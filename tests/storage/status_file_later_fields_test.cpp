@@ -2,7 +2,8 @@
 // devices, panels, recent instruments, and the blocks other subsystems write (running FepScripts, Sound
 // Palette, metronome layers) survive a save and a load; older layouts put each flag in its place; a
 // folder that is gone, too many devices, a refused palette block or metronome layer stop or reset as
-// they should, and the start-up steps the reading did not reach still run.
+// they should, and the start-up steps the reading did not reach still run. The metronome layers are the
+// application's own (document/metronome_layers.h).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "document/layer_record.h"
+#include "document/metronome_layers.h"
 #include "platform/byte_order_io.h"
 #include "platform/file_string_io.h"
 #include "platform/folders.h"
@@ -39,8 +41,6 @@ struct HookRecord {
     uint16_t paletteRead = 0;
     int palettesBuilt = 0;
     int presetsAdded = 0;
-    DLLayer layers[2] = {};
-    int layerClears = 0;
 };
 
 HookRecord Hooks;
@@ -71,12 +71,6 @@ bool FixtureReadPalette(FILE* file, int32_t) {
 
 void FixtureBuildPalette() { ++Hooks.palettesBuilt; }
 void FixtureAddPresets() { ++Hooks.presetsAdded; }
-DLLayer* FixtureLayer(int32_t which) { return which >= 0 && which < 2 ? &Hooks.layers[which] : nullptr; }
-void FixtureClearLayers() {
-    ++Hooks.layerClears;
-    Hooks.layers[0] = {};
-    Hooks.layers[1] = {};
-}
 
 void InstallFixtureHooks() {
     SessionStatusHooks hooks{};
@@ -89,8 +83,6 @@ void InstallFixtureHooks() {
     hooks.readPaletteBlock = FixtureReadPalette;
     hooks.buildSoundPalette = FixtureBuildPalette;
     hooks.addDefaultPresets = FixtureAddPresets;
-    hooks.metronomeLayer = FixtureLayer;
-    hooks.clearMetronomeLayers = FixtureClearLayers;
     SetSessionStatusHooks(hooks);
 }
 
@@ -126,12 +118,14 @@ protected:
         std::remove(StatusPath().c_str());
         ResetSessionStatusValues();
         ResetSessionStatusCarried();
+        ClearMetronomeLayers();
     }
     void TearDown() override {
         std::remove(StatusPath().c_str());
         SetSessionStatusHooks(previous_);
         ResetSessionStatusValues();
         ResetSessionStatusCarried();
+        ClearMetronomeLayers();
         FepListPath[0] = 0;
     }
 
@@ -161,13 +155,13 @@ TEST_F(StatusFileLater, EveryLaterValueSurvivesASaveAndALoad) {
     StatusCarried.carriedWords[3] = 99;
     Hooks.runningScripts = {u"Arpeggiator", u"Tidy Up"};
     Hooks.paletteMark = 0xBEEF;
-    Hooks.layers[0].level = -6;
-    Hooks.layers[1].level = 4;
+    PlaybackMetronomeLayer.level = -6;
+    RecordingMetronomeLayer.level = 4;
     ASSERT_EQ(SaveSessionStatus(), nullptr) << "the status file could not be written";
 
     ResetSessionStatusValues();
     StatusCarried.carriedWords[3] = 0;
-    Hooks.layers[0].level = Hooks.layers[1].level = 0;
+    PlaybackMetronomeLayer.level = RecordingMetronomeLayer.level = 0;
     LoadSessionStatus(false);
 
     EXPECT_EQ(Hooks.scriptsStarted, (std::vector<std::u16string>{u"Arpeggiator", u"Tidy Up"}))
@@ -201,9 +195,9 @@ TEST_F(StatusFileLater, EveryLaterValueSurvivesASaveAndALoad) {
     EXPECT_EQ(Hooks.paletteRead, 0xBEEF) << "the Sound Palette block was not handed back to the palette";
     EXPECT_EQ(Hooks.presetsAdded, 0) << "built-in presets were added over a palette read whole";
     EXPECT_EQ(values.recentInstruments, (std::vector<uint16_t>{40, 3, 1000})) << "the recent instruments were lost";
-    EXPECT_EQ(Hooks.layers[0].level, -6) << "the metronome layer of new tracks was lost";
-    EXPECT_EQ(Hooks.layers[1].level, 4) << "the second metronome layer was lost";
-    EXPECT_EQ(Hooks.layers[0].id, kMetronomeLayerId) << "a restored metronome layer lost its id";
+    EXPECT_EQ(PlaybackMetronomeLayer.level, -6) << "the metronome layer of new tracks was lost";
+    EXPECT_EQ(RecordingMetronomeLayer.level, 4) << "the second metronome layer was lost";
+    EXPECT_EQ(PlaybackMetronomeLayer.id, kMetronomeLayerId) << "a restored metronome layer lost its id";
     std::filesystem::remove_all(stems);
 }
 
@@ -263,7 +257,7 @@ TEST_F(StatusFileLater, AnOutputFolderThatIsGoneGoesBackToItsDefaultWithAMessage
 TEST_F(StatusFileLater, DamagedBlocksStopTheReadingAndTheStartUpStepsStillRun) {
     Hooks.runningScripts = {u"Arpeggiator"};
     StatusValues.recentInstruments = {5};
-    Hooks.layers[0].level = -3;
+    PlaybackMetronomeLayer.level = -3;
     ASSERT_EQ(SaveSessionStatus(), nullptr);
     const std::vector<uint8_t> good = FileBytes(StatusPath());
 
@@ -277,11 +271,14 @@ TEST_F(StatusFileLater, DamagedBlocksStopTheReadingAndTheStartUpStepsStillRun) {
 
     // A metronome layer cut off by the end of the file: both layers are cleared.
     Hooks = HookRecord{};
+    PlaybackMetronomeLayer.level = -3;
+    RecordingMetronomeLayer.level = 4;
     std::vector<uint8_t> cut = good;
     cut.resize(cut.size() - 30);
     WriteRawFile(StatusPath(), cut);
     LoadSessionStatus(false);
-    EXPECT_EQ(Hooks.layers[0].level, 0) << "a metronome layer survived a damaged layer block";
+    EXPECT_EQ(PlaybackMetronomeLayer.level, 0) << "a metronome layer survived a damaged layer block";
+    EXPECT_EQ(RecordingMetronomeLayer.level, 0) << "a metronome layer survived a damaged layer block";
     EXPECT_EQ(StatusValues.recentInstruments, (std::vector<uint16_t>{5})) << "the fields before it were lost";
 
     // A file cut inside the value slots: the scripts are still installed, without a list, and the
@@ -308,10 +305,13 @@ TEST_F(StatusFileLater, DamagedBlocksStopTheReadingAndTheStartUpStepsStillRun) {
 }
 
 TEST_F(StatusFileLater, NoFileInstallsTheScriptsWithoutAListAndAddsThePresets) {
+    PlaybackMetronomeLayer.level = -6;
+    RecordingMetronomeLayer.level = 4;
     LoadSessionStatus(true);
     EXPECT_EQ(Hooks.scriptInstalls, 1);
     EXPECT_TRUE(Hooks.installedWithoutList);
     EXPECT_EQ(Hooks.palettesBuilt, 1);
     EXPECT_EQ(Hooks.presetsAdded, 1);
-    EXPECT_EQ(Hooks.layerClears, 1) << "the metronome layers were not cleared to their defaults";
+    EXPECT_EQ(PlaybackMetronomeLayer.level, 0) << "the metronome layers were not cleared to their defaults";
+    EXPECT_EQ(RecordingMetronomeLayer.level, 0) << "the metronome layers were not cleared to their defaults";
 }

@@ -43,10 +43,9 @@ void ReadScriptNames(FILE* file) {
 bool WriteEmptyPalette(FILE* file) { return WriteUInt16(file, 0) == nullptr; }
 bool ReadEmptyPalette(FILE* file, int32_t) { return ReadUInt16(file) == 0; }
 void NothingToDo() {}
-DLLayer* NoLayer(int32_t) { return nullptr; }
-const SessionStatusHooks kStandInOwners = {KeepNoValues,     TakeNoValues, WriteNoScripts, ReadScriptNames,
-                                           WriteEmptyPalette, ReadEmptyPalette, NothingToDo, NothingToDo,
-                                           NothingToDo,       NoLayer,          NothingToDo};
+const SessionStatusHooks kStandInOwners = {KeepNoValues,      TakeNoValues,     WriteNoScripts, ReadScriptNames,
+                                           WriteEmptyPalette, ReadEmptyPalette, NothingToDo,    NothingToDo,
+                                           NothingToDo};
 
 // The leading fields of a file of the given version, with slotCount slots whose values are 10 + slot
 // and whose enabled bytes alternate, and a layout mode of 7.

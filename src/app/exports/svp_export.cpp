@@ -9,6 +9,7 @@
 #include <string>
 
 #include "document/edit_lock.h"
+#include "document/fep_list_table.h"
 #include "document/layer_record.h"
 #include "document/note_body_measurements.h"
 #include "document/note_data.h"
@@ -357,6 +358,12 @@ bool BuildProject(int32_t track, const DLTrack& record, SvpJson* project) {
     return true;
 }
 
+// The name of the current Fep; null when there is none.
+const char16_t* CurrentFepName() {
+    const FepListEntry* entry = FepListEntryAt(-1);
+    return entry != nullptr ? entry->name : nullptr;
+}
+
 }  // namespace
 
 int32_t SvpExport() {
@@ -366,7 +373,7 @@ int32_t SvpExport() {
     SvpJson project = SvpJson::object();
     if (!BuildProject(track, *record, &project)) return 1;
 
-    const std::u16string name = SvpProjectFileName(MediaExportCurrentFepName());
+    const std::u16string name = SvpProjectFileName(CurrentFepName());
     char16_t path[kFolderPathCapacity];
     GetSharedFolderPath(path, name.c_str());
     const std::string text = SvpProjectText(project);

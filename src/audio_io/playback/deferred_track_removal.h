@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "document/range_previews.h"  // DeferredRemovalTrack, DeferredRemovalIsCut: what waits
+#include "audio_io/playback/range_previews.h"  // DeferredRemovalTrack, DeferredRemovalIsCut: what waits
 
 // Carries out the waiting removal: nothing without one or, unless forced, while something plays or a
 // restart is pending (DLIsPlaying(1)). An index no longer below the track count is dropped (under the

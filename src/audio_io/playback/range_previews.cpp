@@ -1,19 +1,30 @@
 // Previews of notes and the deferred removal of a previewed track (see range_previews.h). Main thread.
-#include "document/range_previews.h"
+#include "audio_io/playback/range_previews.h"
 
+#include "audio_io/playback/deferred_track_removal.h"
+#include "audio_io/playback/transport.h"
+#include "audio_io/playback/transport_state.h"
 #include "document/bar_ranges.h"
+#include "document/document_changes.h"
 #include "document/note_set.h"
 #include "document/note_set_collect.h"
 #include "document/note_set_track.h"
-#include "document/range_preview_hooks.h"
 #include "document/track_table.h"
 #include "platform/gui_activity.h"
 #include "platform/mutex.h"
+#include "platform/task.h"
 
 int32_t DeferredRemovalTrack = -1;
 bool DeferredRemovalIsCut = false;
 
 namespace {
+
+// Whether something plays or records that is not a preview.
+bool MainPlaybackRuns() {
+    bool isPreview = false;
+    const bool running = DLIsPlayingOrRecording(1, nullptr, &isPreview, nullptr);
+    return running && !isPreview;
+}
 
 bool IsTrack(int32_t track) {
     return track >= 0 && static_cast<uint32_t>(track) < DLNumTracks &&
@@ -22,18 +33,20 @@ bool IsTrack(int32_t track) {
 
 // Installs copy (owned, may be null) as the preview copy and starts it. SelectionMutex is let go before
 // the transport is asked to start, which takes its own, earlier-ranked locks; the restart lock keeps
-// the transport from reading the copy meanwhile.
+// the transport from reading the copy meanwhile. The open menus are closed by the record's listeners
+// before the restart lock is taken: their lock ranks before it.
 int32_t PlayCopy(NoteSet* copy, float leadIn) {
-    PreviewServiceRefreshAfterScriptCall();
-    PreviewServiceStopPlaybackAfterEdit();
-    PreviewServiceLockRestart();
+    AnnounceDocumentChange({DocumentChange::NotesPreviewStarting});
+    DLStopPlaybackAfterEdit(false);
+    WaitForMutex(&PlaybackRestartMutex, kWaitForever);
     PlayingNoteSetReplace(copy);
     if (copy == nullptr) {
-        PreviewServiceUnlockRestart();
+        ReleaseMutex(&PlaybackRestartMutex);
         return 0;
     }
-    PreviewServiceStartPreview(copy, leadIn);
-    PreviewServiceUnlockRestart();
+    // The copy on its own track, the whole span of its notes, a deferred start.
+    DLStartPlayback(true, copy, false, true, true, false, true, false, -1, -1.0f, -1.0f, leadIn);
+    ReleaseMutex(&PlaybackRestartMutex);
     RecordGuiActivity(0);
     return 1;
 }
@@ -53,14 +66,14 @@ int32_t PlayCollected(int32_t track, bool includeHidden, const uint16_t* layers,
 }  // namespace
 
 int32_t DLPlayPreview(const NoteSet* set) {
-    if (PreviewServiceMainPlaybackRuns()) return 1;
+    if (MainPlaybackRuns()) return 1;
     if (set == nullptr) return 0;
     NoteSet* copy = IsTrack(DLTargetTrack(set)) ? NoteSetClone(set) : nullptr;
     return PlayCopy(copy, kPreviewLeadIn);
 }
 
 int32_t NoteSetPlay(uint32_t setId) {
-    if (PreviewServiceMainPlaybackRuns()) return 1;
+    if (MainPlaybackRuns()) return 1;
     return DLPlayPreview(NoteSetFind(setId));
 }
 
@@ -85,7 +98,7 @@ int32_t BarRangePlay(int32_t track, uint32_t first, uint32_t last, bool includeH
 }
 
 int32_t DLPlayNote(int32_t track, uint32_t note) {
-    if (PreviewServiceMainPlaybackRuns()) return 1;
+    if (MainPlaybackRuns()) return 1;
     if (!IsTrack(track) || note >= DLTracks[track].noteLists[0].count) return 0;
     NoteSet* copy = NoteSetCreate(static_cast<int16_t>(track), 1, false);
     if (copy == nullptr) return 0;
@@ -100,8 +113,8 @@ int32_t DLDeferTrackRemoval(int32_t track, int32_t flag) {
         MutexGuard guard(&SelectionMutex);
         previewed = PlayingNoteSet != nullptr && DLTargetTrack(PlayingNoteSet) == track;
     }
-    if (!previewed || !PreviewServicePlayingOrPending()) return 0;
-    PreviewServiceRunDeferredRemoval();
+    if (!previewed || !(PlaybackStartPending || DLIsPlaying(1, nullptr, nullptr))) return 0;
+    DLRunDeferredTrackRemoval(true);
     DeferredRemovalTrack = track;
     DeferredRemovalIsCut = flag != 0;
     return 1;

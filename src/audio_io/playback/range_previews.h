@@ -2,8 +2,10 @@
 // transport from a private copy (PlayingNoteSet) while the document stays as it is; and the removal of
 // a track whose notes are being previewed, deferred until the preview ends. Relies on document/note_set.h,
 // document/note_set_collect.h, document/bar_ranges.h, the GUI's activity record (platform/gui_activity.h)
-// and the transport through document/range_preview_hooks.h. Main thread; PlayingNoteSet is replaced under the transport's restart
-// lock and then SelectionMutex.
+// and the transport (transport.h, deferred_track_removal.h); a preview's start is announced as a
+// NotesPreviewStarting record (document/document_changes.h), so the open menus close and a script call
+// that started it refreshes the views at its end. Main thread; PlayingNoteSet is replaced under the
+// transport's restart lock and then SelectionMutex.
 #pragma once
 
 #include <cstdint>
