@@ -8,7 +8,7 @@
 #include "audio_io/input_layers/input_devices.h"
 #include "audio_io/input_layers/live_effect_services.h"
 #include "audio_io/input_layers/midi_learn.h"
-#include "audio_io/playback/playback_position.h"
+#include "render/playback_position.h"
 #include "document/fep_cuts.h"
 #include "document/fep_name_kinds.h"
 #include "editor/edit_brackets.h"

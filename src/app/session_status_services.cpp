@@ -12,7 +12,7 @@
 #include "app/dialogs/create_fep_script_dialog.h"
 #include "audio_io/input_layers/device_config_file.h"
 #include "audio_io/input_layers/input_devices.h"
-#include "audio_io/playback/playback_position.h"
+#include "render/playback_position.h"
 #include "app/commands/layer_commands.h"
 #include "editor/chord_track.h"
 #include "editor/guide_view_flags.h"

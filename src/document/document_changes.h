@@ -50,6 +50,9 @@ enum class DocumentChange : uint8_t {
     // A FepList entry whose stem pre-separation runs is being removed with its queued jobs, so the
     // running separation is to be cancelled; fep: the entry's Fep id.
     FepSeparationDropped,
+    // The current Fep's own selected time range was set and its source's video is to follow: the video
+    // window loops over the range as the FepList record now keeps it; no fields. Main thread.
+    VideoRangeLoop,
 };
 
 // Values of a NoteImagesStale record.
@@ -64,7 +67,7 @@ constexpr int32_t kDocumentReadWhole = 0;
 constexpr int32_t kDocumentReadRestored = 1;
 
 // The last kind: every kind from the first up to it is one a program's root must answer.
-constexpr DocumentChange kLastDocumentChange = DocumentChange::FepSeparationDropped;
+constexpr DocumentChange kLastDocumentChange = DocumentChange::VideoRangeLoop;
 
 struct DocumentChangeRecord {
     DocumentChange change = DocumentChange::FepDocumentUnloaded;

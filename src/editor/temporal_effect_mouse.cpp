@@ -19,7 +19,7 @@
 #include "editor/derived_envelopes.h"
 #include "editor/edit_brackets.h"
 #include "editor/effect_lanes.h"
-#include "editor/editor_band_pair.h"
+#include "document/effects/editor_band_pair.h"
 #include "editor/effect_step_proxy.h"
 #include "editor/pitch_axis_layout.h"
 #include "editor/temporal_effect_edit.h"

@@ -38,7 +38,7 @@
 #include "sounds/palette_combos.h"
 #include "sounds/palette_entry.h"
 #include "sounds/sound_library.h"
-#include "sounds/track_content_hash.h"
+#include "document/track_content_hash.h"
 #include "storage/fep_list.h"
 #include "storage/fep_list_entries.h"
 #include "storage/fep_list_file.h"

@@ -40,7 +40,7 @@
 #include "sounds/palette_slider_values.h"
 #include "sounds/palette_table.h"
 #include "sounds/panel_row_types.h"
-#include "sounds/track_content_hash.h"
+#include "document/track_content_hash.h"
 #include "sounds/palette_targets.h"
 #include "storage/fep_list.h"
 #include "storage/fep_list_lookup.h"

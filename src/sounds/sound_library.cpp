@@ -27,7 +27,7 @@
 #include "sounds/sound_display_names.h"
 #include "sounds/sound_groups.h"
 #include "sounds/sounds_panel.h"
-#include "sounds/track_content_hash.h"
+#include "document/track_content_hash.h"
 #include "storage/fep_list.h"
 #include "storage/fep_list_entries.h"
 #include "storage/fep_list_locks.h"

@@ -7,7 +7,7 @@
 #include "render/effects/palette_step_entry.h"
 #include "platform/clocks.h"
 #include "sounds/palette_entry.h"
-#include "sounds/track_content_hash.h"
+#include "document/track_content_hash.h"
 #include "storage/fep_list.h"
 #include "storage/fep_list_lookup.h"
 

@@ -13,7 +13,7 @@
 #include "platform/wide_string.h"
 #include "recognition/key_estimation.h"
 #include "sounds/palette_block.h"
-#include "sounds/track_content_hash.h"
+#include "document/track_content_hash.h"
 #include "storage/fep_list.h"
 #include "storage/note_data_record.h"
 #include "storage/project_file_format.h"

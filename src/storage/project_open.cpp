@@ -18,7 +18,7 @@
 #include "document/fep_document_info.h"
 #include "document/selection.h"
 #include "document/track_table.h"
-#include "editor/layers_panel_add_list.h"
+#include "document/layers_panel_add_list.h"
 #include "engine/analysis/analysis_parameters.h"
 #include "engine/segmentation/drum_layer_pass.h"
 #include "gui/progress_overlay.h"

@@ -14,7 +14,7 @@
 
 #include "document/edit_lock.h"
 #include "editor/drag_action.h"
-#include "editor/editor_band_pair.h"
+#include "document/effects/editor_band_pair.h"
 #include "editor/press_state.h"
 #include "editor/rubber_band.h"
 #include "document/selection_view_state.h"

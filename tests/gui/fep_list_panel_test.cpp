@@ -36,7 +36,7 @@
 #include "platform/wide_string.h"
 #include "sounds/palette_entry.h"
 #include "sounds/palette_table.h"
-#include "sounds/track_content_hash.h"
+#include "document/track_content_hash.h"
 #include "../editor/playback_teardown.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "audio_io/input_layers/input_devices.h"
 #include "audio_io/input_layers/midi_learn.h"
 #include "editor/drag_action.h"
-#include "editor/layers_panel_add_list.h"
+#include "document/layers_panel_add_list.h"
 #include "gui/layers_panel_build.h"
 #include "editor/side_panels.h"
 #include "gui/frame_steps.h"
@@ -28,7 +28,7 @@
 #include "platform/mutex.h"
 #include "sounds/palette_entry.h"
 #include "sounds/palette_table.h"
-#include "sounds/track_content_hash.h"
+#include "document/track_content_hash.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "render/render_file.h"
 #include "sounds/palette_entry.h"
 #include "sounds/palette_table.h"
-#include "sounds/track_content_hash.h"
+#include "document/track_content_hash.h"
 #include "storage/fep_list.h"
 #include "support/test_files.h"
 

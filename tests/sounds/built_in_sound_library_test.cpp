@@ -23,7 +23,7 @@
 #include "sounds/sound_display_names.h"
 #include "sounds/sound_groups.h"
 #include "sounds/sound_library.h"
-#include "sounds/track_content_hash.h"
+#include "document/track_content_hash.h"
 #include "storage/fep_list.h"
 #include "support/shown_messages.h"
 #include "support/test_files.h"

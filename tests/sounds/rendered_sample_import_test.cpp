@@ -22,7 +22,7 @@
 #include "sounds/palette_table.h"
 #include "sounds/rendered_samples.h"
 #include "sounds/sound_library.h"
-#include "sounds/track_content_hash.h"
+#include "document/track_content_hash.h"
 #include "sounds/palette_entry.h"
 #include "sounds/vst_instrument_render.h"
 #include "storage/fep_list.h"

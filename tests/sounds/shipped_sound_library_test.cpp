@@ -14,7 +14,7 @@
 #include "sounds/palette_entry.h"
 #include "sounds/palette_table.h"
 #include "sounds/sound_library.h"
-#include "sounds/track_content_hash.h"
+#include "document/track_content_hash.h"
 #include "storage/fep_list.h"
 #include "storage/fep_list_lookup.h"
 #include "support/shown_messages.h"

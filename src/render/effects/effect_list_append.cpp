@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "document/effect_type_constants.h"
-#include "editor/editor_band_pair.h"
+#include "document/effects/editor_band_pair.h"
 #include "document/effects/effect_envelope.h"
 #include "document/effects/effect_list.h"
 #include "sounds/palette_entry.h"
