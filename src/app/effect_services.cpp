@@ -18,7 +18,7 @@
 #include "notation/scale_segments.h"
 #include "render/effects/effect_service_hooks.h"
 #include "sounds/palette_apply.h"
-#include "sounds/palette_entry.h"
+#include "document/effects/palette_entry.h"
 #include "sounds/palette_preview.h"
 #include "sounds/sound_lookup.h"
 #include "storage/fep_list_lookup.h"

@@ -35,9 +35,9 @@
 #include "document/effects/effect_pools.h"
 #include "render/effects/note_time_effects.h"
 #include "sounds/palette_combos.h"
-#include "sounds/palette_entry.h"
+#include "document/effects/palette_entry.h"
 #include "sounds/palette_selection.h"
-#include "sounds/palette_steps.h"
+#include "document/effects/palette_steps.h"
 #include "sounds/sounds_panel.h"
 
 EffectDragStartRecord EffectDragStart = {};

@@ -36,7 +36,7 @@
 #include "scripting/editor/fep_script_documents.h"
 #include "scripting/host/fep_script_name_prompts.h"
 #include "sounds/palette_combos.h"
-#include "sounds/palette_entry.h"
+#include "document/effects/palette_entry.h"
 #include "sounds/sound_library.h"
 #include "document/track_content_hash.h"
 #include "storage/fep_list.h"

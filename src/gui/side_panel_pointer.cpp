@@ -38,7 +38,7 @@
 #include "render/effects/effect_key.h"
 #include "scripting/host/fep_scripts_panel.h"
 #include "gui/palette_drops.h"
-#include "sounds/palette_entry.h"
+#include "document/effects/palette_entry.h"
 #include "sounds/palette_panels.h"
 #include "gui/palette_row_events.h"
 #include "sounds/panel_row_types.h"

@@ -6,8 +6,8 @@
 #include "document/note_group_tree.h"
 #include "document/note_record.h"
 #include "document/track_table.h"
-#include "sounds/palette_block.h"
-#include "sounds/palette_entry.h"
+#include "storage/palette_block.h"
+#include "document/effects/palette_entry.h"
 
 namespace {
 

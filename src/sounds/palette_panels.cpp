@@ -38,7 +38,7 @@
 #include "sounds/effect_value_text.h"
 #include "sounds/palette_selection.h"
 #include "sounds/palette_slider_values.h"
-#include "sounds/palette_table.h"
+#include "document/effects/palette_table.h"
 #include "sounds/panel_row_types.h"
 #include "document/track_content_hash.h"
 #include "sounds/palette_targets.h"

@@ -12,7 +12,7 @@
 #include "platform/byte_order_io.h"
 #include "platform/wide_string.h"
 #include "recognition/key_estimation.h"
-#include "sounds/palette_block.h"
+#include "storage/palette_block.h"
 #include "document/track_content_hash.h"
 #include "storage/fep_list.h"
 #include "storage/note_data_record.h"

@@ -26,8 +26,8 @@
 #include "platform/backing_scale.h"
 #include "platform/key_state.h"
 #include "platform/mutex.h"
-#include "sounds/palette_entry.h"
-#include "sounds/palette_table.h"
+#include "document/effects/palette_entry.h"
+#include "document/effects/palette_table.h"
 #include "document/track_content_hash.h"
 
 namespace {

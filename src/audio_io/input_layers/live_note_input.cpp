@@ -33,7 +33,7 @@
 #include "platform/clocks.h"
 #include "document/effects/effect_entry.h"
 #include "sounds/layer_sounds.h"
-#include "sounds/palette_entry.h"
+#include "document/effects/palette_entry.h"
 #include "sounds/panel_row_types.h"
 #include "sounds/sound_notes.h"
 #include "audio_io/playback/fep_time_range.h"

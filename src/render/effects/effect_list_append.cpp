@@ -8,7 +8,7 @@
 #include "document/effects/editor_band_pair.h"
 #include "document/effects/effect_envelope.h"
 #include "document/effects/effect_list.h"
-#include "sounds/palette_entry.h"
+#include "document/effects/palette_entry.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <cstdio>
 
 #include "document/effects/effect_entry.h"
-#include "sounds/palette_entry.h"
+#include "document/effects/palette_entry.h"
 
 // Sets the used flag (kPaletteUsed) on the entry of every key of the list and, for a combo, on the
 // entries of its steps at any depth. An entry already marked is not descended into again, so combos

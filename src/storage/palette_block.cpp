@@ -1,7 +1,7 @@
 // The Sound Palette block of project and status files (see palette_block.h).
 // Sections: marking the used combos; writing; the comparisons; reading and merging; the remap list.
 // The file belongs to the calling thread; the table is changed on the main thread only.
-#include "sounds/palette_block.h"
+#include "storage/palette_block.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -13,8 +13,7 @@
 #include "platform/buffered_file.h"
 #include "platform/byte_order_io.h"
 #include "platform/file_string_io.h"
-#include "sounds/palette_table.h"
-#include "sounds/sounds_internal.h"
+#include "document/effects/palette_table.h"
 #include "storage/effect_list_record.h"
 #include "storage/record_fields.h"
 
