@@ -56,7 +56,7 @@
 #include "notation/score/score_layout.h"
 #include "notation/time_signature.h"
 #include "recognition/bar_detection.h"
-#include "recognition/key_estimation.h"
+#include "document/key_estimation.h"
 #include "recognition/metronome_layer.h"
 #include "recognition/recognition_hooks.h"
 #include "render/effects/effect_list_merge.h"

@@ -11,7 +11,7 @@
 #include "document/track_tempo.h"
 #include "platform/byte_order_io.h"
 #include "platform/wide_string.h"
-#include "recognition/key_estimation.h"
+#include "document/key_estimation.h"
 #include "storage/palette_block.h"
 #include "document/track_content_hash.h"
 #include "storage/fep_list.h"
