@@ -30,7 +30,7 @@
 #include "platform/message_text.h"
 #include "platform/path_strings.h"
 #include "platform/wide_format.h"
-#include "sounds/palette_notices.h"
+#include "storage/palette_block.h"
 #include "storage/fep_list.h"
 #include "document/fep_name_kinds.h"
 #include "storage/project_file_reader.h"
