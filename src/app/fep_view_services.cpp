@@ -12,7 +12,7 @@
 
 #include "document/fep_view_hooks.h"
 #include "recognition/layer_new_mark.h"
-#include "editor/layers_panel_add_list.h"
+#include "document/layers_panel_add_list.h"
 #include "editor/view_pointer_state.h"
 #include "storage/fep_list_entries.h"
 #include "storage/fep_list_lookup.h"

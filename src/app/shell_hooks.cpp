@@ -60,7 +60,7 @@
 #include "notation/key_detection.h"
 #include "notation/time_signature.h"
 #include "recognition/bar_detection.h"
-#include "recognition/key_estimation.h"
+#include "document/key_estimation.h"
 #include "recognition/metronome_layer.h"
 #include "recognition/recognition_hooks.h"
 #include "render/effects/effect_list_merge.h"

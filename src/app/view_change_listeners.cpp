@@ -1,12 +1,15 @@
 // The application's listeners to document change records (see view_change_listeners.h). Relies on the
 // editor's title, side panels, note images, scroll range and pointer state, the Sound Palette's panels
-// and drag, the panel refresh, the capture's counters and the score layout for what each kind asks. Main thread.
+// and drag, the panel refresh, the capture's counters, the score layout and the video window for what each
+// kind asks. Main thread.
 #include "app/view_change_listeners.h"
 
 #include <vector>
 
+#include "app/dialogs/video_window.h"
 #include "audio_io/capture_counters.h"
 #include "document/document_changes.h"
+#include "document/fep_selected_range.h"
 #include "document/note_record.h"
 #include "document/track_table.h"
 #include "document/view_edit_hooks.h"
@@ -57,6 +60,14 @@ void ShowWaveformOfNote(const DocumentChangeRecord& record) {
     ShowNoteWaveform(note, true);
 }
 
+// The video window loops over the current Fep's selected time range.
+void LoopVideoOverRange(const DocumentChangeRecord&) {
+    float start = -1.0f;
+    float end = -1.0f;
+    CurrentFepTimeRange(&start, &end);
+    VideoWindowLoop(start, end - start);
+}
+
 }  // namespace
 
 void InstallViewChangeListeners() {
@@ -78,4 +89,5 @@ void InstallViewChangeListeners() {
     Listen(DocumentChange::WaveformNoteShown, ShowWaveformOfNote);
     Listen(DocumentChange::TemporalEffectEditEnd, [](const DocumentChangeRecord&) { EndTemporalEffectEdit(false); });
     Listen(DocumentChange::ScoreBarsStale, [](const DocumentChangeRecord&) { ScoreLayout::Instance().RebuildBars(); });
+    Listen(DocumentChange::VideoRangeLoop, LoopVideoOverRange);
 }

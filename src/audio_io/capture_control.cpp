@@ -6,7 +6,7 @@
 
 #include "audio_io/capture/audio_capture.h"
 #include "audio_io/input_layers/input_layer_commands.h"
-#include "audio_io/playback/playback_position.h"
+#include "render/playback_position.h"
 #include "audio_io/playback/transport.h"
 #include "document/capture_work_state.h"
 #include "document/input_activity.h"
@@ -29,7 +29,7 @@
 #include "platform/timed_status.h"
 #include "platform/timers.h"
 #include "render/render_file.h"
-#include "storage/fep_time_range.h"
+#include "audio_io/playback/fep_time_range.h"
 #include "storage/undo_change_set.h"
 
 uint64_t CapturedByteCount = 0;

@@ -3,11 +3,11 @@
 
 #include "audio_io/input_layers/current_input.h"
 #include "audio_io/input_layers/input_layer_commands.h"
-#include "audio_io/playback/playback_position.h"
+#include "render/playback_position.h"
 #include "document/layer_record.h"
 #include "document/note_visibility.h"
 #include "document/track_table.h"
-#include "storage/fep_time_range.h"
+#include "audio_io/playback/fep_time_range.h"
 
 bool LiveInputActive = false;
 int32_t LiveInputDevice = -1;

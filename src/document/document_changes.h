@@ -58,6 +58,9 @@ enum class DocumentChange : uint8_t {
     // A preview of notes is about to start: the open menus close, and a script call running now
     // restores the selections and refreshes the views at its end; no fields.
     NotesPreviewStarting,
+    // The current Fep's own selected time range was set and its source's video is to follow: the video
+    // window loops over the range as the FepList record now keeps it; no fields. Main thread.
+    VideoRangeLoop,
 };
 
 // Values of a NoteImagesStale record.
@@ -72,7 +75,7 @@ constexpr int32_t kDocumentReadWhole = 0;
 constexpr int32_t kDocumentReadRestored = 1;
 
 // The last kind: every kind from the first up to it is one a program's root must answer.
-constexpr DocumentChange kLastDocumentChange = DocumentChange::NotesPreviewStarting;
+constexpr DocumentChange kLastDocumentChange = DocumentChange::VideoRangeLoop;
 
 struct DocumentChangeRecord {
     DocumentChange change = DocumentChange::FepDocumentUnloaded;

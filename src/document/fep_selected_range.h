@@ -1,7 +1,7 @@
 // The selected time range of the current Fep or FepCut as its FepList record keeps it: the shown cut's,
 // or the entry's when the entry shows itself, so that it comes back when the Fep is shown again.
 // Setting it, with the video loop, the selection and the playback end that follow, is
-// storage/fep_time_range.h's. Main thread, or with FepListMutex held.
+// audio_io/playback/fep_time_range.h's. Main thread, or with FepListMutex held.
 #pragma once
 
 // Points *start and *end at the range fields of the current document: the shown cut's selStart and

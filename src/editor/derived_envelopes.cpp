@@ -17,7 +17,7 @@
 #include "document/effects/effect_entry.h"
 #include "render/effects/effected_note_previews.h"
 #include "render/effects/note_harmonic_pointers.h"
-#include "sounds/palette_entry.h"
+#include "document/effects/palette_entry.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "document/frame_time_conversions.h"
 #include "document/level_pitch_conversions.h"
 #include "render/mix_gains.h"
-#include "recognition/layer_levels.h"
+#include "document/layer_levels.h"
 #include "recognition/layer_operations.h"
 #include "editor/view_settings.h"
 

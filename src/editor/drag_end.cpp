@@ -34,7 +34,7 @@
 #include "recognition/onset_curve.h"
 #include "render/effects/note_time_effects.h"
 #include "scripting/events/builtin_script_calls.h"
-#include "storage/fep_time_range.h"
+#include "audio_io/playback/fep_time_range.h"
 
 namespace {
 

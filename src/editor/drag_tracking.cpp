@@ -58,7 +58,7 @@
 #include "render/playback_render_state.h"
 #include "render/effects/note_time_effects.h"
 #include "storage/fep_list.h"
-#include "storage/fep_time_range.h"
+#include "audio_io/playback/fep_time_range.h"
 
 namespace {
 

@@ -61,7 +61,7 @@
 #include "sounds/palette_preview.h"
 #include "app/commands/fep_file_commands.h"
 #include "storage/fep_list.h"
-#include "storage/fep_time_range.h"
+#include "audio_io/playback/fep_time_range.h"
 #include "storage/note_clipboard.h"
 #include "storage/undo_change_set.h"
 #include "storage/undo_change_set_builders.h"

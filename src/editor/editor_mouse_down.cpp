@@ -34,7 +34,7 @@
 #include "editor/edit_brackets.h"
 #include "editor/edit_modes.h"
 #include "editor/editor_scroll_bars.h"
-#include "editor/layers_panel_add_list.h"
+#include "document/layers_panel_add_list.h"
 #include "editor/main_view_presence.h"
 #include "editor/midi_learn_mode.h"
 #include "editor/note_drag_snapshots.h"
@@ -75,7 +75,7 @@
 #include "platform/window_changes.h"
 #include "recognition/onset_curve.h"
 #include "sounds/palette_preview.h"
-#include "storage/fep_time_range.h"
+#include "audio_io/playback/fep_time_range.h"
 #include "storage/undo_change_set.h"
 #include "platform/required_hook.h"
 

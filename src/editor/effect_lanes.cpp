@@ -26,7 +26,7 @@
 #include "sounds/effect_value_text.h"
 #include "sounds/effect_value_position.h"
 #include "sounds/palette_apply.h"
-#include "sounds/palette_entry.h"
+#include "document/effects/palette_entry.h"
 #include "sounds/palette_notices.h"
 #include "sounds/palette_selection.h"
 #include "sounds/sounds_panel.h"

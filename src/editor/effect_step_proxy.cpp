@@ -2,10 +2,10 @@
 #include "editor/effect_step_proxy.h"
 
 #include "document/effect_type_constants.h"
-#include "sounds/palette_entry.h"
+#include "document/effects/palette_entry.h"
 #include "sounds/palette_selection.h"
 #include "sounds/palette_slider_values.h"
-#include "sounds/palette_steps.h"
+#include "document/effects/palette_steps.h"
 
 PaletteSelection* WritableSelection(const PaletteSelection* selection) {
     if (selection == &PaletteHover) return &PaletteHover;

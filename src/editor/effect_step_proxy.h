@@ -2,7 +2,7 @@
 // combo, every combo entry is drawn and edited through a stand-in entry that carries the step's key and
 // the step's slider values (whose envelopes are the step's own, shared, never freed through the proxy).
 // Slot arrays come from the effect engine's pools, so a pool reset takes them back. Relies on
-// sounds/palette_entry.h and sounds/palette_steps.h. Main thread.
+// document/effects/palette_entry.h and document/effects/palette_steps.h. Main thread.
 #pragma once
 
 #include <cstdint>

@@ -27,7 +27,7 @@
 #include "platform/task.h"
 #include "sounds/palette_notices.h"
 #include "sounds/palette_selection.h"
-#include "storage/fep_time_range.h"
+#include "audio_io/playback/fep_time_range.h"
 #include "storage/undo_commands.h"
 
 namespace {

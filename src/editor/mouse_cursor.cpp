@@ -22,7 +22,7 @@
 #include "platform/pointer_cursors.h"
 #include "scripting/events/script_control.h"
 #include "storage/fep_list.h"
-#include "storage/fep_time_range.h"
+#include "audio_io/playback/fep_time_range.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "audio_io/playback/playback_position.h"
+#include "render/playback_position.h"
 #include "audio_io/playback/transport.h"
 #include "document/fep_view_hooks.h"
 #include "document/note_access.h"

@@ -39,7 +39,7 @@
 #include "gui/particle_effect.h"
 #include "gui/toolkit/round_rects.h"
 #include "platform/rgb_color.h"
-#include "recognition/layer_levels.h"
+#include "document/layer_levels.h"
 #include "render/effects/effect_class_tests.h"
 #include "render/effects/effected_note_previews.h"
 #include "render/effects/note_harmonic_pointers.h"

@@ -53,7 +53,7 @@
 #include "platform/wide_format.h"
 #include "platform/window_changes.h"
 #include "platform/task.h"
-#include "recognition/layer_levels.h"
+#include "document/layer_levels.h"
 #include "render/effects/effected_note_previews.h"
 #include "document/effects/effect_entry.h"
 #include "sounds/palette_preview.h"

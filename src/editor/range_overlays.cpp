@@ -37,7 +37,7 @@
 #include "platform/mutex.h"
 #include "recognition/layer_display.h"
 #include "storage/fep_list.h"
-#include "storage/fep_time_range.h"
+#include "audio_io/playback/fep_time_range.h"
 
 namespace {
 

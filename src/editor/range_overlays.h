@@ -2,7 +2,7 @@
 // Fep's loop range (its tab in the loop section and its two lines), the selection (the cursor line, the
 // washed time range, the box of the unpitched edit mode), the playback position, loop range, markers and
 // selection placed over the whole track in the scroll bar; and the progress of a note group's fold.
-// Reads the current Fep's time range (storage/fep_time_range.h), the current track, the selection
+// Reads the current Fep's time range (audio_io/playback/fep_time_range.h), the current track, the selection
 // handed in by the frame, the drag and the furniture hover. Main thread, inside the frame (the caller
 // holds FepListMutex for the loop drawings); appends to the frame's vertex batch only.
 #pragma once

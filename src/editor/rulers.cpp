@@ -28,7 +28,7 @@
 #include "notation/scale_segments.h"
 #include "platform/wide_format.h"
 #include "recognition/layer_display.h"
-#include "storage/fep_time_range.h"
+#include "audio_io/playback/fep_time_range.h"
 #include "platform/required_hook.h"
 
 RulerLabelList ScaleRowLabels = {};

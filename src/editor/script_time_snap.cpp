@@ -1,5 +1,5 @@
 // Script time snapping (see script_time_snap.h). Relies on the current Fep's time range
-// (storage/fep_time_range.h), the view's zoom, the modifier keys and the grid snap. Main thread.
+// (audio_io/playback/fep_time_range.h), the view's zoom, the modifier keys and the grid snap. Main thread.
 #include "editor/script_time_snap.h"
 
 #include <cmath>
@@ -7,7 +7,7 @@
 #include "editor/time_grid_snap.h"
 #include "editor/view_pointer_state.h"
 #include "platform/key_state.h"
-#include "storage/fep_time_range.h"
+#include "audio_io/playback/fep_time_range.h"
 
 float SnapScriptTime(float time) {
     float start = -1.0f;

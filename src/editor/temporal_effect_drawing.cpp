@@ -37,7 +37,7 @@
 #include "render/effects/track_effect_edits.h"
 #include "sounds/effect_value_position.h"
 #include "sounds/effect_value_text.h"
-#include "sounds/palette_entry.h"
+#include "document/effects/palette_entry.h"
 #include "sounds/palette_selection.h"
 #include "storage/fep_list_lookup.h"
 

@@ -19,7 +19,7 @@
 #include "editor/derived_envelopes.h"
 #include "editor/edit_brackets.h"
 #include "editor/effect_lanes.h"
-#include "editor/editor_band_pair.h"
+#include "document/effects/editor_band_pair.h"
 #include "editor/effect_step_proxy.h"
 #include "editor/pitch_axis_layout.h"
 #include "editor/temporal_effect_edit.h"
@@ -35,9 +35,9 @@
 #include "document/effects/effect_pools.h"
 #include "render/effects/note_time_effects.h"
 #include "sounds/palette_combos.h"
-#include "sounds/palette_entry.h"
+#include "document/effects/palette_entry.h"
 #include "sounds/palette_selection.h"
-#include "sounds/palette_steps.h"
+#include "document/effects/palette_steps.h"
 #include "sounds/sounds_panel.h"
 
 EffectDragStartRecord EffectDragStart = {};

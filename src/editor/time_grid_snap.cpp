@@ -13,7 +13,7 @@
 #include "editor/view_pointer_state.h"
 #include "platform/editor_setting_values.h"
 #include "platform/key_state.h"
-#include "storage/fep_time_range.h"
+#include "audio_io/playback/fep_time_range.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "editor/unpitched_strips.h"
 #include "editor/view_pointer_state.h"
 #include "gui/toolkit/gui_vertex_batch.h"
-#include "storage/fep_time_range.h"
+#include "audio_io/playback/fep_time_range.h"
 
 namespace {
 

@@ -32,7 +32,7 @@
 #include "platform/window_changes.h"
 #include "scripting/events/script_windows.h"
 #include "storage/fep_list.h"
-#include "storage/fep_time_range.h"
+#include "audio_io/playback/fep_time_range.h"
 
 FurnitureHover ViewHover = {};
 

@@ -22,7 +22,7 @@
 #include "editor/view_pitch_span.h"
 #include "editor/drag_by_kind.h"
 #include "gui/side_panel_pointer.h"
-#include "sounds/palette_entry.h"
+#include "document/effects/palette_entry.h"
 #include "sounds/sound_display_names.h"
 #include "storage/fep_list.h"
 #include "storage/fep_list_entries.h"

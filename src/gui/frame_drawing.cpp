@@ -11,7 +11,7 @@
 #include "app/dialogs/video_window.h"
 #include "audio_io/input_device_layers.h"
 #include "audio_io/play_cursor_freeze.h"
-#include "audio_io/playback/playback_position.h"
+#include "render/playback_position.h"
 #include "audio_io/playback/transport.h"
 #include "document/bulk_edit_state.h"
 #include "document/playback_start_time.h"

@@ -74,7 +74,7 @@
 #include "platform/rgb_color.h"
 #include "document/render_cache_lock.h"
 #include "storage/fep_list_locks.h"
-#include "storage/fep_time_range.h"
+#include "audio_io/playback/fep_time_range.h"
 
 const char* const FrameStepNames[kFrameStepCount] = {
     "SelectContextSet", "Relayout", "Viewport", "LayoutKeyboardStrip", "MenuPanelLock", "MenuDropDown",

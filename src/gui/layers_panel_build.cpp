@@ -11,7 +11,7 @@
 #include "document/layer_record.h"
 #include "document/track_table.h"
 #include "document/input_layer_recording.h"
-#include "editor/layers_panel_add_list.h"
+#include "document/layers_panel_add_list.h"
 #include "editor/layers_panel_values.h"
 #include "editor/midi_learn_mode.h"
 #include "gui/gui_panels.h"

@@ -29,7 +29,7 @@
 #include "recognition/layer_assignment.h"
 #include "storage/session_status_values.h"
 #include "storage/fep_list.h"
-#include "storage/fep_time_range.h"
+#include "audio_io/playback/fep_time_range.h"
 #include "storage/note_clipboard.h"
 #include "storage/undo_commands.h"
 #include "app/commands/unedited_copy.h"

@@ -7,7 +7,7 @@
 #include "gui/fep_play_preview.h"
 #include "gui/side_panel_pointer.h"
 #include "platform/mutex.h"
-#include "sounds/palette_entry.h"
+#include "document/effects/palette_entry.h"
 #include "sounds/palette_panels.h"
 #include "sounds/preview_sound.h"
 

@@ -24,7 +24,7 @@
 #include "recognition/layer_operations.h"
 #include "gui/palette_row_events.h"
 #include "sounds/panel_row_types.h"
-#include "sounds/track_content_hash.h"
+#include "document/track_content_hash.h"
 #include "document/fep_name_kinds.h"
 #include "storage/fep_list.h"
 

@@ -14,7 +14,7 @@
 #include "platform/task.h"
 #include "render/deferred_note_frees.h"
 #include "render/playback_render_state.h"
-#include "storage/fep_time_range.h"
+#include "document/fep_selected_range.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
+#include "document/document_changes.h"
 #include "document/track_change_mark.h"
 #include "document/track_table.h"
-#include "editor/side_panels.h"
 #include "recognition/layer_operations.h"
 #include "render/mix_gains.h"
 
@@ -53,7 +53,7 @@ int16_t* LevelField(const MixFields& fields, int32_t which) {
 
 void AfterChange(bool changed) {
     if (changed) DLTrackMarkChanged(0, -1);
-    SidePanelsRebuild();
+    AnnounceDocumentChange({DocumentChange::SidePanelsRebuild});
 }
 
 }  // namespace

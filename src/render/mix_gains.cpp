@@ -5,7 +5,7 @@
 
 #include "document/note_data.h"
 #include "document/track_table.h"
-#include "recognition/layer_levels.h"
+#include "document/layer_levels.h"
 #include "recognition/layer_operations.h"
 
 namespace {

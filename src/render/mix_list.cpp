@@ -11,7 +11,7 @@
 #include <new>
 
 #include "audio_io/input_recording_state.h"
-#include "audio_io/playback/playback_position.h"
+#include "render/playback_position.h"
 #include "document/bar_lines.h"
 #include "document/effect_type_constants.h"
 #include "document/fep_selected_range.h"

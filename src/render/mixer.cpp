@@ -7,8 +7,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "audio_io/playback/playback_position.h"
-#include "audio_io/playback/transport.h"
+#include "render/playback_position.h"
 #include "document/fep_list_queries.h"
 #include "document/fep_selected_range.h"
 #include "document/note_record.h"

@@ -9,3 +9,4 @@ std::atomic<uint32_t> PlaybackTimeCacheTick{0};
 std::atomic<float> PlaybackBufferDuration{0.0f};
 std::atomic<bool> PlaybackChunkAtStart{false};
 std::atomic<bool> PlaybackChunkAtEnd{false};
+int32_t PlaybackTrack = -1;

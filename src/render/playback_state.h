@@ -1,7 +1,8 @@
 // The playback globals: what the rest of the program reads of the running playback (is it active, what
 // does it play, what time is it, which blocks are being rendered, how long is one output buffer). The
 // output playback object writes them under PlaybackStateMutex; the mixer reads them on the playback
-// task and the transport's queries on the main thread without a lock, so each one is an atomic.
+// task and the transport's queries on the main thread without a lock, so each one is an atomic; the
+// played track, which the transport sets before a start, is the one plain value.
 #pragma once
 
 #include <atomic>
@@ -28,3 +29,7 @@ extern std::atomic<float> PlaybackBufferDuration;
 // while looping); the mixer fades the very edges.
 extern std::atomic<bool> PlaybackChunkAtStart;
 extern std::atomic<bool> PlaybackChunkAtEnd;
+
+// Index of the track played; -1 before the first start. Not an atomic: the transport writes it on the
+// main thread when a playback starts, before the output queue runs that reads it.
+extern int32_t PlaybackTrack;

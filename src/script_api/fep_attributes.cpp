@@ -10,7 +10,7 @@
 #include <cmath>
 #include <string>
 
-#include "audio_io/playback/playback_position.h"
+#include "render/playback_position.h"
 #include "audio_io/playback/transport.h"
 #include "document/bar_lines.h"
 #include "document/bar_ranges.h"

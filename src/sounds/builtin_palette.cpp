@@ -6,8 +6,8 @@
 
 #include "editor/derived_envelopes.h"
 #include "sounds/palette_slider_values.h"
-#include "sounds/palette_steps.h"
-#include "sounds/palette_table.h"
+#include "document/effects/palette_steps.h"
+#include "document/effects/palette_table.h"
 
 namespace {
 

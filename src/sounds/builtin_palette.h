@@ -1,6 +1,6 @@
 // The built-in Sound Palette: the 34 effects appended at start-up in panel order, and the two fade
-// presets and five combos added when no stored palette exists. Relies on sounds/palette_table.h,
-// sounds/palette_steps.h and sounds/palette_slider_values.h. Main thread.
+// presets and five combos added when no stored palette exists. Relies on document/effects/palette_table.h,
+// document/effects/palette_steps.h and sounds/palette_slider_values.h. Main thread.
 #pragma once
 
 // Appends the built-in effects in panel order (derived categories, no steps). Stops at the first entry

@@ -2,7 +2,7 @@
 #include "sounds/effect_list_types.h"
 
 #include "render/effects/effect_key.h"
-#include "sounds/palette_entry.h"
+#include "document/effects/palette_entry.h"
 
 namespace {
 

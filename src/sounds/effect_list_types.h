@@ -1,7 +1,7 @@
 // Which effect types and keys an effect list holds: a type counts also when a combo of the list holds a
 // step of it (through nested combos), as the stretch and the layer sounds ask; a key counts only as a
 // whole 64-bit key of the list's own entries. Relies on document/effects/effect_entry.h and the palette
-// table (sounds/palette_entry.h) for the combos' steps. Reads only; any thread under the lock that
+// table (document/effects/palette_entry.h) for the combos' steps. Reads only; any thread under the lock that
 // guards the list (the palette table changes on the main thread only).
 #pragma once
 

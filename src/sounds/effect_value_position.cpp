@@ -9,7 +9,7 @@
 #include "document/track_table.h"
 #include "recognition/layer_operations.h"
 #include "document/effects/effect_neutrality.h"
-#include "sounds/palette_entry.h"
+#include "document/effects/palette_entry.h"
 
 namespace {
 

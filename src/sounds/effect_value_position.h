@@ -1,6 +1,6 @@
 // Where an effect value sits on its slider and which colour a track-level effect shows: the display
 // position (0..1) of an entry's value for the editing view's effect boxes and lanes, and the mean colour
-// of the layers a track-level entry acts on. Relies on sounds/palette_entry.h, the effect engine's
+// of the layers a track-level entry acts on. Relies on document/effects/palette_entry.h, the effect engine's
 // neutrality test and the current track's layers. Main thread; readers of an open document's entries
 // hold the edit lock or draw inside the frame.
 #pragma once

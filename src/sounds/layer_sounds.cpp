@@ -13,8 +13,8 @@
 #include "render/effects/effect_key.h"
 #include "render/effects/effect_value_edits.h"
 #include "sounds/effect_list_types.h"
-#include "sounds/palette_entry.h"
-#include "sounds/palette_table.h"
+#include "document/effects/palette_entry.h"
+#include "document/effects/palette_table.h"
 #include "sounds/sound_lookup.h"
 #include "storage/fep_list_lookup.h"
 

@@ -1,6 +1,6 @@
 // Layer sounds: the sound a layer gets by default (the palette sound whose name best matches the
 // default sound name of its instrument, or its own name), giving a layer a sound when it has none, and
-// loading every sound the current track uses. Relies on sounds/palette_table.h, sounds/sound_lookup.h,
+// loading every sound the current track uses. Relies on document/effects/palette_table.h, sounds/sound_lookup.h,
 // sounds/effect_list_types.h and render/effects/effect_value_edits.h (setting a layer's effect).
 // Main thread.
 #pragma once

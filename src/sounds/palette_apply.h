@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "sounds/palette_entry.h"
+#include "document/effects/palette_entry.h"
 
 struct NoteSet;
 

@@ -14,9 +14,8 @@
 #include "sounds/palette_effect_commands.h"
 #include "render/effects/track_effect_edits.h"
 #include "sounds/palette_notices.h"
-#include "sounds/palette_steps.h"
-#include "sounds/palette_table.h"
-#include "sounds/sounds_internal.h"
+#include "document/effects/palette_steps.h"
+#include "document/effects/palette_table.h"
 #include "sounds/sounds_panel.h"
 #include "storage/session_status.h"
 

@@ -1,7 +1,7 @@
 // The Sound Palette's combo commands: re-applying a combo after it changed so that the notes and ranges
 // using it sound the new way, asking for a combo's name, and the context menus' rename and delete of
 // combos and their steps (the status file is saved after each so that the palette block keeps the
-// change). Relies on sounds/palette_table.h and sounds/palette_steps.h, the effect engine
+// change). Relies on document/effects/palette_table.h and document/effects/palette_steps.h, the effect engine
 // (render/effects/), the text prompt (gui/progress_overlay.h) and storage/session_status.h. Main
 // thread; the edit lock is taken around changes of notes and effect lists.
 #pragma once
@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "sounds/palette_entry.h"
+#include "document/effects/palette_entry.h"
 
 // The limit the callers pass to PalettePromptName: names of 1 to 127 characters.
 constexpr uint32_t kComboNameLimit = kPaletteNameCapacity;

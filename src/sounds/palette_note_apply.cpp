@@ -12,7 +12,7 @@
 #include "render/effects/effect_service_hooks.h"
 #include "render/effects/effect_value_edits.h"
 #include "render/effects/note_time_effects.h"
-#include "sounds/palette_entry.h"
+#include "document/effects/palette_entry.h"
 
 namespace {
 

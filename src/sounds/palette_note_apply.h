@@ -1,6 +1,6 @@
 // Applying one Sound Palette entry to a single note: what a FepScript's note defaults and live input
 // ask of the palette for one note rather than for the selection. Relies on the palette table
-// (sounds/palette_entry.h) and the effect edits (render/effects/effect_value_edits.h). Main thread,
+// (document/effects/palette_entry.h) and the effect edits (render/effects/effect_value_edits.h). Main thread,
 // under the caller's edit lock.
 #pragma once
 

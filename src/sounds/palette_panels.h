@@ -2,7 +2,7 @@
 // (one type-5 row per entry, a combo's steps as its children, sounds grouped under a type-6 row per
 // category Fep), the slider readings that follow the selection (averages and mark colours), the
 // panels' icons and help ids, and the Sounds panel's buttons. Relies on gui/gui_panels.h (the panel
-// records), sounds/palette_table.h, the selection and effect lists of the current track (document/,
+// records), document/effects/palette_table.h, the selection and effect lists of the current track (document/,
 // render/effects/), the MIDI-learn state and the input devices' per-key lists
 // (audio_io/input_layers/). Main thread; builds run inside the panel rebuild, which
 // holds the side-panel mutex; readings take the edit lock while they read notes, groups and ranges.
@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string>
 
-#include "sounds/palette_entry.h"
+#include "document/effects/palette_entry.h"
 
 struct GuiPanel;
 struct PanelItem;

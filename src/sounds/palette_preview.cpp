@@ -12,7 +12,7 @@
 #include "sounds/palette_effect_commands.h"
 #include "sounds/palette_panels.h"
 #include "sounds/palette_selection.h"
-#include "sounds/palette_table.h"
+#include "document/effects/palette_table.h"
 #include "sounds/palette_targets.h"
 #include "sounds/sounds_panel.h"
 

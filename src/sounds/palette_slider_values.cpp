@@ -6,7 +6,7 @@
 
 #include "document/effect_type_constants.h"
 #include "document/effects/effect_neutrality.h"
-#include "sounds/palette_table.h"
+#include "document/effects/palette_table.h"
 
 namespace {
 

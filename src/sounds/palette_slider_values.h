@@ -1,12 +1,12 @@
 // Slider values of palette entries and steps: setting positions directly or from parameter values,
 // turning a value back into a position, the neutral and active tests of positions and values, and
-// copying an entry's slider values into effect value slots. Relies on sounds/palette_table.h and
+// copying an entry's slider values into effect value slots. Relies on document/effects/palette_table.h and
 // document/effects/effect_neutrality.h (the per-type tolerances). Main thread, like the table.
 #pragma once
 
 #include <cstdint>
 
-#include "sounds/palette_entry.h"
+#include "document/effects/palette_entry.h"
 
 // Sets the positions of as many of the step's sliders as it has (at most three); false when it has none.
 bool PaletteStepSetPositions(PaletteStep* step, float p0, float p1, float p2);

@@ -6,7 +6,7 @@
 #include "platform/collation.h"
 #include "platform/wide_string.h"
 #include "recognition/instrument_definitions.h"
-#include "sounds/palette_entry.h"
+#include "document/effects/palette_entry.h"
 
 namespace {
 

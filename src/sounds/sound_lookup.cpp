@@ -6,8 +6,8 @@
 #include "render/effects/effect_key.h"
 #include "render/effects/palette_step_entry.h"
 #include "platform/clocks.h"
-#include "sounds/palette_entry.h"
-#include "sounds/track_content_hash.h"
+#include "document/effects/palette_entry.h"
+#include "document/track_content_hash.h"
 #include "storage/fep_list.h"
 #include "storage/fep_list_lookup.h"
 

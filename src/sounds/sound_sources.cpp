@@ -20,7 +20,7 @@
 #include "render/effects/effect_gathering.h"
 #include "render/effects/effect_key.h"
 #include "render/effects/palette_step_entry.h"
-#include "sounds/palette_entry.h"
+#include "document/effects/palette_entry.h"
 #include "sounds/sound_lookup.h"
 #include "sounds/sound_measures.h"
 

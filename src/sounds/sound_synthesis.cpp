@@ -15,7 +15,7 @@
 #include "document/note_set.h"
 #include "document/track_table.h"
 #include "document/effects/effect_envelope.h"
-#include "sounds/palette_entry.h"
+#include "document/effects/palette_entry.h"
 #include "sounds/sound_measures.h"
 #include "sounds/sound_sources.h"
 #include "storage/fep_list_lookup.h"

@@ -4,7 +4,7 @@
 
 #include "document/track_table.h"
 #include "platform/byte_order_io.h"
-#include "sounds/palette_block.h"
+#include "storage/palette_block.h"
 #include "storage/project_file_format.h"
 #include "storage/project_view_state.h"
 

@@ -1,4 +1,4 @@
-// The whole project file layout written in order: preamble, Sound Palette block (sounds/palette_block.h),
+// The whole project file layout written in order: preamble, Sound Palette block (storage/palette_block.h),
 // track count and note-data flags word, one header per track (handed on to the FepList as well), the
 // bodies (storage/project_track_body.h), the view state and, in the full form, the trailer
 // (storage/project_view_state.h). DLSaveProject (storage/project_save.h) chooses the tracks and the

@@ -49,7 +49,7 @@
 #include "platform/shell_operations.h"
 #include "platform/status_hooks.h"
 #include "platform/window_changes.h"
-#include "recognition/key_estimation.h"
+#include "document/key_estimation.h"
 #include "recognition/metronome_layer.h"
 #include "recognition/recognition_hooks.h"
 #include "recognition/rhythm_hooks.h"

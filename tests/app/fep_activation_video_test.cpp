@@ -19,7 +19,7 @@
 #include "platform/system_string.h"
 #include "platform/wide_string.h"
 #include "storage/fep_list.h"
-#include "storage/fep_time_range.h"
+#include "audio_io/playback/fep_time_range.h"
 #include "support/ffmpeg_sources.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include "app/shell/menu_commands.h"
 #include "app/dialogs/time_signature_sheet.h"
 #include "audio_io/input_layers/input_layer_commands.h"
-#include "audio_io/playback/playback_position.h"
+#include "render/playback_position.h"
 #include "document/input_activity.h"
 #include "editor/guide_view_flags.h"
 #include "editor/side_panels.h"

@@ -17,7 +17,7 @@
 #include "audio_io/input_layers/metronome_clicks.h"
 #include "audio_io/input_layers/midi_learn.h"
 #include "audio_io/midi/midi_input_start.h"
-#include "audio_io/playback/playback_position.h"
+#include "render/playback_position.h"
 #include "render/playback_state.h"
 #include "document/playback_start_time.h"
 #include "audio_io/playback/transport.h"

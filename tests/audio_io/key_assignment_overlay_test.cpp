@@ -9,7 +9,7 @@
 #include "audio_io/input_layers/midi_learn.h"
 #include "document/track_fixture.h"
 #include "gui/toolkit/fades_and_colours.h"
-#include "sounds/palette_table.h"
+#include "document/effects/palette_table.h"
 
 namespace {
 

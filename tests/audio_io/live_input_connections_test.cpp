@@ -28,7 +28,7 @@
 #include "audio_io/capture_control.h"
 #include "audio_io/fake_output_queue.h"
 #include "audio_io/midi/midi_input_start.h"
-#include "audio_io/playback/playback_position.h"
+#include "render/playback_position.h"
 #include "render/playback_state.h"
 #include "audio_io/playback/playback_transport.h"
 #include "document/playback_start_time.h"

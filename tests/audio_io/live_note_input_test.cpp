@@ -16,7 +16,7 @@
 #include "audio_io/input_layers/live_note_table.h"
 #include "audio_io/midi/midi_input_start.h"
 #include "audio_io/midi/midi_live_port_cntrl.h"
-#include "audio_io/playback/playback_position.h"
+#include "render/playback_position.h"
 #include "render/playback_state.h"
 #include "document/playback_start_time.h"
 #include "document/track_fixture.h"

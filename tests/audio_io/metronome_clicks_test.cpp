@@ -7,7 +7,7 @@
 
 #include "audio_io/input_layers/input_layer_commands.h"
 #include "audio_io/input_layers/metronome_clicks.h"
-#include "audio_io/playback/playback_position.h"
+#include "render/playback_position.h"
 #include "document/input_activity.h"
 #include "document/playback_start_time.h"
 #include "document/track_fixture.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "audio_io/fake_output_queue.h"
-#include "audio_io/playback/playback_position.h"
+#include "render/playback_position.h"
 #include "render/playback_state.h"
 #include "audio_io/playback/playback_transport.h"
 #include "document/playback_start_time.h"

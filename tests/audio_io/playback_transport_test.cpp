@@ -24,7 +24,7 @@
 #include "document/input_activity.h"
 #include "audio_io/output_setup.h"
 #include "audio_io/play_cursor_freeze.h"
-#include "audio_io/playback/playback_position.h"
+#include "render/playback_position.h"
 #include "render/playback_state.h"
 #include "audio_io/playback/playback_transport.h"
 #include "audio_io/playback/preview_playback.h"

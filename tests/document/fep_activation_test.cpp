@@ -19,7 +19,7 @@
 #include "document/previous_fep.h"
 #include "document/track_command_hooks.h"
 #include "document/track_tempo.h"
-#include "editor/layers_panel_add_list.h"
+#include "document/layers_panel_add_list.h"
 #include "editor/pointer_transient_state.h"
 #include "editor/view_pointer_state.h"
 #include "editor/view_scroll_state.h"

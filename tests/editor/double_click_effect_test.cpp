@@ -22,9 +22,9 @@
 #include "platform/window_calls.h"
 #include "render/effects/effect_class_tests.h"
 #include "render/effects/effect_list_append.h"
-#include "sounds/palette_entry.h"
+#include "document/effects/palette_entry.h"
 #include "sounds/palette_selection.h"
-#include "sounds/palette_table.h"
+#include "document/effects/palette_table.h"
 #include "storage/fep_list_lookup.h"
 #include "saved_view_ranges.h"
 

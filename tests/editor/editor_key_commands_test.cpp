@@ -17,7 +17,7 @@
 #include "document/unpitched_buffer_hooks.h"
 #include "editor/editor_keys.h"
 #include "editor_song_fixture.h"
-#include "storage/fep_time_range.h"
+#include "audio_io/playback/fep_time_range.h"
 #include "storage/note_clipboard.h"
 #include "storage/undo_commands.h"
 #include "support/scoped_hook.h"

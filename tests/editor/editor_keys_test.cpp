@@ -11,7 +11,7 @@
 #include "document/note_set.h"
 #include "document/selection.h"
 #include "editor/editor_keys.h"
-#include "storage/fep_time_range.h"
+#include "audio_io/playback/fep_time_range.h"
 
 namespace {
 

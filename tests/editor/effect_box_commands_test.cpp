@@ -14,10 +14,10 @@
 #include "render/effects/effect_class_tests.h"
 #include "document/effects/effect_entry.h"
 #include "render/effects/effect_list_append.h"
-#include "sounds/palette_entry.h"
+#include "document/effects/palette_entry.h"
 #include "sounds/palette_selection.h"
-#include "sounds/palette_steps.h"
-#include "sounds/palette_table.h"
+#include "document/effects/palette_steps.h"
+#include "document/effects/palette_table.h"
 #include "storage/fep_list_lookup.h"
 #include "storage/note_clipboard.h"
 

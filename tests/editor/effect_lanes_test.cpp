@@ -25,9 +25,9 @@
 #include "document/effects/effect_list.h"
 #include "render/effects/effect_list_append.h"
 #include "render/effects/track_effect_edits.h"
-#include "sounds/palette_entry.h"
+#include "document/effects/palette_entry.h"
 #include "sounds/palette_selection.h"
-#include "sounds/palette_table.h"
+#include "document/effects/palette_table.h"
 #include "storage/fep_list_lookup.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "editor_song_fixture.h"
 #include "held_modifiers.h"
 #include "platform/editor_setting_values.h"
-#include "storage/fep_time_range.h"
+#include "audio_io/playback/fep_time_range.h"
 #include "platform/window_calls.h"
 
 namespace {

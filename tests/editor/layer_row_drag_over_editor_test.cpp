@@ -13,7 +13,7 @@
 #include "editor_song_fixture.h"
 #include "platform/system_string.h"
 #include "render/effects/effect_list_append.h"
-#include "sounds/palette_entry.h"
+#include "document/effects/palette_entry.h"
 #include "sounds/palette_selection.h"
 #include "saved_view_ranges.h"
 

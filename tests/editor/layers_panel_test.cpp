@@ -18,7 +18,7 @@
 #include "document/track_table.h"
 #include "editor/drag_action.h"
 #include "editor/layer_for_sound.h"
-#include "editor/layers_panel_add_list.h"
+#include "document/layers_panel_add_list.h"
 #include "gui/layers_panel_build.h"
 #include "gui/layers_panel_clicks.h"
 #include "editor/layers_panel_values.h"

@@ -14,8 +14,8 @@
 #include "document/effects/effect_entry.h"
 #include "document/effects/effect_list.h"
 #include "render/effects/effect_list_append.h"
-#include "sounds/palette_entry.h"
-#include "sounds/palette_table.h"
+#include "document/effects/palette_entry.h"
+#include "document/effects/palette_table.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "editor_song_fixture.h"
 #include "render/playback_render_state.h"
 #include "held_modifiers.h"
-#include "storage/fep_time_range.h"
+#include "audio_io/playback/fep_time_range.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "editor/temporal_effect_edit.h"
 #include "editor/temporal_effect_hover.h"
 #include "document/view_ranges.h"
-#include "sounds/palette_entry.h"
+#include "document/effects/palette_entry.h"
 #include "sounds/palette_selection.h"
 #include "storage/fep_list_lookup.h"
 #include "saved_view_ranges.h"

@@ -13,7 +13,7 @@
 #include "document/edit_lock.h"
 #include "platform/mutex.h"
 #include "render/effects/effect_list_append.h"
-#include "sounds/palette_entry.h"
+#include "document/effects/palette_entry.h"
 #include "sounds/palette_selection.h"
 #include "storage/fep_list_lookup.h"
 #include "saved_view_ranges.h"

@@ -14,7 +14,7 @@
 
 #include "document/edit_lock.h"
 #include "editor/drag_action.h"
-#include "editor/editor_band_pair.h"
+#include "document/effects/editor_band_pair.h"
 #include "editor/press_state.h"
 #include "editor/rubber_band.h"
 #include "document/selection_view_state.h"
@@ -26,10 +26,10 @@
 #include "platform/mutex.h"
 #include "document/effects/effect_entry.h"
 #include "render/effects/effect_list_append.h"
-#include "sounds/palette_entry.h"
+#include "document/effects/palette_entry.h"
 #include "sounds/palette_selection.h"
-#include "sounds/palette_steps.h"
-#include "sounds/palette_table.h"
+#include "document/effects/palette_steps.h"
+#include "document/effects/palette_table.h"
 #include "storage/fep_list_lookup.h"
 #include "saved_view_ranges.h"
 

@@ -34,9 +34,9 @@
 #include "gui/toolkit/view_rects.h"
 #include "platform/mutex.h"
 #include "platform/wide_string.h"
-#include "sounds/palette_entry.h"
-#include "sounds/palette_table.h"
-#include "sounds/track_content_hash.h"
+#include "document/effects/palette_entry.h"
+#include "document/effects/palette_table.h"
+#include "document/track_content_hash.h"
 #include "../editor/playback_teardown.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "gl_window_fixture.h"
 #include "gui/toolkit/gui_fonts.h"
 #include "document/frequency_pitch.h"
-#include "sounds/palette_table.h"
+#include "document/effects/palette_table.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "audio_io/input_layers/input_devices.h"
 #include "audio_io/input_layers/midi_learn.h"
 #include "editor/drag_action.h"
-#include "editor/layers_panel_add_list.h"
+#include "document/layers_panel_add_list.h"
 #include "gui/layers_panel_build.h"
 #include "editor/side_panels.h"
 #include "gui/frame_steps.h"
@@ -26,9 +26,9 @@
 #include "platform/backing_scale.h"
 #include "platform/key_state.h"
 #include "platform/mutex.h"
-#include "sounds/palette_entry.h"
-#include "sounds/palette_table.h"
-#include "sounds/track_content_hash.h"
+#include "document/effects/palette_entry.h"
+#include "document/effects/palette_table.h"
+#include "document/track_content_hash.h"
 
 namespace {
 

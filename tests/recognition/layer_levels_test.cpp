@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "recognition/layer_levels.h"
+#include "document/layer_levels.h"
 
 TEST(LayerLevels, GainFollowsTheQuarterDecibelTable) {
     struct Row {

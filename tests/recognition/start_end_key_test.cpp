@@ -9,7 +9,7 @@
 #include "document/bar_count.h"
 #include "document/track_fixture.h"
 #include "notation/key_detection.h"
-#include "recognition/key_estimation.h"
+#include "document/key_estimation.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "editor/editor_band_pair.h"
+#include "document/effects/editor_band_pair.h"
 #include "effect_list_fixture.h"
 #include "document/effects/effect_envelope.h"
 

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "recognition/layer_levels.h"
+#include "document/layer_levels.h"
 #include "render/layer_mix_levels.h"
 #include "render/mix_gains.h"
 #include "render_track_fixture.h"

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "audio_io/playback/playback_position.h"
+#include "render/playback_position.h"
 #include "audio_io/playback/transport.h"
 #include "document/note_list.h"
 #include "platform/app_folder_tree.h"

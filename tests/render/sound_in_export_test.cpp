@@ -14,9 +14,9 @@
 #include "mixer_fixture.h"
 #include "render/effects/effect_list_append.h"
 #include "render/render_file.h"
-#include "sounds/palette_entry.h"
-#include "sounds/palette_table.h"
-#include "sounds/track_content_hash.h"
+#include "document/effects/palette_entry.h"
+#include "document/effects/palette_table.h"
+#include "document/track_content_hash.h"
 #include "storage/fep_list.h"
 #include "support/test_files.h"
 

@@ -11,7 +11,7 @@
 
 #include "render/effects/effect_list_append.h"
 #include "sounds/builtin_palette.h"
-#include "sounds/palette_block.h"
+#include "storage/palette_block.h"
 #include "sounds/palette_fixture.h"
 #include "sounds/palette_slider_values.h"
 #include "storage/project_open_fixture.h"

@@ -14,7 +14,7 @@
 #include "palette_panel_fixture.h"
 #include "render/effects/effect_list_append.h"
 #include "sounds/palette_notices.h"
-#include "sounds/palette_steps.h"
+#include "document/effects/palette_steps.h"
 
 namespace {
 

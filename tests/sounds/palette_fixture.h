@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "sounds/palette_entry.h"
-#include "sounds/palette_steps.h"
-#include "sounds/palette_table.h"
+#include "document/effects/palette_entry.h"
+#include "document/effects/palette_steps.h"
+#include "document/effects/palette_table.h"
 
 class PaletteFixture : public testing::Test {
 protected:

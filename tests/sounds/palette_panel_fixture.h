@@ -26,7 +26,7 @@
 #include "sounds/palette_panels.h"
 #include "sounds/palette_preview.h"
 #include "sounds/palette_selection.h"
-#include "sounds/palette_table.h"
+#include "document/effects/palette_table.h"
 #include "storage/fep_list.h"
 
 class PalettePanelFixture : public TrackTableFixture {

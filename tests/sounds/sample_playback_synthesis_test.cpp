@@ -19,7 +19,7 @@
 #include "document/effects/effect_entry.h"
 #include "render/effects/effect_key.h"
 #include "sound_track_fixture.h"
-#include "sounds/palette_steps.h"
+#include "document/effects/palette_steps.h"
 #include "sounds/sound_sources.h"
 #include "sounds/sound_synthesis.h"
 

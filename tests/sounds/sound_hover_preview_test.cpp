@@ -9,7 +9,7 @@
 #include "gui/panel_hover_preview.h"
 #include "gui/panel_lookups.h"
 #include "palette_panel_fixture.h"
-#include "sounds/track_content_hash.h"
+#include "document/track_content_hash.h"
 #include "storage/fep_list_lookup.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "document/effects/effect_entry.h"
 #include "sounds/effect_list_types.h"
 #include "sounds/layer_sounds.h"
-#include "sounds/palette_steps.h"
+#include "document/effects/palette_steps.h"
 #include "sounds/sound_lookup.h"
 #include "sound_track_fixture.h"
 

@@ -9,7 +9,7 @@
 
 #include "document/note_data.h"
 #include "sounds/effect_list_types.h"
-#include "sounds/palette_steps.h"
+#include "document/effects/palette_steps.h"
 #include "sounds/sound_note_frames.h"
 #include "sounds/sound_notes.h"
 #include "sound_track_fixture.h"

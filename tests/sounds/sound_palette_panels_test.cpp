@@ -15,7 +15,7 @@
 #include "gui/toolkit/skin_textures.h"
 #include "document/effect_type_constants.h"
 #include "sounds/palette_slider_values.h"
-#include "sounds/palette_steps.h"
+#include "document/effects/palette_steps.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 
 #include "document/fep_cuts.h"
 #include "document/track_fixture.h"
-#include "sounds/palette_entry.h"
-#include "sounds/palette_table.h"
-#include "sounds/track_content_hash.h"
+#include "document/effects/palette_entry.h"
+#include "document/effects/palette_table.h"
+#include "document/track_content_hash.h"
 #include "storage/fep_list.h"
 
 class SoundTrackFixture : public TrackTableFixture {

@@ -20,7 +20,7 @@
 #include "storage/project_file_writer.h"
 #include "storage/recent_files.h"
 #include "platform/byte_order_io.h"
-#include "sounds/track_content_hash.h"
+#include "document/track_content_hash.h"
 #include "storage/project_file_format.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "fep_list_fixture.h"
 #include "document/fep_list_selection.h"
 #include "render/playback_state.h"
-#include "storage/fep_time_range.h"
+#include "audio_io/playback/fep_time_range.h"
 
 namespace {
 

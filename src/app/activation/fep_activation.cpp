@@ -36,7 +36,7 @@
 #include "document/track_time_effects.h"
 #include "editor/editor_state_routines.h"
 #include "recognition/layer_new_mark.h"
-#include "editor/layers_panel_add_list.h"
+#include "document/layers_panel_add_list.h"
 #include "editor/side_panels.h"
 #include "editor/view_after_restore.h"
 #include "editor/view_pointer_state.h"
@@ -58,7 +58,7 @@
 #include "document/fep_list_paths.h"
 #include "document/fep_list_selection.h"
 #include "document/fep_name_kinds.h"
-#include "storage/fep_time_range.h"
+#include "audio_io/playback/fep_time_range.h"
 #include "storage/project_open.h"
 
 namespace {

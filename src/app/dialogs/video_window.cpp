@@ -8,12 +8,12 @@
 #include "app/activation/fep_view_display.h"
 #include "app/dialogs/video_window_controller.h"
 #include "app/shell/application_startup.h"
-#include "audio_io/playback/playback_position.h"
+#include "render/playback_position.h"
 #include "document/note_set.h"
 #include "platform/main_queue.h"
 #include "platform/task.h"
 #include "render/playback_state.h"
-#include "storage/fep_time_range.h"
+#include "audio_io/playback/fep_time_range.h"
 
 QDVideoWindowController* VideoWindowController() { return AppDelegate.videoWindowController; }
 

@@ -23,7 +23,7 @@
 #include "recognition/instrument_training.h"
 #include "recognition/instrument_types.h"
 #include "recognition/timbre_store.h"
-#include "sounds/palette_table.h"
+#include "document/effects/palette_table.h"
 #include "storage/fep_list_save.h"
 #include "storage/session_status.h"
 

@@ -8,7 +8,7 @@
 #include "app/shell/credits_display.h"
 #include "app/dialogs/time_signature_sheet.h"
 #include "audio_io/input_layers/input_layer_commands.h"
-#include "audio_io/playback/playback_position.h"
+#include "render/playback_position.h"
 #include "audio_io/playback/transport.h"
 #include "document/fep_loading.h"
 #include "document/input_activity.h"

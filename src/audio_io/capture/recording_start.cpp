@@ -24,7 +24,7 @@
 #include "platform/clocks.h"
 #include "platform/message_box.h"
 #include "platform/task.h"
-#include "storage/fep_time_range.h"
+#include "audio_io/playback/fep_time_range.h"
 
 namespace {
 

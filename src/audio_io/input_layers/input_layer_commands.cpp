@@ -20,7 +20,7 @@
 #include "audio_io/capture/recording_start.h"
 #include "audio_io/capture_control.h"
 #include "audio_io/midi/midi_live_port_cntrl.h"
-#include "audio_io/playback/playback_position.h"
+#include "render/playback_position.h"
 #include "render/playback_state.h"
 #include "audio_io/playback/transport.h"
 #include "platform/timed_status.h"
@@ -46,7 +46,7 @@
 #include "sounds/layer_sounds.h"
 #include "sounds/sounds_panel.h"
 #include "storage/fep_list.h"
-#include "storage/fep_time_range.h"
+#include "audio_io/playback/fep_time_range.h"
 #include "storage/undo_change_set.h"
 
 uint8_t PlayingAlong = 0;

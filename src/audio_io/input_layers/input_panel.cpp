@@ -13,7 +13,7 @@
 #include "audio_io/input_layers/midi_learn.h"
 #include "audio_io/input_layers/live_note_input.h"
 #include "audio_io/input_layers/live_note_table.h"
-#include "audio_io/playback/playback_position.h"
+#include "render/playback_position.h"
 #include "render/playback_state.h"
 #include "document/playback_start_time.h"
 #include "audio_io/text_with_halo.h"

@@ -9,7 +9,7 @@
 #include "audio_io/input_layers/input_layer_commands.h"
 #include "audio_io/input_layers/live_note_input.h"
 #include "audio_io/input_layers/live_note_table.h"
-#include "audio_io/playback/playback_position.h"
+#include "render/playback_position.h"
 #include "render/playback_state.h"
 #include "document/fep_selected_range.h"
 #include "document/input_activity.h"

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "audio_io/playback/playback_position.h"
+#include "render/playback_position.h"
 #include "document/input_activity.h"
 #include "document/playback_start_time.h"
 #include "render/effects/effect_service_hooks.h"

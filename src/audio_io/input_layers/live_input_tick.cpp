@@ -16,7 +16,7 @@
 #include "audio_io/input_layers/metronome_clicks.h"
 #include "audio_io/live_input_state.h"
 #include "audio_io/midi/midi_live_port_cntrl.h"
-#include "audio_io/playback/playback_position.h"
+#include "render/playback_position.h"
 #include "audio_io/playback/transport.h"
 #include "document/edit_lock.h"
 #include "document/track_extent.h"

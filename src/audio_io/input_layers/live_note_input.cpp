@@ -14,7 +14,7 @@
 #include "audio_io/input_layers/practice_clips.h"
 #include "document/input_activity.h"
 #include "audio_io/midi/midi_input_start.h"
-#include "audio_io/playback/playback_position.h"
+#include "render/playback_position.h"
 #include "document/playback_start_time.h"
 #include "document/edit_lock.h"
 #include "app/commands/layer_commands.h"
@@ -33,10 +33,10 @@
 #include "platform/clocks.h"
 #include "document/effects/effect_entry.h"
 #include "sounds/layer_sounds.h"
-#include "sounds/palette_entry.h"
+#include "document/effects/palette_entry.h"
 #include "sounds/panel_row_types.h"
 #include "sounds/sound_notes.h"
-#include "storage/fep_time_range.h"
+#include "audio_io/playback/fep_time_range.h"
 
 namespace {
 

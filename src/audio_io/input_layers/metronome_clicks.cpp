@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "audio_io/input_layers/input_layer_commands.h"
-#include "audio_io/playback/playback_position.h"
+#include "render/playback_position.h"
 #include "document/bar_count.h"
 #include "document/bar_positions.h"
 #include "document/edit_lock.h"
@@ -17,7 +17,7 @@
 #include "editor/beat_subdivisions.h"
 #include "sounds/layer_sounds.h"
 #include "sounds/sound_notes.h"
-#include "storage/fep_time_range.h"
+#include "document/fep_selected_range.h"
 
 std::vector<DLNote> ClickNotes;
 uint8_t CountInProgress = 0;

@@ -11,7 +11,7 @@
 #include "audio_io/input_layers/live_note_table.h"
 #include "audio_io/input_layers/metronome_clicks.h"
 #include "audio_io/midi/midi_live_port_cntrl.h"
-#include "audio_io/playback/playback_position.h"
+#include "render/playback_position.h"
 #include "audio_io/playback/transport.h"
 #include "document/bar_count.h"
 #include "document/bar_positions.h"

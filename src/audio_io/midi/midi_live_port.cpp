@@ -7,7 +7,7 @@
 #include <unordered_map>
 
 #include "audio_io/midi/midi_live_port_cntrl.h"
-#include "audio_io/playback/playback_position.h"
+#include "render/playback_position.h"
 #include "platform/main_queue.h"
 
 namespace {

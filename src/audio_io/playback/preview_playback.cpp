@@ -1,7 +1,7 @@
 // The preview stop (see preview_playback.h).
 #include "audio_io/playback/preview_playback.h"
 
-#include "audio_io/playback/playback_position.h"
+#include "render/playback_position.h"
 #include "audio_io/playback/transport.h"
 #include "render/playback_state.h"
 

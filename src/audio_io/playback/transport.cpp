@@ -11,7 +11,7 @@
 #include "document/input_activity.h"
 #include "audio_io/play_cursor_freeze.h"
 #include "audio_io/output_setup.h"
-#include "audio_io/playback/playback_position.h"
+#include "render/playback_position.h"
 #include "render/playback_state.h"
 #include "audio_io/playback/playback_transport.h"
 #include "document/playback_start_time.h"
@@ -45,9 +45,8 @@
 #include "render/output_format.h"
 #include "render/effects/evolving_effects.h"
 #include "render/playback_render_state.h"
-#include "storage/fep_time_range.h"
+#include "audio_io/playback/fep_time_range.h"
 
-int32_t PlaybackTrack = -1;
 int32_t PlaybackEndPosition = kPlaybackNoEnd;
 int32_t PlayPosition = kNoPlayPosition;
 int32_t PlayStartPosition = kNoPlayPosition;

@@ -6,10 +6,10 @@
 
 #include <cstdint>
 
+#include "render/playback_state.h"  // PlaybackTrack, which the mixer reads too
+
 struct NoteSet;
 
-// Index of the track played; -1 before the first start.
-extern int32_t PlaybackTrack;
 // Positions in hundredths of a second: no end, and none at all.
 constexpr int32_t kPlaybackNoEnd = 0x40000000;
 constexpr int32_t kNoPlayPosition = 0x7fffffff;

@@ -12,7 +12,7 @@
 #include <new>
 #include <string>
 
-#include "audio_io/playback/playback_position.h"
+#include "render/playback_position.h"
 #include "audio_io/playback/playback_transport.h"
 #include "audio_io/playback/transport.h"
 #include "audio_io/playback/transport_state.h"

@@ -19,8 +19,8 @@
 #include "document/effects/effect_neutrality.h"
 #include "render/effects/effect_scratch_table.h"
 #include "render/effects/palette_step_entry.h"
-#include "sounds/palette_entry.h"
-#include "sounds/palette_steps.h"
+#include "document/effects/palette_entry.h"
+#include "document/effects/palette_steps.h"
 #include "sounds/sound_synthesis.h"
 
 namespace {

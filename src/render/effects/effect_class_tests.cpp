@@ -3,7 +3,7 @@
 
 #include "document/effect_type_constants.h"
 #include "render/effects/effect_key.h"
-#include "sounds/palette_entry.h"
+#include "document/effects/palette_entry.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Tests on effect keys (see effect_key.h). No state.
 #include "render/effects/effect_key.h"
 
-#include "sounds/palette_entry.h"
+#include "document/effects/palette_entry.h"
 
 namespace {
 

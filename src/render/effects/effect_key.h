@@ -1,5 +1,5 @@
 // Tests on effect keys: which effects may act on percussion notes. A combo (type 240) answers through
-// the steps of its Sound Palette item (sounds/palette_entry.h). No state; main thread or a render task
+// the steps of its Sound Palette item (document/effects/palette_entry.h). No state; main thread or a render task
 // reading the palette under the caller's lock.
 #pragma once
 

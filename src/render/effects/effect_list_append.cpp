@@ -5,10 +5,10 @@
 #include <cstring>
 
 #include "document/effect_type_constants.h"
-#include "editor/editor_band_pair.h"
+#include "document/effects/editor_band_pair.h"
 #include "document/effects/effect_envelope.h"
 #include "document/effects/effect_list.h"
-#include "sounds/palette_entry.h"
+#include "document/effects/palette_entry.h"
 
 namespace {
 

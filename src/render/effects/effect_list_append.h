@@ -2,7 +2,7 @@
 // Palette item, the onset envelope that holds a value back until a note's onset, the band of the
 // editing view and the clamp; and the whole-semitone rounding of Shift Pitch.
 // Relies on document/effects/effect_list.h, effect_envelope.h, document/effect_type_constants.h,
-// sounds/palette_entry.h and editor/editor_band_pair.h. Takes no lock: callers changing the lists of
+// document/effects/palette_entry.h and document/effects/editor_band_pair.h. Takes no lock: callers changing the lists of
 // open documents hold the edit lock.
 #pragma once
 

@@ -9,7 +9,7 @@
 #include "render/effects/effect_key.h"
 #include "document/track_table.h"
 #include "document/effect_type_constants.h"
-#include "sounds/palette_entry.h"
+#include "document/effects/palette_entry.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Effect entries made from one step of a Sound Palette combo, so that a combo's effects can be
 // applied, voiced and baked like entries of their own. Relies on document/effects/effect_entry.h and
-// sounds/palette_entry.h. Main thread or a render task, under the caller's lock.
+// document/effects/palette_entry.h. Main thread or a render task, under the caller's lock.
 #pragma once
 
 #include <cstdint>

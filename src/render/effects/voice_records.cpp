@@ -11,7 +11,7 @@
 #include "render/effects/effect_key.h"
 #include "document/effects/effect_neutrality.h"
 #include "render/effects/palette_step_entry.h"
-#include "sounds/palette_entry.h"
+#include "document/effects/palette_entry.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
-// Setting the current Fep's selected time range and what follows it: the video loop, the selection's
-// time range, the current track's range set and the end of a running playback. Relies on
-// document/fep_selected_range.h (the range fields), storage/fep_list.h, storage/fep_list_lookup.h,
-// audio_io/playback/transport.h, app/dialogs/video_window.h, document/note_set.h,
-// document/saved_selection.h and document/track_extent.h (track durations).
-// Main thread. See storage/fep_time_range.h.
-#include "storage/fep_time_range.h"
+// Setting the current Fep's selected time range and what follows it: the video loop (announced as a
+// VideoRangeLoop change record), the selection's time range, the current track's range set and the end
+// of a running playback. Relies on document/fep_selected_range.h (the range fields), storage/fep_list.h,
+// storage/fep_list_lookup.h, audio_io/playback/transport.h, document/document_changes.h,
+// document/note_set.h, document/saved_selection.h and document/track_extent.h (track durations).
+// Main thread. See audio_io/playback/fep_time_range.h.
+#include "audio_io/playback/fep_time_range.h"
 
 #include <cstdint>
 
-#include "app/dialogs/video_window.h"
 #include "audio_io/playback/transport.h"
+#include "document/document_changes.h"
 #include "document/fep_selected_range.h"
 #include "document/note_set.h"
 #include "document/saved_selection.h"
@@ -37,7 +37,7 @@ void SetCurrentFepTimeRange(float start, float end, bool playVideo) {
 
     if (isFepItself && playVideo && start + kShortestRange < end && end >= 0.0f &&
         entry->sourceCopyName[0] != 0) {
-        VideoWindowLoop(start, end - start);
+        AnnounceDocumentChange({DocumentChange::VideoRangeLoop});
     }
     // A selection wholly outside the new range would play nothing of it: the pointer moves to the
     // range's start.

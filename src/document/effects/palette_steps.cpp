@@ -1,13 +1,12 @@
 // Steps of Sound Palette combos (see palette_steps.h).
-#include "sounds/palette_steps.h"
+#include "document/effects/palette_steps.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 #include "document/effect_type_constants.h"
-#include "sounds/palette_table.h"
-#include "sounds/sounds_internal.h"
+#include "document/effects/palette_table.h"
 
 namespace {
 

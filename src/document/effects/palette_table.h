@@ -1,14 +1,15 @@
 // The Sound Palette table: one array of PaletteEntry records for the life of the process, in panel
 // order, growing by 16 entries; its lookups by type, source Fep, name and anchor, creation and removal
-// of entries, fresh combo ids and sorting by name. Owns every entry's slider and step arrays and every
-// slider's envelope. Relies on document/effect_type_constants.h for the sliders of each type and on
-// platform/collation.h for names. No lock of its own: changed only on the main thread by commands,
+// of entries, fresh combo ids and sorting by name, and the slider-array helpers the palette's steps,
+// combos and file block share. Owns every entry's slider and step arrays and every slider's envelope.
+// Relies on document/effect_type_constants.h for the sliders of each type and on platform/collation.h
+// for names. No lock of its own: changed only on the main thread by commands,
 // start-up and file reading; callers keep keys, never entry pointers, across a change.
 #pragma once
 
 #include <cstdint>
 
-#include "sounds/palette_entry.h"
+#include "document/effects/palette_entry.h"
 
 // The table: PaletteCount entries in use of PaletteCapacity allocated (malloc family).
 extern PaletteEntry* PaletteTable;
@@ -90,3 +91,32 @@ void PaletteSortByName(uint32_t first, uint32_t end);
 // Debug check of the table's invariants (count within capacity, counts within capacities, arrays present
 // where counts are). Used inside assert().
 bool PaletteTableIsValid();
+
+// ---- Slider arrays and the fields entries and steps share, for the palette's own files ----
+
+// Builds the sliders of an effect type into a new array: the type's slider definitions
+// (PaletteEntryBuildSliders), each at position 0 with no envelope, an empty label, the type's neutral
+// and full scale. A type without sliders gives a null array and count 0. Returns false when storage
+// cannot be had (nothing is then allocated).
+bool PaletteBuildSliders(uint32_t type, PaletteSlider** sliders, uint8_t* count);
+
+// Frees count sliders of the array with their envelopes, then the array.
+void PaletteFreeSliders(PaletteSlider* sliders, uint8_t count);
+
+// Stores the leading fields common to entries and steps (key, name of at most 127 units, icons, aux
+// flag, sliders); reserved becomes 0.
+template <typename Record>
+void PaletteEntryInit(Record* record, const char16_t* name, uint32_t iconIndex, uint16_t iconGlyph, EffectKey key,
+                      uint8_t auxFlag, PaletteSlider* sliders, uint8_t sliderCount) {
+    record->key = key;
+    record->reserved = 0;
+    uint32_t n = 0;
+    for (; name != nullptr && n + 1 < kPaletteNameCapacity && name[n] != 0; ++n) record->name[n] = name[n];
+    record->name[n] = 0;
+    record->iconIndex = iconIndex;
+    record->iconGlyph = iconGlyph;
+    record->sliders = sliders;
+    record->sliderCount = sliderCount;
+    record->sliderCapacity = sliderCount;
+    record->auxFlag = auxFlag;
+}

@@ -1,8 +1,8 @@
 // Lookup of palette entries by key and slider arithmetic (see palette_entry.h). Reads the table of
-// sounds/palette_table.h; no state of its own.
-#include "sounds/palette_entry.h"
+// document/effects/palette_table.h; no state of its own.
+#include "document/effects/palette_entry.h"
 
-#include "sounds/palette_table.h"
+#include "document/effects/palette_table.h"
 
 bool RGBColorIsSet(RGBColor colour) { return colour.red != 0 || colour.green != 0 || colour.blue != 0; }
 

@@ -1,12 +1,12 @@
 // Steps of Sound Palette combos and presets: adding a step, finding one by its whole key, whether a
 // step acts at a position of its combo's slider, and the combos that hold a key at any depth.
-// Relies on sounds/palette_table.h and document/effect_type_constants.h. Main thread for changes;
+// Relies on document/effects/palette_table.h and document/effect_type_constants.h. Main thread for changes;
 // readers (effect application) under the caller's lock.
 #pragma once
 
 #include <cstdint>
 
-#include "sounds/palette_entry.h"
+#include "document/effects/palette_entry.h"
 
 // Adds a step to combo (null = the last entry of the table), which must be of type 240. A sound (type
 // 224) keeps its whole key and is refused when the combo already holds it; any other key gets the

@@ -1,7 +1,7 @@
 // The Sound Palette block of project and status files (see palette_block.h).
 // Sections: marking the used combos; writing; the comparisons; reading and merging; the remap list.
 // The file belongs to the calling thread; the table is changed on the main thread only.
-#include "sounds/palette_block.h"
+#include "storage/palette_block.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -13,8 +13,7 @@
 #include "platform/buffered_file.h"
 #include "platform/byte_order_io.h"
 #include "platform/file_string_io.h"
-#include "sounds/palette_table.h"
-#include "sounds/sounds_internal.h"
+#include "document/effects/palette_table.h"
 #include "storage/effect_list_record.h"
 #include "storage/record_fields.h"
 
@@ -338,4 +337,36 @@ bool PaletteComboStepsEqual(const PaletteEntry* entry, const PaletteEntry* combo
         if (!PaletteStepEqual(&entry->steps[s], &combo->steps[s])) return false;
     }
     return true;
+}
+
+namespace {
+
+// Gives every type-240 key of the list whose id the remap list names its new id.
+void RemapComboKeys(EffectEntry* entries, uint16_t count) {
+    if (entries == nullptr) return;
+    for (uint16_t i = 0; i < count; ++i) {
+        const EffectKey key = entries[i].key;
+        uint32_t newId = 0;
+        if (EffectKeyType(key) != kComboType || !PaletteRemapLookup(PaletteKeyId(key), &newId)) continue;
+        entries[i].key = MakePaletteKey(kComboType, PaletteKeySubKey(key), newId);
+    }
+}
+
+}  // namespace
+
+void DLRemapTrackCombos(int32_t track) {
+    if (track < 0 || PaletteRemapIsEmpty()) return;
+    DLTrack* record = DLTrackRecord(track);
+    if (record == nullptr) return;
+    RemapComboKeys(record->effects, record->effectCount);
+    for (uint32_t l = 0; l < record->listCount && l < 2; ++l) {
+        DLNoteList& list = record->noteLists[l];
+        for (uint32_t j = 0; j < list.count; ++j) {
+            DLNoteData* body = list.notes[j].part.body;
+            if (body != nullptr) RemapComboKeys(body->effects, body->effectCount);
+        }
+    }
+    for (NoteGroupNode* group = record->groupHead; group != nullptr; group = group->next) {
+        RemapComboKeys(group->effects, group->effectCount);
+    }
 }

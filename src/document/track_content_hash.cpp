@@ -1,6 +1,6 @@
 // The content fingerprint of a track (see track_content_hash.h).
 // Reads under the caller's edit lock.
-#include "sounds/track_content_hash.h"
+#include "document/track_content_hash.h"
 
 #include <cstring>
 

@@ -1,5 +1,5 @@
 // The Sound Palette table (see palette_table.h). Main thread.
-#include "sounds/palette_table.h"
+#include "document/effects/palette_table.h"
 
 #include <cassert>
 #include <cstdlib>
@@ -7,7 +7,6 @@
 
 #include "document/effect_type_constants.h"
 #include "platform/collation.h"
-#include "sounds/sounds_internal.h"
 
 PaletteEntry* PaletteTable = nullptr;
 uint32_t PaletteCount = 0;

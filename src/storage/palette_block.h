@@ -4,15 +4,16 @@
 // u16 flags and u16 category; an entry part holds the 8-byte key, a reserved byte, the name line, u16
 // icon and glyph, a slider count byte, the slider parts (label line, u16 icon, seven f32 values, a
 // 4-byte colour, the envelope record) and u16 aux flag. Reading merges stored combos into the table and
-// keeps the remap list of changed ids for the tracks read from the same file. Relies on the palette
-// table and storage/effect_list_record.h (envelope record). Main thread, which owns the file.
+// keeps the remap list of changed ids for the tracks read from the same file, whose combo keys it
+// redirects. Relies on the palette table and storage/effect_list_record.h (envelope record). Main
+// thread, which owns the file.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 
 #include "document/effects/effect_entry.h"
-#include "sounds/palette_entry.h"
+#include "document/effects/palette_entry.h"
 
 // Sets the used flag (kPaletteUsed) on the entry of every key of the list and, for a combo, on the
 // entries of its steps at any depth. An entry already marked is not descended into again, so combos
@@ -40,6 +41,13 @@ bool PaletteRemapLookup(uint32_t oldId, uint32_t* newId);
 
 // Whether the remap list of the last read is empty.
 bool PaletteRemapIsEmpty();
+
+// Redirects the combo keys of a track just read from a project file through the remap list of that
+// file's palette block: every type-240 key of the track's time-range list, its notes' and its note
+// groups' effect lists whose id is an old id of the list gets the first pair's new id, whether or not
+// an entry still carries the old id (else the effect would name nothing). Nothing for a negative or bad
+// index or an empty list. Main thread, from the project reader.
+void DLRemapTrackCombos(int32_t track);
 
 // Comparisons the reader merges by: the same step count and each step equal in turn; steps equal when
 // both are combos of the same name (code points) or have the same whole key, and their aux flags,

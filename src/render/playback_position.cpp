@@ -1,8 +1,8 @@
 // The playback's loop test and time (see playback_position.h).
-#include "audio_io/playback/playback_position.h"
+#include "render/playback_position.h"
 
+#include "document/fep_selected_range.h"
 #include "document/playback_start_time.h"
-#include "storage/fep_time_range.h"
 
 bool PlaybackLoopingOn = true;
 

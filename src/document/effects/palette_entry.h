@@ -1,5 +1,5 @@
 // Sound Palette records as the rest of the system sees them: the palette key, the entry, step and slider
-// records of the palette table (sounds/palette_table.h owns the table), the lookup of an entry by key
+// records of the palette table (document/effects/palette_table.h owns the table), the lookup of an entry by key
 // and the arithmetic that turns slider positions into effect parameter values for the renderer, the
 // input layers and the editor's effect tools. Relies on document/effects/effect_entry.h for EffectKey and
 // EffectEnvelope and on document/effect_type_constants.h. The table has no lock of its own: it changes only

@@ -1,6 +1,6 @@
 // Layer levels (see layer_levels.h). The tables are made while the program starts, before any thread
 // can ask for them, and are only read afterwards.
-#include "recognition/layer_levels.h"
+#include "document/layer_levels.h"
 
 #include <algorithm>
 #include <array>

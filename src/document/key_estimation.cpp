@@ -1,6 +1,6 @@
 // The key of a track at its start and at its end (see key_estimation.h).
 // Main thread.
-#include "recognition/key_estimation.h"
+#include "document/key_estimation.h"
 
 #include <algorithm>
 
