@@ -22,7 +22,6 @@
 #include "document/note_set.h"
 #include "document/note_visibility.h"
 #include "document/track_table.h"
-#include "editor/side_panels.h"
 #include "gui/gui_panels.h"
 #include "gui/side_panel_refresh.h"
 #include "gui/panel_titles.h"

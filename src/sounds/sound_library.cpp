@@ -6,7 +6,7 @@
 #include "audio_io/input_layers/midi_learn.h"
 #include "document/fep_cuts.h"
 #include "document/fep_name_kinds.h"
-#include "gui/gui_panels.h"
+#include "gui/toolkit/panel_records.h"
 #include "gui/popup_menu.h"
 #include "gui/popup_menu_tables.h"
 #include "platform/app_location.h"

@@ -1,5 +1,5 @@
 // The Sound Palette's side panels as the rest of the system asks for them: the request to rebuild them.
-// Relies on gui/gui_panels.h (the Sound family's rebuild flag) and gui/side_panel_refresh.h
+// Relies on gui/toolkit/panel_records.h (the Sound family's rebuild flag) and gui/side_panel_refresh.h
 // (RefreshPanels). Any thread. The target flag that follows the selection is PaletteSelectionTargetFlag
 // (document/selection_view_state.h).
 #pragma once

@@ -12,7 +12,7 @@
 #include "app/commands/layer_commands.h"
 #include "document/layer_record.h"
 #include "document/track_table.h"
-#include "gui/gui_panels.h"
+#include "gui/toolkit/panel_records.h"
 #include "gui/side_panel_refresh.h"
 #include "platform/clocks.h"
 #include "sounds/palette_panels.h"
