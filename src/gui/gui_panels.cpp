@@ -14,7 +14,7 @@
 #include "platform/clocks.h"
 #include "platform/mutex.h"
 #include "recognition/layer_display.h"
-#include "sounds/palette_panels.h"
+#include "gui/palette_panels.h"
 #include "sounds/panel_row_types.h"
 
 namespace {

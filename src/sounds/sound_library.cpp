@@ -22,7 +22,7 @@
 #include "sounds/palette_apply.h"
 #include "sounds/palette_entry.h"
 #include "sounds/palette_notices.h"
-#include "sounds/palette_panels.h"
+#include "sounds/palette_rows.h"
 #include "sounds/palette_table.h"
 #include "sounds/sound_display_names.h"
 #include "sounds/sound_groups.h"

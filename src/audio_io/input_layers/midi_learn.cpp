@@ -15,7 +15,7 @@
 #include "gui/toolkit/panel_records.h"
 #include "gui/side_panel_refresh.h"
 #include "platform/clocks.h"
-#include "sounds/palette_panels.h"
+#include "sounds/palette_rows.h"
 #include "sounds/panel_row_types.h"
 
 uint32_t MidiLearnMode = 0;

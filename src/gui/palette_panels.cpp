@@ -1,6 +1,6 @@
 // The Sound Palette's side panels (see palette_panels.h). Sections: 1. rows of one entry, step or
 // sound group; 2. building a panel; 3. the readings of the selection; 4. buttons, icons, queries.
-#include "sounds/palette_panels.h"
+#include "gui/palette_panels.h"
 
 #include <algorithm>
 #include <array>
@@ -591,11 +591,4 @@ uint32_t PaletteIconTexture(uint32_t iconIndex) {
     if (iconIndex < 1 || iconIndex > 26) return 0;
     const uint32_t* slot = SkinTextureSlot(kNames[iconIndex - 1]);
     return slot != nullptr ? *slot : 0;
-}
-
-bool PaletteAnyEffectPanelOpen() {
-    for (const GuiPanel& panel : GuiPanels) {
-        if (DLIsEffectGroupKind(panel.id) && panel.state == kPanelOpen) return true;
-    }
-    return false;
 }
