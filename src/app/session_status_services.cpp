@@ -1,6 +1,6 @@
 // The status file's services (see session_status_services.h). Relies on audio_io/input_layers/ (the
 // input devices and their files), the Create FepScript dialog's last template, the layer commands'
-// recent instruments, editor/view_options.h and editor/guide_view_flags.h (the View menu's
+// recent instruments, editor/view_options.h and gui/toolkit/guide_view_flags.h (the View menu's
 // flags), editor/chord_track.h (the chord boxes setting), gui/toolkit/green_screen_option.h, the playback
 // position's looping flag, platform/folders.h (the chosen output folders), scripting/host/fep_script_store.h,
 // sounds/ (palette block, palette build, built-in presets), render/fepple_cuts.h (the Fepple cuts'
@@ -15,7 +15,7 @@
 #include "render/playback_position.h"
 #include "app/commands/layer_commands.h"
 #include "editor/chord_track.h"
-#include "editor/guide_view_flags.h"
+#include "gui/toolkit/guide_view_flags.h"
 #include "editor/view_options.h"
 #include "gui/toolkit/green_screen_option.h"
 #include "gui/panel_placement.h"

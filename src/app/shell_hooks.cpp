@@ -41,7 +41,7 @@
 #include "document/script_index_notices.h"
 #include "editor/drag_action.h"
 #include "editor/editor_mouse_down.h"
-#include "editor/main_view_presence.h"
+#include "gui/toolkit/main_view_presence.h"
 #include "editor/note_image_cache.h"
 #include "editor/note_waveform_editor.h"
 #include "engine/fepping_task.h"

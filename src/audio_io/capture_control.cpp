@@ -16,7 +16,7 @@
 #include "document/slice_store.h"
 #include "document/track_table.h"
 #include "document/track_temp_files.h"
-#include "editor/main_view_presence.h"
+#include "gui/toolkit/main_view_presence.h"
 #include "editor/main_window_title.h"
 #include "engine/fepping/engine_mutexes.h"
 #include "engine/fepping/fepping_state.h"

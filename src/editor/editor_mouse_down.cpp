@@ -35,7 +35,7 @@
 #include "editor/edit_modes.h"
 #include "editor/editor_scroll_bars.h"
 #include "document/layers_panel_add_list.h"
-#include "editor/main_view_presence.h"
+#include "gui/toolkit/main_view_presence.h"
 #include "editor/midi_learn_mode.h"
 #include "editor/note_drag_snapshots.h"
 #include "editor/note_group_hover.h"

@@ -25,7 +25,7 @@
 #include "platform/rectangles.h"
 #include "platform/task.h"
 #include "platform/window_changes.h"
-#include "scripting/events/script_windows.h"
+#include "gui/toolkit/script_dock_strip.h"
 
 Rect32 TimeScrollBarRect = {0, 0, 0, 0};
 Rect32 TimeScrollThumbRect = {0, 0, 0, 0};

@@ -14,7 +14,7 @@
 #include "document/selection_queries.h"
 #include "document/track_table.h"
 #include "editor/mouse_cursor.h"
-#include "editor/main_view_presence.h"
+#include "gui/toolkit/main_view_presence.h"
 #include "editor/pointer_transient_state.h"
 #include "platform/clocks.h"
 

@@ -19,7 +19,7 @@
 #include "document/track_table.h"
 #include "document/group_effect_scaling.h"
 #include "editor/edit_modes.h"
-#include "editor/guide_view_flags.h"
+#include "gui/toolkit/guide_view_flags.h"
 #include "editor/note_drag_snapshots.h"
 #include "editor/note_view_refresh.h"
 #include "editor/pitch_axis_layout.h"

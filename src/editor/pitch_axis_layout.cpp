@@ -11,7 +11,7 @@
 #include "document/track_table.h"
 #include "document/view_ranges.h"
 #include "editor/edit_modes.h"
-#include "editor/note_names.h"
+#include "document/note_names.h"
 #include "platform/main_window_slots.h"
 #include "platform/window_changes.h"
 

@@ -30,7 +30,7 @@
 #include "editor/hover_status_texts.h"
 #include "editor/midi_learn_mode.h"
 #include "editor/note_group_hover.h"
-#include "editor/note_names.h"
+#include "document/note_names.h"
 #include "editor/note_vertical_band.h"
 #include "editor/pitch_axis_layout.h"
 #include "editor/temporal_effect_hover.h"

@@ -9,7 +9,7 @@
 #include "editor/view_scroll_range.h"
 #include "platform/main_window_slots.h"
 #include "platform/window_changes.h"
-#include "scripting/events/script_windows.h"
+#include "gui/toolkit/script_dock_strip.h"
 
 uint32_t TitleBarShown = 1;
 

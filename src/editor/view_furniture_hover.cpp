@@ -30,7 +30,7 @@
 #include "platform/main_window_slots.h"
 #include "platform/message_text.h"
 #include "platform/window_changes.h"
-#include "scripting/events/script_windows.h"
+#include "gui/toolkit/script_dock_strip.h"
 #include "storage/fep_list.h"
 #include "audio_io/playback/fep_time_range.h"
 

@@ -1,6 +1,6 @@
 // The View menu's options of the editing view and the drawn interface: each a u8 that the menu
 // switches and the drawing and editing read (1 on). The semitone guides live in
-// editor/guide_view_flags.h and the green screen in gui/green_screen_option.h. Main thread.
+// gui/toolkit/guide_view_flags.h and the green screen in gui/green_screen_option.h. Main thread.
 #pragma once
 
 #include <cstdint>

@@ -22,7 +22,7 @@
 #include "editor/edit_modes.h"
 #include "editor/editor_scroll_bars.h"
 #include "editor/hover_status_texts.h"
-#include "editor/note_names.h"
+#include "document/note_names.h"
 #include "editor/pointer_hover.h"
 #include "editor/press_state.h"
 #include "editor/view_furniture_hover.h"

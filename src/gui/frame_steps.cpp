@@ -28,7 +28,7 @@
 #include "editor/effect_lanes.h"
 #include "editor/edit_modes.h"
 #include "editor/effect_label_queue.h"
-#include "editor/guide_view_flags.h"
+#include "gui/toolkit/guide_view_flags.h"
 #include "editor/midi_learn_mode.h"
 #include "editor/note_image_cache.h"
 #include "editor/note_waveform_editor.h"

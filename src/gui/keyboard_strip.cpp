@@ -9,7 +9,7 @@
 #include "document/frequency_pitch.h"
 #include "document/note_record.h"
 #include "document/track_table.h"
-#include "editor/note_names.h"
+#include "document/note_names.h"
 #include "editor/pointer_hover.h"
 #include "editor/press_state.h"
 #include "editor/view_pointer_state.h"

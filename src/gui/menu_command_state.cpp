@@ -16,7 +16,7 @@
 #include "document/selection_span.h"
 #include "document/track_table.h"
 #include "editor/edit_modes.h"
-#include "editor/guide_view_flags.h"
+#include "gui/toolkit/guide_view_flags.h"
 #include "editor/side_panels.h"
 #include "editor/view_options.h"
 #include "app/fepper/fepper_helpers.h"

@@ -15,7 +15,7 @@
 #include "render/effects/effect_key.h"
 #include "sounds/effect_value_text.h"
 #include "sounds/palette_apply.h"
-#include "sounds/palette_panels.h"
+#include "gui/palette_panels.h"
 #include "sounds/palette_preview.h"
 #include "document/effects/palette_steps.h"
 #include "document/effects/palette_table.h"

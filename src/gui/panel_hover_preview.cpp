@@ -8,7 +8,7 @@
 #include "gui/side_panel_pointer.h"
 #include "platform/mutex.h"
 #include "document/effects/palette_entry.h"
-#include "sounds/palette_panels.h"
+#include "gui/palette_panels.h"
 #include "sounds/preview_sound.h"
 
 PanelHoverPreviewState PanelHoverPreview;

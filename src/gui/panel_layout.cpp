@@ -34,7 +34,7 @@
 #include "platform/task.h"
 #include "scripting/events/script_windows.h"
 #include "scripting/host/fep_scripts_panel.h"
-#include "sounds/palette_panels.h"
+#include "gui/palette_panels.h"
 #include "sounds/panel_row_types.h"
 #include "sounds/sounds_panel.h"
 #include "storage/fep_list.h"

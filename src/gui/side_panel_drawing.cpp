@@ -32,7 +32,7 @@
 #include "gui/toolkit/view_rects.h"
 #include "platform/clocks.h"
 #include "platform/gui_activity.h"
-#include "sounds/palette_panels.h"
+#include "gui/palette_panels.h"
 #include "sounds/palette_targets.h"
 #include "sounds/panel_row_types.h"
 

@@ -39,7 +39,7 @@
 #include "scripting/host/fep_scripts_panel.h"
 #include "gui/palette_drops.h"
 #include "document/effects/palette_entry.h"
-#include "sounds/palette_panels.h"
+#include "gui/palette_panels.h"
 #include "gui/palette_row_events.h"
 #include "sounds/panel_row_types.h"
 #include "sounds/sound_lookup.h"

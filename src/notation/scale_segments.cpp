@@ -4,7 +4,7 @@
 #include "document/bar_lines.h"
 #include "document/note_record.h"
 #include "document/track_table.h"
-#include "editor/guide_view_flags.h"
+#include "gui/toolkit/guide_view_flags.h"
 #include "document/musical_scales.h"
 #include "platform/editor_setting_values.h"
 #include "platform/wide_format.h"

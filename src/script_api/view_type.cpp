@@ -13,7 +13,7 @@
 #include "document/track_table.h"
 #include "document/view_ranges.h"
 #include "editor/edit_modes.h"
-#include "editor/guide_view_flags.h"
+#include "gui/toolkit/guide_view_flags.h"
 #include "editor/mouse_cursor.h"
 #include "editor/script_time_snap.h"
 #include "editor/view_furniture_hover.h"

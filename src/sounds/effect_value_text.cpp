@@ -7,7 +7,7 @@
 #include "document/track_table.h"
 #include "document/track_tempo.h"
 #include "editor/midi_learn_mode.h"
-#include "editor/note_names.h"
+#include "document/note_names.h"
 #include "platform/wide_format.h"
 #include "render/effects/dynamics_filter_appliers.h"
 

@@ -10,7 +10,6 @@
 #include "document/track_table.h"
 #include "editor/temporal_effect_edit.h"
 #include "sounds/palette_effect_commands.h"
-#include "sounds/palette_panels.h"
 #include "sounds/palette_selection.h"
 #include "document/effects/palette_table.h"
 #include "sounds/palette_targets.h"

@@ -9,7 +9,7 @@
 #include "document/selection_view_state.h"
 #include "editor/layers_panel_values.h"
 #include "editor/midi_learn_mode.h"
-#include "gui/gui_panels.h"
+#include "gui/toolkit/panel_records.h"
 #include "sounds/palette_selection.h"
 
 bool PaletteToolsFree() { return !SoundTargetIsLayer(false); }

@@ -1,10 +1,18 @@
-// The Sound Palette panels' rebuild request (see sounds_panel.h).
+// The Sound Palette panels' rebuild request and whether one is open (see sounds_panel.h).
 #include "sounds/sounds_panel.h"
 
-#include "gui/gui_panels.h"
+#include "gui/toolkit/panel_records.h"
 #include "gui/side_panel_refresh.h"
+#include "sounds/panel_row_types.h"
 
 void DLInvalidateSoundsPanel() {
     PanelRebuild.soundFamily = 1;
     RefreshPanels(0);
+}
+
+bool PaletteAnyEffectPanelOpen() {
+    for (const GuiPanel& panel : GuiPanels) {
+        if (DLIsEffectGroupKind(panel.id) && panel.state == kPanelOpen) return true;
+    }
+    return false;
 }

@@ -1,5 +1,6 @@
-// The Sound Palette's side panels as the rest of the system asks for them: the request to rebuild them.
-// Relies on gui/gui_panels.h (the Sound family's rebuild flag) and gui/side_panel_refresh.h
+// The Sound Palette's side panels as the rest of the system asks for them: the request to rebuild them
+// and whether one of them is open.
+// Relies on gui/toolkit/panel_records.h (the Sound family's rebuild flag) and gui/side_panel_refresh.h
 // (RefreshPanels). Any thread. The target flag that follows the selection is PaletteSelectionTargetFlag
 // (document/selection_view_state.h).
 #pragma once
@@ -7,3 +8,6 @@
 // Raises the Sound family's rebuild flag (ids 2..10 share it) and asks for a panel refresh (mode 0);
 // the next refresh on the main task rebuilds the palette panels (PalettePanelBuild). Takes no lock.
 void DLInvalidateSoundsPanel();
+
+// Whether some panel of type 5 (ids 2..10) is open. Main task.
+bool PaletteAnyEffectPanelOpen();

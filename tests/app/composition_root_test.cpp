@@ -33,7 +33,7 @@
 #include "document/unpitched_buffer_hooks.h"
 #include "editor/chord_track.h"
 #include "editor/editor_mouse_down.h"
-#include "editor/main_view_presence.h"
+#include "gui/toolkit/main_view_presence.h"
 #include "editor/note_image_cache.h"
 #include "editor/note_waveform_editor.h"
 #include "editor/rulers.h"

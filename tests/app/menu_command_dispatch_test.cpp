@@ -23,7 +23,7 @@
 #include "audio_io/input_layers/input_layer_commands.h"
 #include "render/playback_position.h"
 #include "document/input_activity.h"
-#include "editor/guide_view_flags.h"
+#include "gui/toolkit/guide_view_flags.h"
 #include "editor/side_panels.h"
 #include "editor/view_options.h"
 #include "gui/frame_drawing.h"

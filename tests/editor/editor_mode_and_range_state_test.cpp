@@ -15,7 +15,7 @@
 #include "document/selection.h"
 #include "document/track_table.h"
 #include "editor/editor_state_routines.h"
-#include "editor/main_view_presence.h"
+#include "gui/toolkit/main_view_presence.h"
 #include "editor/pointer_transient_state.h"
 #include "platform/app_folder_tree.h"
 #include "platform/folders.h"

@@ -19,7 +19,7 @@
 #include "editor/drag_action.h"
 #include "editor/drag_callbacks.h"
 #include "editor/edit_modes.h"
-#include "editor/guide_view_flags.h"
+#include "gui/toolkit/guide_view_flags.h"
 #include "editor/note_drag_snapshots.h"
 #include "editor/pitch_axis_layout.h"
 #include "editor/pointer_hover.h"

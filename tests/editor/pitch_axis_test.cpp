@@ -8,7 +8,7 @@
 #include "document/frequency_pitch.h"
 #include "document/view_ranges.h"
 #include "editor/edit_modes.h"
-#include "editor/note_names.h"
+#include "document/note_names.h"
 #include "editor/pitch_axis_layout.h"
 #include "platform/window_calls.h"
 

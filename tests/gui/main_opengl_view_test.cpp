@@ -10,7 +10,7 @@
 
 #include <GL/gl.h>
 
-#include "editor/main_view_presence.h"
+#include "gui/toolkit/main_view_presence.h"
 #include "gui/frame_drawing.h"
 #include "gui/toolkit/green_screen_option.h"
 #include "gui/main_opengl_view.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "editor/guide_view_flags.h"
+#include "gui/toolkit/guide_view_flags.h"
 #include "notation/scale_harmony_offsets.h"
 #include "notation/scale_segments.h"
 #include "platform/editor_setting_values.h"

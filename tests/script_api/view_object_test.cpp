@@ -7,7 +7,7 @@
 
 #include "document/view_ranges.h"
 #include "editor/edit_modes.h"
-#include "editor/guide_view_flags.h"
+#include "gui/toolkit/guide_view_flags.h"
 #include "editor/view_furniture_hover.h"
 #include "editor/view_options.h"
 #include "editor/view_pointer_state.h"

@@ -23,7 +23,7 @@
 #include "render/effects/effect_value_edits.h"
 #include "render/playback_state.h"
 #include "sounds/palette_apply.h"
-#include "sounds/palette_panels.h"
+#include "gui/palette_panels.h"
 #include "sounds/palette_preview.h"
 #include "sounds/palette_selection.h"
 #include "document/effects/palette_table.h"

@@ -2,7 +2,7 @@
 // view's redraw request. Main thread.
 #include "app/shell/credits_display.h"
 
-#include "editor/main_view_presence.h"
+#include "gui/toolkit/main_view_presence.h"
 #include "gui/frame_readouts.h"
 #include "platform/clocks.h"
 #include "platform/gui_activity.h"

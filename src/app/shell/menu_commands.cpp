@@ -13,7 +13,7 @@
 #include "document/fep_loading.h"
 #include "document/input_activity.h"
 #include "editor/editor_keys.h"
-#include "editor/guide_view_flags.h"
+#include "gui/toolkit/guide_view_flags.h"
 #include "document/input_layer_recording.h"
 #include "editor/note_image_cache.h"
 #include "editor/view_options.h"

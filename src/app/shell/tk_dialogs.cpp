@@ -1,17 +1,10 @@
 // The shell's Tk dialogs (see tk_dialogs.h). The Tcl procedures of the Toplevel dialogs are defined in
-// the interpreter on first use, in the namespace ::korvo. While the embedded interpreter owns the Tk
-// root, a Tcl call made holding the interpreter lock goes through tkinter's own call, which hands the
-// lock over the way Python callbacks fired by the dialog's nested event loop expect; a call from
-// inside Tcl (a Tcl timer, idle or command handler of ours, the lock given up by the tkinter call
-// around it) and a bare Tcl interpreter are called directly. Relies on the Tcl and Python C APIs, scripting/host/tk_interpreter.h and
-// scripting/host/python_host.h; texts cross as UTF-8 (platform/system_string.h). Main thread.
-#define PY_SSIZE_T_CLEAN
-#include <Python.h>
-
+// the interpreter on first use, in the namespace ::korvo; every command reaches it through TkEvaluate
+// (scripting/host/tk_interpreter.h), which routes it through tkinter or to Tcl directly as the
+// interpreter lock asks. Texts cross as UTF-8 (platform/system_string.h). Main thread.
 #include "app/shell/tk_dialogs.h"
 
 #include <SDL.h>
-#include <tcl.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -22,7 +15,6 @@
 #include "platform/main_window_slots.h"
 #include "platform/system_string.h"
 #include "platform/window_handle.h"
-#include "scripting/host/python_host.h"
 #include "scripting/host/run_loop_timers.h"
 #include "scripting/host/tk_interpreter.h"
 
@@ -115,63 +107,11 @@ proc ::korvo::prompt_close {} {
 }
 )tcl";
 
-// Runs one command of words through the Tk root's tkinter application (root.tk.call). Returns whether
-// it succeeded; *result gets the answer as text.
-// The answer is read as Tcl's own text of the result, as the plain road below reads it: tkinter turns
-// a list result into a tuple of objects (tk_getOpenFile -multiple answers a list of path objects), whose
-// Python text is no Tcl list.
-bool EvaluateThroughTkinter(Tcl_Interp* interp, const std::vector<std::string>& words, std::string* result) {
-    const PyGILState_STATE state = PyGILState_Ensure();
-    bool succeeded = false;
-    PyObject* application = PyObject_GetAttrString(TkRoot, "tk");
-    PyObject* arguments = PyTuple_New(static_cast<Py_ssize_t>(words.size()));
-    for (size_t index = 0; arguments != nullptr && index < words.size(); ++index) {
-        PyTuple_SET_ITEM(arguments, static_cast<Py_ssize_t>(index),
-                         PyUnicode_DecodeUTF8(words[index].data(), static_cast<Py_ssize_t>(words[index].size()),
-                                              "replace"));
-    }
-    PyObject* call = application != nullptr ? PyObject_GetAttrString(application, "call") : nullptr;
-    PyObject* answer = call != nullptr && arguments != nullptr ? PyObject_CallObject(call, arguments) : nullptr;
-    if (answer != nullptr) {
-        if (result != nullptr) *result = Tcl_GetStringResult(interp);
-        succeeded = true;
-    }
-    PyErr_Clear();
-    Py_XDECREF(answer);
-    Py_XDECREF(call);
-    Py_XDECREF(arguments);
-    Py_XDECREF(application);
-    PyGILState_Release(state);
-    return succeeded;
-}
-
-// Runs one command of words (each a separate Tcl object). Returns whether it succeeded; *result gets
-// the interpreter's result either way.
-// Without the interpreter lock on this (the Tk) thread, the call comes from inside a Tcl call that
-// tkinter made and that gave the lock up (a dialog's wait, an update, the run loop): tkinter keeps the
-// thread's Python state aside for that call's Python callbacks, and a second tkinter call would end by
-// clearing it, so the next Python callback of the outer call (a script's timer, say) would stop the
-// program. Called directly, Tcl leaves it in place.
-bool Evaluate(Tcl_Interp* interp, const std::vector<std::string>& words, std::string* result) {
-    if (TkRoot != nullptr && PyGILState_Check() != 0) return EvaluateThroughTkinter(interp, words, result);
-    std::vector<Tcl_Obj*> objects;
-    objects.reserve(words.size());
-    for (const std::string& word : words) {
-        Tcl_Obj* object = Tcl_NewStringObj(word.data(), static_cast<int>(word.size()));
-        Tcl_IncrRefCount(object);
-        objects.push_back(object);
-    }
-    const int code = Tcl_EvalObjv(interp, static_cast<int>(objects.size()), objects.data(), TCL_EVAL_GLOBAL);
-    for (Tcl_Obj* object : objects) Tcl_DecrRefCount(object);
-    if (result != nullptr) *result = Tcl_GetStringResult(interp);
-    return code == TCL_OK;
-}
-
 // Defines the dialog procedures once per interpreter.
-bool EnsureProcedures(Tcl_Interp* interp) {
+bool EnsureProcedures() {
     std::string found;
-    if (Evaluate(interp, {"namespace", "exists", "::korvo"}, &found) && found == "1") return true;
-    return Evaluate(interp, {"eval", kDialogProcedures}, nullptr);
+    if (TkEvaluate({"namespace", "exists", "::korvo"}, &found) && found == "1") return true;
+    return TkEvaluate({"eval", kDialogProcedures}, nullptr);
 }
 
 // tk_messageBox's -type for the buttons of a message-box type, or null when the caller's own titles
@@ -202,14 +142,8 @@ int32_t IndexOfStandardAnswer(const std::string& answer, const char* buttonSet) 
 
 }  // namespace
 
-bool TkEvaluate(const std::vector<std::string>& words, std::string* result) {
-    if (TkInterpreter == nullptr) return false;
-    return Evaluate(TkInterpreter, words, result);
-}
-
 int32_t RunTkAlert(const AlertLayout& layout, uint32_t type) {
-    Tcl_Interp* interp = TkInterpreter;
-    if (interp == nullptr) return kNoTkDialog;
+    if (TkInterpreter == nullptr) return kNoTkDialog;
     // The program is ending on SIGTERM: nobody is asked any more.
     if (TerminationRequested()) return -1;
     const HeldRunLoopTimers held;
@@ -229,15 +163,15 @@ int32_t RunTkAlert(const AlertLayout& layout, uint32_t type) {
             words.push_back("-detail");
             words.push_back(WideToUtf8(layout.detail.c_str()));
         }
-        if (!Evaluate(interp, words, &answer)) return -1;
+        if (!TkEvaluate(words, &answer)) return -1;
         return IndexOfStandardAnswer(answer, buttonSet);
     }
-    if (!EnsureProcedures(interp)) return -1;
+    if (!EnsureProcedures()) return -1;
     std::vector<std::string> words = {"::korvo::choice", WideToUtf8(layout.caption.c_str()),
                                       WideToUtf8(layout.message.c_str()), WideToUtf8(layout.detail.c_str()),
                                       layout.isCritical ? "1" : "0"};
     for (const std::u16string& title : layout.buttons) words.push_back(WideToUtf8(title.c_str()));
-    if (!Evaluate(interp, words, &answer)) return -1;
+    if (!TkEvaluate(words, &answer)) return -1;
     char* end = nullptr;
     const long index = std::strtol(answer.c_str(), &end, 10);
     return end != answer.c_str() && *end == '\0' ? static_cast<int32_t>(index) : -1;
@@ -269,27 +203,25 @@ void PlaceOverMainWindow(const std::string& window) {
 
 TkPromptAnswer RunTkPrompt(const std::u16string& message, std::u16string* text, const std::u16string& extraTitle,
                            const std::function<void()>& extraAction) {
-    Tcl_Interp* interp = TkInterpreter;
-    if (interp == nullptr) return TkPromptAnswer::NoTk;
+    if (TkInterpreter == nullptr) return TkPromptAnswer::NoTk;
     if (TerminationRequested()) return TkPromptAnswer::Cancel;
     const HeldRunLoopTimers held;
-    if (!EnsureProcedures(interp)) return TkPromptAnswer::Cancel;
+    if (!EnsureProcedures()) return TkPromptAnswer::Cancel;
     const bool hasExtra = !extraTitle.empty() && extraAction;
-    if (!Evaluate(interp,
-                  {"::korvo::prompt_open", WideToUtf8(message.c_str()), WideToUtf8(text->c_str()),
+    if (!TkEvaluate({"::korvo::prompt_open", WideToUtf8(message.c_str()), WideToUtf8(text->c_str()),
                    hasExtra ? WideToUtf8(extraTitle.c_str()) : std::string()},
                   nullptr)) {
         return TkPromptAnswer::Cancel;
     }
     for (;;) {
         std::string answer;
-        if (!Evaluate(interp, {"::korvo::prompt_wait"}, &answer)) answer = "cancel";
+        if (!TkEvaluate({"::korvo::prompt_wait"}, &answer)) answer = "cancel";
         if (answer == "extra") {
             extraAction();
             continue;
         }
         std::string entered;
-        Evaluate(interp, {"::korvo::prompt_close"}, &entered);
+        TkEvaluate({"::korvo::prompt_close"}, &entered);
         if (answer != "ok") return TkPromptAnswer::Cancel;
         *text = Utf8ToWide(entered);
         return TkPromptAnswer::Ok;

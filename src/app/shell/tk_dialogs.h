@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/shell/alert_box.h"
+#include "scripting/host/tk_interpreter.h"  // TkEvaluate, which the dialogs run their words through
 
 // RunTkAlert's answer when no Tk root exists, so nothing could be shown.
 constexpr int32_t kNoTkDialog = -2;
@@ -33,9 +34,3 @@ TkPromptAnswer RunTkPrompt(const std::u16string& message, std::u16string* text, 
 // the way down, as a sheet of it; centred on the screen when there is no main window. Call it once the
 // window's contents are made: the window is shown there (it never shows at Tk's first place).
 void PlaceOverMainWindow(const std::string& window);
-
-// Runs one Tcl command of words (each word its own Tcl object, never a script built from them) in the
-// Tk root's interpreter, through tkinter while the embedded interpreter owns the root and the caller
-// holds its lock (from inside Tcl, where a tkinter call gave the lock up, directly). Returns whether
-// it succeeded; *result (may be null) gets the interpreter's answer as text. False without a Tk root.
-bool TkEvaluate(const std::vector<std::string>& words, std::string* result);

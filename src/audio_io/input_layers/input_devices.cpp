@@ -16,7 +16,7 @@
 #include "document/effect_type_constants.h"
 #include "document/input_activity.h"
 #include "document/track_table.h"
-#include "gui/gui_panels.h"
+#include "gui/toolkit/panel_records.h"
 
 InputDevice InputDeviceTable[kInputDeviceCapacity];
 uint32_t InputDeviceCount = 0;

@@ -23,7 +23,7 @@
 #include "engine/fepping/fepping_state.h"
 #include "gui/toolkit/gl_draw_text.h"
 #include "gui/toolkit/gui_fonts.h"
-#include "gui/gui_panels.h"
+#include "gui/toolkit/panel_records.h"
 #include "platform/clocks.h"
 #include "platform/key_state.h"
 #include "platform/task.h"

@@ -9,7 +9,6 @@
 #include "audio_io/input_layers/input_devices.h"
 #include "audio_io/input_layers/input_panel.h"
 #include "audio_io/input_layers/midi_learn.h"
-#include "editor/side_panels.h"
 #include "gui/gui_panels.h"
 #include "gui/popup_menu.h"
 #include "gui/popup_menu_tables.h"

@@ -28,7 +28,7 @@
 #include "editor/midi_learn_mode.h"
 #include "editor/note_view_refresh.h"
 #include "gui/controller_panel_sliders.h"
-#include "gui/gui_panels.h"
+#include "gui/toolkit/panel_records.h"
 #include "gui/toolkit/pending_midi_command.h"
 #include "platform/clocks.h"
 #include "document/effects/effect_entry.h"

@@ -12,10 +12,10 @@
 #include "app/commands/layer_commands.h"
 #include "document/layer_record.h"
 #include "document/track_table.h"
-#include "gui/gui_panels.h"
+#include "gui/toolkit/panel_records.h"
 #include "gui/side_panel_refresh.h"
 #include "platform/clocks.h"
-#include "sounds/palette_panels.h"
+#include "sounds/palette_rows.h"
 #include "sounds/panel_row_types.h"
 
 uint32_t MidiLearnMode = 0;

@@ -2,7 +2,7 @@
 // or controller of an input device, connecting a controller to sliders and buttons (controller records
 // of the device's assignments), the default connections of a new MIDI device, and the queries and
 // texts that show existing connections. Relies on the input devices (input_devices.h), the side panels
-// (gui/gui_panels.h, read without the side-panel mutex on the main thread as the panel builders do).
+// (gui/toolkit/panel_records.h, read without the side-panel mutex on the main thread as the panel builders do).
 // Main thread.
 #pragma once
 

@@ -25,7 +25,7 @@
 #include "document/track_table.h"
 #include "editor/editor_state_routines.h"
 #include "document/input_layer_recording.h"
-#include "editor/main_view_presence.h"
+#include "gui/toolkit/main_view_presence.h"
 #include "editor/selection_bounds_and_copies.h"
 #include "document/selection_view_state.h"
 #include "document/view_ranges.h"

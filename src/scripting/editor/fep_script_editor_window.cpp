@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "app/shell/menu_commands.h"
-#include "app/shell/tk_dialogs.h"
 #include "app/shell/yes_no_question.h"
 #include "gui/in_window_menus.h"
 #include "platform/clocks.h"

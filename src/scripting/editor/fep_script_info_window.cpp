@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/shell/tk_dialogs.h"
 #include "platform/open_url.h"
 #include "platform/system_string.h"
 #include "scripting/editor/fep_script_editor_window.h"

@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/shell/tk_dialogs.h"
 #include "app/shell/yes_no_question.h"
 #include "platform/collation.h"
 #include "platform/file_operations.h"

@@ -6,7 +6,7 @@
 // the indent-guide style's colour; Tk draws them as the background stipple of a tag over the line's
 // leading blanks (see the guide bitmaps below). Lines with visible whitespace show its grounds instead.
 // The completion list's rows carry kTextEditCompletionBindTag for the window that takes their clicks.
-// Relies on app/shell/tk_dialogs.h for Tcl calls. Main thread only.
+// Relies on scripting/host/tk_interpreter.h for Tcl calls. Main thread only.
 #include "scripting/editor/text_edit_tk_view.h"
 
 #include <tk.h>
@@ -18,7 +18,6 @@
 #include <map>
 #include <memory>
 
-#include "app/shell/tk_dialogs.h"
 #include "scripting/editor/text_edit_layer.h"
 #include "scripting/host/tk_interpreter.h"
 

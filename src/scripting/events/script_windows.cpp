@@ -27,9 +27,6 @@
 #include "scripting/python_library_calls.h"
 #include "storage/session_status_values.h"
 
-int32_t DockNextLeft = 0;
-int32_t DockRowTop = 0;
-uint32_t DockAreaHeight = 0;
 Rect32 PrevEditArea{};
 Rect32 PrevDockStrip{};
 

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "gui/toolkit/script_dock_strip.h"
 #include "platform/rectangles.h"
 #include "scripting/events/script_window_placement.h"
 
@@ -26,11 +27,6 @@ struct QDFepScript_Window {
     uint32_t id = 0;            // announcement number, from 1
 };
 
-// The running layout of the dock strip and the height it takes below the view's header (the editing
-// view and the drawing leave this much room).
-extern int32_t DockNextLeft;
-extern int32_t DockRowTop;
-extern uint32_t DockAreaHeight;
 // The editing area and the dock strip at the last placement or repositioning.
 extern Rect32 PrevEditArea;
 extern Rect32 PrevDockStrip;

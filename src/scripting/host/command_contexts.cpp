@@ -8,6 +8,7 @@
 #include "scripting/host/command_contexts.h"
 
 #include "audio_io/playback/transport_state.h"
+#include "document/document_changes.h"
 #include "document/edit_lock.h"
 #include "document/fep_view_state.h"
 #include "document/note_edit_copies.h"
@@ -36,7 +37,6 @@
 #include "scripting/host/python_host.h"
 #include "scripting/host/script_bridge.h"
 #include "scripting/events/script_windows.h"
-#include "sounds/sounds_panel.h"
 #include "storage/fep_list.h"
 #include "storage/fep_list_locks.h"
 #include "storage/fep_list_lookup.h"
@@ -240,7 +240,7 @@ void RefreshAfterScriptEdits() {
         *touched.flags &= static_cast<uint16_t>(~touched.touchedBit);
         *touched.changeCount = 0;
     }
-    DLInvalidateSoundsPanel();
+    AnnounceDocumentChange({DocumentChange::SoundsPanelRebuild});
     ReleaseMutex(&FepListMutex);
     DLStartPendingPlayback();
 }

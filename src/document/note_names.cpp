@@ -1,5 +1,5 @@
 // Note names and staff steps (see note_names.h). Main thread.
-#include "editor/note_names.h"
+#include "document/note_names.h"
 
 #include "document/frequency_pitch.h"
 #include "platform/wide_format.h"

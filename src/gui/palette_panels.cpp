@@ -1,6 +1,6 @@
 // The Sound Palette's side panels (see palette_panels.h). Sections: 1. rows of one entry, step or
 // sound group; 2. building a panel; 3. the readings of the selection; 4. buttons, icons, queries.
-#include "sounds/palette_panels.h"
+#include "gui/palette_panels.h"
 
 #include <algorithm>
 #include <array>
@@ -22,7 +22,6 @@
 #include "document/note_set.h"
 #include "document/note_visibility.h"
 #include "document/track_table.h"
-#include "editor/side_panels.h"
 #include "gui/gui_panels.h"
 #include "gui/side_panel_refresh.h"
 #include "gui/panel_titles.h"
@@ -592,11 +591,4 @@ uint32_t PaletteIconTexture(uint32_t iconIndex) {
     if (iconIndex < 1 || iconIndex > 26) return 0;
     const uint32_t* slot = SkinTextureSlot(kNames[iconIndex - 1]);
     return slot != nullptr ? *slot : 0;
-}
-
-bool PaletteAnyEffectPanelOpen() {
-    for (const GuiPanel& panel : GuiPanels) {
-        if (DLIsEffectGroupKind(panel.id) && panel.state == kPanelOpen) return true;
-    }
-    return false;
 }

@@ -1,5 +1,5 @@
 // Whether the editor's main view exists, and its redraw request (see main_view_presence.h).
-#include "editor/main_view_presence.h"
+#include "gui/toolkit/main_view_presence.h"
 
 #include "platform/required_hook.h"
 

@@ -1,4 +1,4 @@
 // The editing view's guide flags (see guide_view_flags.h). Main thread.
-#include "editor/guide_view_flags.h"
+#include "gui/toolkit/guide_view_flags.h"
 
 uint8_t ShowSemitoneGuides = 0;

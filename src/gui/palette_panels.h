@@ -12,39 +12,11 @@
 #include <string>
 
 #include "document/effects/palette_entry.h"
+#include "sounds/palette_rows.h"
 
 struct GuiPanel;
 struct PanelItem;
 
-// Row types of the palette panels: an entry or combo step, and a sound group (a category Fep).
-constexpr uint32_t kPaletteItemRow = 5;
-constexpr uint32_t kPaletteGroupRow = 6;
-
-// Control ids of the palette rows' entries.
-constexpr uint32_t kPaletteComboHeaderControl = 37;  // a combo's expand control
-constexpr uint32_t kPaletteGroupHeaderControl = 38;  // a sound group's icon
-constexpr uint32_t kPaletteGroupButtonControl = 35;  // a sound group's name
-constexpr uint32_t kPaletteFirstSliderControl = 62;  // sliders 0, 1, 2 carry 62, 63, 64
-
-// Entry flags the palette sets on slider entries: highlighted (the armed row) and disabled (nothing to
-// apply to: drawn without hover frame or knob).
-constexpr uint16_t kPaletteRowHighlighted = 0x100;
-constexpr uint16_t kPaletteRowDisabled = 0x40;
-
-// The row colours of combo headers, loop group headers and one-shot group headers, and a palette
-// panel's colour in MIDI-learn mode (8-bit components).
-constexpr uint16_t kComboHeaderColour[3] = {191, 179, 244};
-constexpr uint16_t kLoopGroupColour[3] = {226, 130, 121};
-constexpr uint16_t kOneShotGroupColour[3] = {234, 194, 181};
-constexpr uint16_t kLearnPanelColour[3] = {80, 14, 48};
-
-// The glyphs of a combo's expand control, a loop group and a one-shot group.
-constexpr uint16_t kComboExpandGlyph = 58527;
-constexpr uint16_t kLoopGroupGlyph = 63653;
-constexpr uint16_t kOneShotGroupGlyph = 62783;
-
-// The scroll key that asks for no scrolling.
-constexpr int64_t kPaletteNoScroll = INT64_MAX;
 
 // Rebuilds one palette panel's rows from the table when the Sound family's rebuild flag is raised;
 // nothing otherwise (true). *scrollKey receives the key of a row to scroll to once (an entry or sound
@@ -75,6 +47,3 @@ void PaletteSoundsButton(uint32_t control, uint32_t modifiers);
 // The skin texture of palette icon 1..26 ("MakeLouder.png" .. "RecordAudio.png"); 0 for any other
 // index or an image not loaded.
 uint32_t PaletteIconTexture(uint32_t iconIndex);
-
-// Whether some panel of type 5 (ids 2..10) is open.
-bool PaletteAnyEffectPanelOpen();
