@@ -9,7 +9,7 @@
 #include "editor/note_image_cache.h"
 #include "editor/note_waveform_editor.h"
 #include "engine/analysis/analysis_parameters.h"
-#include "gui/frame_drawing.h"
+#include "gui/toolkit/frame_state.h"
 
 void SetEditMode(uint32_t mode, int32_t /*ignored*/) {
     if (mode != kEditModeWaveform) LeaveWaveformMode();

@@ -12,7 +12,7 @@
 #include "editor/note_image_cache.h"
 #include "editor/pitch_axis_layout.h"
 #include "editor/pointer_hover.h"
-#include "gui/frame_drawing.h"
+#include "gui/toolkit/frame_state.h"
 #include "storage/fep_list.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "editor/view_after_restore.h"
 #include "gui/fep_list_panel.h"
 #include "gui/popup_menu.h"
-#include "gui/popup_menu_tables.h"
+#include "gui/toolkit/popup_menu_tables.h"
 #include "gui/side_panel_pointer.h"
 #include "platform/key_codes.h"
 #include "platform/key_state.h"
