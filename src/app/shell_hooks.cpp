@@ -3,7 +3,7 @@
 // platform/message_box.h, platform/window_changes.h, platform/mouse_tracking.h,
 // platform/shell_operations.h and recognition/ (recognition, metronome and rhythm hooks) for the hooks;
 // app/range_edit_services.h, app/track_command_services.h and app/note_command_services.h install the
-// document's services; app/shell/information_box.h, app/shell/view_geometry.h, editor/editor_mouse_down.h,
+// document's services; app/shell/information_box.h, editor/view_geometry.h, editor/editor_mouse_down.h,
 // editor/drag_action.h, scripting/events/script_windows.h, the engine's analysis modes, the effect-list merge,
 // the documents lock, time signatures and the score layout for what they call. Main thread.
 #include "app/shell_hooks.h"
@@ -29,7 +29,7 @@
 #include "app/svp_import_services.h"
 #include "app/shell/alert_box.h"
 #include "app/shell/information_box.h"
-#include "app/shell/view_geometry.h"
+#include "editor/view_geometry.h"
 #include "app/track_command_services.h"
 #include "app/view_event_consumers.h"
 #include "app/training_services.h"

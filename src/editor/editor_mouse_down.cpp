@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "app/general_settings.h"
-#include "app/shell/view_geometry.h"
+#include "editor/view_geometry.h"
 #include "audio_io/input_layers/input_layer_commands.h"
 #include "audio_io/input_layers/midi_learn.h"
 #include "audio_io/playback/preview_playback.h"

@@ -1,9 +1,12 @@
-// Whether the editor's main view exists, and its redraw request (see main_view_presence.h).
+// Whether the editor's main view exists, the pointer in it, and its redraw request (see
+// main_view_presence.h).
 #include "editor/main_view_presence.h"
 
 #include "platform/required_hook.h"
 
 bool MainViewExists = false;
+uint8_t PointerInView = 0;
+EditorPointerPosition EditorPointer = {0, 0};
 
 namespace {
 

@@ -42,7 +42,6 @@
 #include "storage/open_file_queue.h"
 
 int32_t LastRedrawTick = 0;
-uint8_t PointerInView = 0;
 float ScrollBarIdleAlpha = 0.0f;
 
 namespace {

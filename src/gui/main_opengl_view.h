@@ -11,26 +11,20 @@
 #include <string>
 #include <vector>
 
+#include "editor/main_view_presence.h"
 #include "gui/toolkit/view_event.h"
 
 // Backing pixels per point and the view rectangles live in platform/backing_scale.h and
-// gui/toolkit/view_rects.h; this view writes them on every drawing pass.
+// gui/toolkit/view_rects.h; this view writes them on every drawing pass. Whether the pointer is in the
+// main view and where it was last handed to the editor live in editor/main_view_presence.h.
 
 // GetTickCount at the last timer-driven redraw request; set to the current time on the first tick.
 extern int32_t LastRedrawTick;
-// 1 while the pointer is inside the main view.
-extern uint8_t PointerInView;
 // The side panels' scroll bars' resting opacity: 0.5 when the settings file's "AppleShowScrollBars" is
 // "Always", else 0; read by every view as it is made.
 extern float ScrollBarIdleAlpha;
 // The modifier flags of the previous modifier change.
 extern uint64_t PreviousModifierFlags;
-// The last pointer position handed to the editor: points, y top-down, both minus 1.
-struct EditorPointerPosition {
-    int16_t x;
-    int16_t y;
-};
-extern EditorPointerPosition EditorPointer;
 // GetTickCount of the last trackpad scroll offered to the side panels, and of the last wheel scroll of
 // the time axis and of the pitch axis.
 extern int32_t LastPanelWheelTick;

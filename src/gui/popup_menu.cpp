@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "app/shell/view_geometry.h"
+#include "editor/view_geometry.h"
 #include "editor/editor_scroll_bars.h"
 #include "editor/mouse_cursor.h"
 #include "editor/pointer_hover.h"

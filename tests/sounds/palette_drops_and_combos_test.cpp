@@ -19,7 +19,7 @@
 #include "platform/fixture_key_state.h"
 #include "sounds/palette_slider_values.h"
 #include "sounds/palette_steps.h"
-#include "app/shell/view_geometry.h"
+#include "editor/view_geometry.h"
 #include "document/layer_record.h"
 #include "editor/view_pitch_span.h"
 #include "editor/drag_action.h"
