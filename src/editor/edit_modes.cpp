@@ -1,7 +1,7 @@
 // The editor's edit mode (see edit_modes.h). Main thread.
 #include "editor/edit_modes.h"
 
-#include "app/activation/fep_view_display.h"
+#include "editor/fep_view_display.h"
 #include "document/frequency_pitch.h"
 #include "document/track_table.h"
 #include "document/view_ranges.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/activation/fep_view_display.h"
+#include "editor/fep_view_display.h"
 #include "document/frequency_pitch.h"
 #include "document/note_image_cache_lock.h"
 #include "document/view_ranges.h"
