@@ -9,7 +9,7 @@
 #include "document/fep_list_move.h"
 #include "document/fep_loading.h"
 #include "document/fep_name_kinds.h"
-#include "app/commands/layer_commands.h"
+#include "document/layer_panel_marks.h"
 #include "document/panel_refresh.h"
 #include "document/track_table.h"
 #include "editor/side_panels.h"

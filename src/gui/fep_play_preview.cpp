@@ -5,7 +5,7 @@
 
 #include "audio_io/playback/transport.h"
 #include "audio_io/playback/transport_state.h"
-#include "app/commands/layer_commands.h"
+#include "document/layer_panel_marks.h"
 #include "document/note_group_tree.h"
 #include "document/note_record.h"
 #include "document/note_set.h"
@@ -13,6 +13,7 @@
 #include "document/note_set_of_group.h"
 #include "document/range_previews.h"
 #include "document/track_table.h"
+#include "editor/main_view_presence.h"
 #include "gui/fep_list_panel.h"
 #include "gui/panel_hover_preview.h"
 #include "gui/panel_layout.h"
