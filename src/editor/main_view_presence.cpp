@@ -7,6 +7,7 @@
 bool MainViewExists = false;
 uint8_t PointerInView = 0;
 EditorPointerPosition EditorPointer = {0, 0};
+int32_t PointerStatusRefreshTime = -1;
 
 namespace {
 

@@ -18,6 +18,8 @@ struct EditorPointerPosition {
     int16_t y;
 };
 extern EditorPointerPosition EditorPointer;
+// When (GetTickCount, ms) the pointer's status is to be worked out again by the next tick; -1 none.
+extern int32_t PointerStatusRefreshTime;
 
 // Asks for the main view to be drawn again: calls the redraw hook, through which the main view marks
 // itself as needing display.

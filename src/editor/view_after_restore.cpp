@@ -10,7 +10,6 @@
 #include "editor/pointer_hover.h"
 #include "editor/view_pointer_state.h"
 #include "editor/main_view_presence.h"
-#include "gui/panel_layout.h"
 #include "platform/clocks.h"
 #include "platform/mutex.h"
 #include "platform/task.h"

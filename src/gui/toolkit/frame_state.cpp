@@ -9,6 +9,7 @@ uint8_t DrawingInProgress = 0;
 uint8_t FirstFrameDrawn = 0;
 uint32_t FrameTimeMs = 0;
 int32_t WindowBorderState = 1;
+int32_t CreditsShownAt = -1;
 int32_t PlayCursorTime = kNoPlayCursor;
 PlayClockPair PlayClockSample = {0.0f, 0.0f};
 float CutTimeRange[2] = {-1.0f, -1.0f};

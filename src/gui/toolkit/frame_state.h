@@ -29,6 +29,9 @@ extern uint32_t FrameTimeMs;
 // kept in the status file.
 extern int32_t WindowBorderState;
 
+// Hundredths (GetTime100ths) when Help > Credits showed the credits box; -1 while hidden.
+extern int32_t CreditsShownAt;
+
 // The play position as displayed, hundredths of a second; kNoPlayCursor while nothing plays.
 constexpr int32_t kNoPlayCursor = 2147483647;
 extern int32_t PlayCursorTime;
