@@ -38,7 +38,6 @@
 #include "document/script_index_notices.h"
 #include "editor/drag_action.h"
 #include "editor/editor_mouse_down.h"
-#include "editor/main_view_presence.h"
 #include "editor/note_image_cache.h"
 #include "editor/note_waveform_editor.h"
 #include "engine/fepping_task.h"
@@ -138,8 +137,6 @@ void NoWatcherOfImageClears(int32_t, bool) {}
 void NoWatcherOfShownWaveforms(const DLNote*, bool) {}
 void NoWatcherOfOpenedWaveFiles(const char16_t*, bool, float) {}
 
-// Until the main view is made (it installs its own redraw then) there is no view to draw again.
-void NoMainViewToRedraw() {}
 
 }  // namespace
 
@@ -186,6 +183,5 @@ void InstallShellHooks() {
     SetNoteImageCacheClearHook(NoWatcherOfImageClears);
     SetNoteWaveformHook(NoWatcherOfShownWaveforms);
     SetOpenWaveFileHook(NoWatcherOfOpenedWaveFiles);
-    SetMainViewRedrawHook(NoMainViewToRedraw);
     InstallViewChangeListeners();
 }

@@ -18,6 +18,7 @@
 #include "editor/side_panels.h"
 #include "editor/temporal_effect_edit.h"
 #include "editor/view_scroll_range.h"
+#include "gui/main_opengl_view.h"
 #include "gui/side_panel_refresh.h"
 #include "sounds/palette_notices.h"
 #include "sounds/sounds_panel.h"
@@ -76,4 +77,7 @@ void InstallViewChangeListeners() {
     });
     Listen(DocumentChange::WaveformNoteShown, ShowWaveformOfNote);
     Listen(DocumentChange::TemporalEffectEditEnd, [](const DocumentChangeRecord&) { EndTemporalEffectEdit(false); });
+    Listen(DocumentChange::MainViewRedraw, [](const DocumentChangeRecord&) {
+        if (QDOpenGLView* view = QDOpenGLView::MainView()) view->setNeedsDisplay();
+    });
 }

@@ -50,6 +50,9 @@ enum class DocumentChange : uint8_t {
     // A FepList entry whose stem pre-separation runs is being removed with its queued jobs, so the
     // running separation is to be cancelled; fep: the entry's Fep id.
     FepSeparationDropped,
+    // The main view is to be drawn again (an editor mode, the recording state or the credits changed
+    // what it shows); nothing while no main view exists; no fields.
+    MainViewRedraw,
 };
 
 // Values of a NoteImagesStale record.
@@ -64,7 +67,7 @@ constexpr int32_t kDocumentReadWhole = 0;
 constexpr int32_t kDocumentReadRestored = 1;
 
 // The last kind: every kind from the first up to it is one a program's root must answer.
-constexpr DocumentChange kLastDocumentChange = DocumentChange::FepSeparationDropped;
+constexpr DocumentChange kLastDocumentChange = DocumentChange::MainViewRedraw;
 
 struct DocumentChangeRecord {
     DocumentChange change = DocumentChange::FepDocumentUnloaded;

@@ -2,25 +2,13 @@
 // main_view_presence.h).
 #include "editor/main_view_presence.h"
 
-#include "platform/required_hook.h"
+#include "document/document_changes.h"
 
 bool MainViewExists = false;
 uint8_t PointerInView = 0;
 EditorPointerPosition EditorPointer = {0, 0};
 int32_t PointerStatusRefreshTime = -1;
 
-namespace {
-
-MainViewRedrawHook redrawHook = nullptr;
-
-}  // namespace
-
 void RequestMainViewRedraw() {
-    RequiredHook(redrawHook, "MainViewRedrawHook")();
-}
-
-MainViewRedrawHook SetMainViewRedrawHook(MainViewRedrawHook hook) {
-    MainViewRedrawHook previous = redrawHook;
-    redrawHook = hook;
-    return previous;
+    AnnounceDocumentChange({DocumentChange::MainViewRedraw});
 }

@@ -21,14 +21,6 @@ extern EditorPointerPosition EditorPointer;
 // When (GetTickCount, ms) the pointer's status is to be worked out again by the next tick; -1 none.
 extern int32_t PointerStatusRefreshTime;
 
-// Asks for the main view to be drawn again: calls the redraw hook, through which the main view marks
-// itself as needing display.
+// Asks for the main view to be drawn again: announces a MainViewRedraw change record
+// (document/document_changes.h); the application's listener marks the main view, when there is one.
 void RequestMainViewRedraw();
-
-// Called by RequestMainViewRedraw. The composition root installs one that does nothing (no main view,
-// nothing to draw); the main view installs its own while it exists and puts back the one it replaced.
-using MainViewRedrawHook = void (*)();
-
-// Installs the hook RequestMainViewRedraw calls and returns the one it replaces; a request stops the
-// program when none is installed. Main thread.
-MainViewRedrawHook SetMainViewRedrawHook(MainViewRedrawHook hook);

@@ -43,8 +43,9 @@ public:
 
     // Attaches to window as a view of menuWindowType (3 the main view, 0-2 the menu windows): makes or
     // shares the GL context (a message when none can be made), sets the fixed GL state and a swap
-    // interval of 1, and reads ScrollBarIdleAlpha. The main view raises MainViewExists, answers RequestMainViewRedraw and starts the
-    // tick, which hands window events to onWindowEvent.
+    // interval of 1, and reads ScrollBarIdleAlpha. The main view raises MainViewExists (the application's
+    // listener to RequestMainViewRedraw's record marks it) and starts the tick, which hands window events to
+    // onWindowEvent.
     QDOpenGLView(SDL_Window* window, int32_t menuWindowType, WindowEventHandler onWindowEvent);
     // Stops the tick and detaches; the last view deletes the shared context.
     ~QDOpenGLView();

@@ -34,7 +34,6 @@
 #include "document/unpitched_buffer_hooks.h"
 #include "editor/chord_track.h"
 #include "editor/editor_mouse_down.h"
-#include "editor/main_view_presence.h"
 #include "editor/note_image_cache.h"
 #include "editor/note_waveform_editor.h"
 #include "editor/rulers.h"
@@ -129,7 +128,6 @@ std::set<Slot> EmptySlots() {
     TABLE(NoteLayerLockHook, SetNoteLayerLockHook);
     TABLE(PanelRefreshHook, SetPanelRefreshHook);
     TABLE(EditorMouseDownHook, SetEditorMouseDownHook);
-    TABLE(MainViewRedrawHook, SetMainViewRedrawHook);
     TABLE(NoteImageCacheClearHook, SetNoteImageCacheClearHook);
     TABLE(NoteWaveformHook, SetNoteWaveformHook);
     TABLE(OpenWaveFileHook, SetOpenWaveFileHook);
@@ -180,7 +178,6 @@ TEST(CompositionRoot, InstallsEverySlotBeyondTheListedGaps) {
     // What the root installs is read from a start: the slots their owners install later (which other
     // tests of this program may have done) are emptied first and given back at the end.
     const SessionStatusHooks owners = SetSessionStatusHooks(SessionStatusHooks{});
-    const MainViewRedrawHook redraw = SetMainViewRedrawHook(nullptr);
     InstallShellHooks();
     InstallShownMessageRecorder();
     const std::set<Slot> empty = EmptySlots();
@@ -197,7 +194,6 @@ TEST(CompositionRoot, InstallsEverySlotBeyondTheListedGaps) {
     EXPECT_TRUE(mended.empty()) << "these listed gaps are filled now; take them out of the list:\n"
                                 << Describe(mended);
     SetSessionStatusHooks(owners);
-    SetMainViewRedrawHook(redraw);
 }
 
 // The status file's owners come in at korvo's second start-up phase, just before the file is read: the
