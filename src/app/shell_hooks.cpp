@@ -3,7 +3,7 @@
 // platform/message_box.h, platform/window_changes.h, platform/mouse_tracking.h,
 // platform/shell_operations.h and recognition/ (recognition, metronome and rhythm hooks) for the hooks;
 // app/range_edit_services.h, app/track_command_services.h and app/note_command_services.h install the
-// document's services; app/shell/information_box.h, app/shell/view_geometry.h, editor/editor_mouse_down.h,
+// document's services; app/shell/information_box.h, editor/view_geometry.h, editor/editor_mouse_down.h,
 // editor/drag_action.h, scripting/events/script_windows.h, the engine's analysis modes, the effect-list merge,
 // the documents lock and time signatures for what they call; the scripting host and the menus for the
 // records they hear of (undos carried out, previews about to start). Main thread.
@@ -31,7 +31,7 @@
 #include "app/svp_import_services.h"
 #include "app/shell/alert_box.h"
 #include "app/shell/information_box.h"
-#include "app/shell/view_geometry.h"
+#include "editor/view_geometry.h"
 #include "app/track_command_services.h"
 #include "app/view_event_consumers.h"
 #include "app/training_services.h"
@@ -137,8 +137,6 @@ void NoWatcherOfImageClears(int32_t, bool) {}
 void NoWatcherOfShownWaveforms(const DLNote*, bool) {}
 void NoWatcherOfOpenedWaveFiles(const char16_t*, bool, float) {}
 
-// Until the main view is made (it installs its own redraw then) there is no view to draw again.
-void NoMainViewToRedraw() {}
 
 // A preview of notes about to start closes the open menus, and one started inside a script call has the
 // call's end refresh the views (outside a call the flag is cleared again by the next call's entry).
@@ -204,6 +202,5 @@ void InstallShellHooks() {
     SetNoteImageCacheClearHook(NoWatcherOfImageClears);
     SetNoteWaveformHook(NoWatcherOfShownWaveforms);
     SetOpenWaveFileHook(NoWatcherOfOpenedWaveFiles);
-    SetMainViewRedrawHook(NoMainViewToRedraw);
     InstallViewChangeListeners();
 }

@@ -21,6 +21,7 @@
 #include "editor/side_panels.h"
 #include "editor/temporal_effect_edit.h"
 #include "editor/view_scroll_range.h"
+#include "gui/main_opengl_view.h"
 #include "gui/side_panel_refresh.h"
 #include "notation/score/score_layout.h"
 #include "sounds/palette_notices.h"
@@ -90,4 +91,7 @@ void InstallViewChangeListeners() {
     Listen(DocumentChange::TemporalEffectEditEnd, [](const DocumentChangeRecord&) { EndTemporalEffectEdit(false); });
     Listen(DocumentChange::ScoreBarsStale, [](const DocumentChangeRecord&) { ScoreLayout::Instance().RebuildBars(); });
     Listen(DocumentChange::VideoRangeLoop, LoopVideoOverRange);
+    Listen(DocumentChange::MainViewRedraw, [](const DocumentChangeRecord&) {
+        if (QDOpenGLView* view = QDOpenGLView::MainView()) view->setNeedsDisplay();
+    });
 }

@@ -61,6 +61,9 @@ enum class DocumentChange : uint8_t {
     // The current Fep's own selected time range was set and its source's video is to follow: the video
     // window loops over the range as the FepList record now keeps it; no fields. Main thread.
     VideoRangeLoop,
+    // The main view is to be drawn again (an editor mode, the recording state or the credits changed
+    // what it shows); nothing while no main view exists; no fields.
+    MainViewRedraw,
 };
 
 // Values of a NoteImagesStale record.
@@ -75,7 +78,7 @@ constexpr int32_t kDocumentReadWhole = 0;
 constexpr int32_t kDocumentReadRestored = 1;
 
 // The last kind: every kind from the first up to it is one a program's root must answer.
-constexpr DocumentChange kLastDocumentChange = DocumentChange::VideoRangeLoop;
+constexpr DocumentChange kLastDocumentChange = DocumentChange::MainViewRedraw;
 
 struct DocumentChangeRecord {
     DocumentChange change = DocumentChange::FepDocumentUnloaded;

@@ -1,7 +1,7 @@
 // Starting a drag of one of the GUI's kinds (see drag_by_kind.h). Main thread.
 #include "editor/drag_by_kind.h"
 
-#include "app/shell/view_geometry.h"
+#include "editor/view_geometry.h"
 #include "editor/drag_action.h"
 #include "editor/drag_callbacks.h"
 #include "document/note_set.h"

@@ -46,7 +46,6 @@
 #include "document/view_ranges.h"
 #include "editor/view_scroll_state.h"
 #include "editor/view_time_axis.h"
-#include "gui/keyboard_strip.h"
 #include "gui/side_panel_pointer.h"
 #include "notation/score/bar_line_redetection.h"
 #include "platform/clocks.h"

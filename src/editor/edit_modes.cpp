@@ -1,7 +1,7 @@
 // The editor's edit mode (see edit_modes.h). Main thread.
 #include "editor/edit_modes.h"
 
-#include "app/activation/fep_view_display.h"
+#include "editor/fep_view_display.h"
 #include "document/frequency_pitch.h"
 #include "document/track_table.h"
 #include "document/view_ranges.h"
@@ -9,7 +9,7 @@
 #include "editor/note_image_cache.h"
 #include "editor/note_waveform_editor.h"
 #include "engine/analysis/analysis_parameters.h"
-#include "gui/frame_drawing.h"
+#include "gui/toolkit/frame_state.h"
 
 void SetEditMode(uint32_t mode, int32_t /*ignored*/) {
     if (mode != kEditModeWaveform) LeaveWaveformMode();

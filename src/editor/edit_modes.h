@@ -1,7 +1,7 @@
 // Switching the editor's edit mode (EditMode, document/edit_mode.h: which tool the pointer acts with in
 // the editing view); the switch gives the unpitched mode (64) its own visible frequency range. Relies on
 // the analysis's frequency range (engine/analysis/analysis_parameters.h), the Fep's stored ranges
-// (app/activation/fep_view_display.h) and the note image cache. Main thread.
+// (editor/fep_view_display.h) and the note image cache. Main thread.
 #pragma once
 
 #include <cstdint>

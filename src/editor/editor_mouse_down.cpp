@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "app/general_settings.h"
-#include "app/shell/view_geometry.h"
+#include "editor/view_geometry.h"
 #include "audio_io/input_layers/input_layer_commands.h"
 #include "audio_io/input_layers/midi_learn.h"
 #include "audio_io/playback/preview_playback.h"
@@ -60,11 +60,10 @@
 #include "editor/view_pointer_state.h"
 #include "editor/view_scroll_state.h"
 #include "gui/edit_view_menu.h"
-#include "gui/frame_readouts.h"
+#include "gui/toolkit/frame_state.h"
 #include "platform/gui_activity.h"
 #include "gui/in_window_menus.h"
-#include "gui/menu_bar_layout.h"
-#include "gui/keyboard_strip.h"
+#include "gui/toolkit/menu_bar_geometry.h"
 #include "gui/popup_menu.h"
 #include "gui/view_event_services.h"
 #include "platform/clocks.h"

@@ -16,7 +16,7 @@
 #include "gui/toolkit/gl_draw_text.h"
 #include "gui/toolkit/gui_fonts.h"
 #include "gui/toolkit/gui_vertex_batch.h"
-#include "gui/keyboard_strip.h"
+#include "editor/view_pointer_state.h"
 #include "document/effects/effect_entry.h"
 #include "gui/toolkit/round_rects.h"
 #include "gui/toolkit/text_measure.h"

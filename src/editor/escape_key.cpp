@@ -1,7 +1,7 @@
 // The Escape chain (see escape_key.h). Main thread, inside a command.
 #include "editor/escape_key.h"
 
-#include "app/shell/view_geometry.h"
+#include "editor/view_geometry.h"
 #include "audio_io/capture/recording_start.h"
 #include "audio_io/capture_control.h"
 #include "audio_io/input_device_layers.h"

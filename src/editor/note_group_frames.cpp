@@ -18,7 +18,7 @@
 #include "editor/pointer_hover.h"
 #include "editor/range_overlays.h"
 #include "editor/view_pointer_state.h"
-#include "gui/frame_readouts.h"
+#include "gui/toolkit/frame_state.h"
 #include "gui/toolkit/gui_fonts.h"
 #include "gui/toolkit/gui_vertex_batch.h"
 #include "gui/lower_band.h"

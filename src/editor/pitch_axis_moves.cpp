@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/activation/fep_view_display.h"
+#include "editor/fep_view_display.h"
 #include "document/frequency_pitch.h"
 #include "document/note_image_cache_lock.h"
 #include "document/view_ranges.h"
@@ -12,7 +12,7 @@
 #include "editor/note_image_cache.h"
 #include "editor/pitch_axis_layout.h"
 #include "editor/pointer_hover.h"
-#include "gui/frame_drawing.h"
+#include "gui/toolkit/frame_state.h"
 #include "storage/fep_list.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include "document/track_table.h"
 #include "editor/notes_pass.h"
 #include "editor/view_pointer_state.h"
-#include "gui/frame_drawing.h"
+#include "gui/toolkit/frame_state.h"
 #include "gui/toolkit/gui_vertex_batch.h"
 #include "recognition/layer_display.h"
 

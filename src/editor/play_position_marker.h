@@ -1,7 +1,7 @@
 // The play-position line of the editing view: a vertical line with softened edges, in the colour of the
 // selected layers, from the bottom of the pitch area to the top of the bar ruler, while the current
 // track plays. DrawSoftVLine also draws the selection's cursor line. Reads the frame's play cursor
-// (gui/frame_drawing.h). Main thread, inside the frame; appends to the frame's vertex batch only.
+// (gui/toolkit/frame_state.h). Main thread, inside the frame; appends to the frame's vertex batch only.
 #pragma once
 
 #include <cstdint>

@@ -30,7 +30,7 @@
 #include "editor/view_furniture_hover.h"
 #include "editor/view_pointer_state.h"
 #include "editor/view_scroll_state.h"
-#include "gui/frame_drawing.h"
+#include "gui/toolkit/frame_state.h"
 #include "gui/toolkit/gui_vertex_batch.h"
 #include "gui/lower_band.h"
 #include "gui/toolkit/round_rects.h"

@@ -11,7 +11,7 @@
 #include "editor/view_pointer_state.h"
 #include "editor/view_scroll_range.h"
 #include "editor/view_time_axis.h"
-#include "gui/main_opengl_view.h"
+#include "gui/toolkit/main_view_presence.h"
 #include "platform/clocks.h"
 #include "platform/task.h"
 

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "gui/menu_bar_layout.h"
+#include "gui/toolkit/menu_bar_geometry.h"
 #include "platform/rectangles.h"
 
 // Whether the view lays out a title bar (1 at start; a value below 2 read at start-up becomes 1, 2 and

@@ -9,14 +9,13 @@
 #include "editor/editor_mouse_down.h"
 #include "editor/pointer_hover.h"
 #include "editor/view_pointer_state.h"
-#include "gui/main_opengl_view.h"
-#include "gui/panel_layout.h"
+#include "gui/toolkit/main_view_presence.h"
 #include "platform/clocks.h"
 #include "platform/mutex.h"
 #include "platform/task.h"
 #include "storage/fep_list_locks.h"
-#include "gui/background_image.h"
-#include "gui/frame_drawing.h"
+#include "gui/toolkit/background_texture.h"
+#include "gui/toolkit/frame_state.h"
 #include "gui/toolkit/png_textures.h"
 
 void ReloadNoteWaveformEditor() {

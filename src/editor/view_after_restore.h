@@ -9,9 +9,9 @@
 // Reloads the note waveform editor from the one selected note when it is open (EditMode 512).
 void ReloadNoteWaveformEditor();
 
-// With a current track, under TextureMutex: deletes the background texture (gui/background_image.h) and,
-// when the track holds image bytes and the interface's GL is up, makes it again from them. Bytes that
-// do not decode leave no texture.
+// With a current track, under TextureMutex: deletes the background texture
+// (gui/toolkit/background_texture.h) and, when the track holds image bytes and the interface's GL is up,
+// makes it again from them. Bytes that do not decode leave no texture.
 void ReloadBackgroundTexture();
 
 // Sets the pointer's status text anew for what is under the pointer: runs the main view's pointer-move

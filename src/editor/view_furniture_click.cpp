@@ -23,7 +23,7 @@
 #include "gui/key_scale_menu.h"
 #include "gui/menu_bar_tracking.h"
 #include "gui/popup_menu.h"
-#include "gui/popup_menu_tables.h"
+#include "gui/toolkit/popup_menu_tables.h"
 #include "gui/side_panel_pointer.h"
 #include "platform/clocks.h"
 #include "app/commands/fep_file_commands.h"

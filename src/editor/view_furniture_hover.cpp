@@ -22,7 +22,7 @@
 #include "editor/view_pointer_state.h"
 #include "gui/in_window_menus.h"
 #include "gui/lower_band.h"
-#include "gui/main_opengl_view.h"
+#include "gui/toolkit/main_view_presence.h"
 #include "gui/menu_bar_model.h"
 #include "gui/menu_bar_tracking.h"
 #include "gui/panel_layout.h"

@@ -5,6 +5,7 @@
 
 float ViewScrollX = 0.0f;
 float ViewZoomX = 4.0f;
+int32_t MainAreaLeftX = 0;
 
 double ViewPointerTime() { return PointerTime; }
 

@@ -16,6 +16,12 @@ extern float ViewZoomX;      // horizontal zoom: one second is ViewZoomX x 32 pi
 // panels' slots (gui/panel_layout.cpp); main thread.
 int32_t MainAreaLeft(bool withScroll);
 
+// The left edge of the main editing area as the keyboard strip's layout last set it
+// (gui/keyboard_strip.h): the left edge inside the docked panels + the strip's width (12 without the
+// keyboard, 42 with it, 64 with it in the unpitched mode). The effect lanes and the chord track start
+// there.
+extern int32_t MainAreaLeftX;
+
 // Seconds under the pointer as the last pointer move found them (PointerTime, editor/pointer_hover.h).
 double ViewPointerTime();
 

@@ -12,7 +12,7 @@ extern int32_t ViewScrollY;      // vertical scroll offset of the main view, pix
 extern int32_t ViewRowScroll;    // scroll offset of the stacked track rows, pixels
 
 // The largest allowed ViewScrollX in pixels; 2480 at start. Set by the scroll clamp after the view's
-// scroll range changed (app/shell/view_geometry.h), 0 after a document reset.
+// scroll range changed (editor/view_geometry.h), 0 after a document reset.
 extern int32_t ViewScrollMaxX;
 
 // The largest vertical scroll and row scroll the view allows: 0 for the vertical scroll; for the row

@@ -16,9 +16,6 @@
 #include "storage/fep_list.h"
 #include "storage/undo_change_set.h"
 
-MutexHandle TextureMutex = nullptr;
-uint32_t BackgroundTexture = 0;
-
 namespace {
 
 // The whole file in a malloc-family buffer, or null when it is missing, empty or cannot be read.
@@ -79,9 +76,4 @@ void RemoveBackgroundImage(int32_t trackIndex) {
     if (t == DLCurrentTrack) DeleteBackgroundTexture();
     FreeImageBytes(&DLTracks[t]);
     AnnounceDocumentChange({DocumentChange::TrackChanged, t});
-}
-
-void DeleteBackgroundTexture() {
-    MutexGuard lock(&TextureMutex);
-    DeleteTexture(&BackgroundTexture);
 }

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "app/shell/view_geometry.h"
+#include "editor/view_geometry.h"
 #include "document/note_group_display.h"
 #include "document/note_group_tree.h"
 #include "document/note_set.h"

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "gui/popup_menu_tables.h"
+#include "gui/toolkit/popup_menu_tables.h"
 
 // Builds the menu for the selection under PopupMenuMutex and opens it at the pointer.
 void OpenEditMenu();

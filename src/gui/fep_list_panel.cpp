@@ -9,7 +9,7 @@
 #include "document/fep_cuts.h"
 #include "document/fep_display_texts.h"
 #include "document/fep_name_kinds.h"
-#include "app/commands/layer_commands.h"
+#include "document/layer_panel_marks.h"
 #include "document/layer_record.h"
 #include "document/track_extent.h"
 #include "document/track_table.h"

@@ -7,7 +7,7 @@
 #include "document/edit_lock.h"
 #include "document/fep_loading.h"
 #include "document/fep_name_kinds.h"
-#include "app/commands/layer_commands.h"
+#include "document/layer_panel_marks.h"
 #include "document/layer_record.h"
 #include "document/note_group_display.h"
 #include "document/note_group_tree.h"

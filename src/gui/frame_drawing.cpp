@@ -35,19 +35,6 @@
 #include "storage/fep_list.h"
 #include "storage/fep_list_locks.h"
 
-uint8_t RelayoutPending = 0;
-uint8_t PitchLayoutChanged = 0;
-uint8_t GuiGLReady = 0;
-uint8_t GuiDrawingDisabled = 0;
-uint8_t DrawingInProgress = 0;
-uint8_t FirstFrameDrawn = 0;
-uint32_t FrameTimeMs = 0;
-int32_t WindowBorderState = 1;
-int32_t PlayCursorTime = kNoPlayCursor;
-PlayClockPair PlayClockSample = {0.0f, 0.0f};
-float CutTimeRange[2] = {-1.0f, -1.0f};
-PitchColourEntry PitchHighlightTable[128] = {};
-
 namespace {
 
 constexpr int32_t kMainViewType = 3;

@@ -42,7 +42,6 @@
 #include "platform/clocks.h"
 #include "platform/wide_format.h"
 
-int32_t CreditsShownAt = -1;
 Rect32 CreditsBoxRect = {0, 0, 420, 636};
 
 namespace {

@@ -7,11 +7,10 @@
 #include <cstdint>
 
 #include "gui/frame_steps.h"
+#include "gui/toolkit/frame_state.h"
 #include "platform/rectangles.h"
 #include "platform/rgb_color.h"
 
-// Hundredths (GetTime100ths) when Help > Credits showed the credits box; -1 while hidden.
-extern int32_t CreditsShownAt;
 // The credits box: 636 x 420 points centred in MainViewRect.
 extern Rect32 CreditsBoxRect;
 // Recomputes CreditsBoxRect (GUI start-up and every re-layout).

@@ -145,6 +145,7 @@ bool CreateMenuWindow(int32_t type) {
     SDL_HideWindow(window);
     SDL_GL_MakeCurrent(window, SDL_GL_GetCurrentContext());
     record->window = slot.get();
+    record->sdlWindow = window;
     if (!GLLoadMenuFonts(record)) return false;
     return LoadMenuWindowTextures(record);
 }
@@ -162,6 +163,7 @@ void FreeMenuWindows() {
         FreeMenuWindowTextures(record);
         FreeContextFonts(record);
         record->window = nullptr;
+        record->sdlWindow = nullptr;
         slot.reset();
     }
     // The context goes back to the window that had it, or to the main view when that was a menu window.

@@ -27,7 +27,6 @@
 
 Rect32 KeyboardStripRect = {0, 0, 0, 0};
 Rect32 ReadoutAnchorRect = {0, 0, 0, 0};
-int32_t MainAreaLeftX = 0;
 float KeyUnit = 0.0f;
 
 namespace {

@@ -10,16 +10,15 @@
 #include <cstdint>
 
 #include "editor/pitch_axis_layout.h"
+#include "editor/view_pointer_state.h"
 #include "gui/toolkit/fades_and_colours.h"
 #include "platform/rectangles.h"
 
 // The strip's rectangle (points): from 4 below the row of MIDI note 111 to 9 below that of note 19, from
 // the left edge inside the docked panels to MainAreaLeftX.
 extern Rect32 KeyboardStripRect;
-// The left edge of the main editing area as the strip sees it: the left edge inside the docked panels
-// (ViewRectInsidePanels) + the strip's width (12 without the keyboard, 42 with it, 64 with it in the
-// unpitched mode).
-extern int32_t MainAreaLeftX;
+// MainAreaLeftX, the strip's right edge, is the editor's (editor/view_pointer_state.h); the layouts
+// below set it.
 // Where the status readout and the script window place themselves: top = view bottom - ViewBottomMargin
 // - 40, left = KeyboardStripWidth() + 12, bottom = top, right = left + 80.
 extern Rect32 ReadoutAnchorRect;

@@ -7,7 +7,7 @@
 
 #include "audio_io/input_layers/midi_learn.h"
 #include "document/input_activity.h"
-#include "app/commands/layer_commands.h"
+#include "document/layer_panel_marks.h"
 #include "document/layer_record.h"
 #include "document/track_table.h"
 #include "document/input_layer_recording.h"

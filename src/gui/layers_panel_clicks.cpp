@@ -22,7 +22,7 @@
 #include "editor/temporal_effect_hover.h"
 #include "gui/gui_panels.h"
 #include "gui/popup_menu.h"
-#include "gui/popup_menu_tables.h"
+#include "gui/toolkit/popup_menu_tables.h"
 #include "gui/side_panel_pointer.h"
 #include "platform/key_state.h"
 #include "platform/mouse_tracking.h"

@@ -42,7 +42,6 @@
 #include "storage/open_file_queue.h"
 
 int32_t LastRedrawTick = 0;
-uint8_t PointerInView = 0;
 float ScrollBarIdleAlpha = 0.0f;
 
 namespace {
@@ -54,8 +53,6 @@ constexpr uint32_t kViewTickMs = 1;
 SDL_GLContext sharedContext = nullptr;
 std::vector<QDOpenGLView*> views;
 QDOpenGLView* mainView = nullptr;
-// The redraw hook installed before the main view was made, put back when it goes.
-MainViewRedrawHook redrawBeforeMainView = nullptr;
 
 void ReportNoContext() {
     std::u16string text = u"No openGL Context.\n\nPlease contact ";
@@ -70,11 +67,6 @@ SDL_GLContext MakeSharedContext(SDL_Window* window) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     return SDL_GL_CreateContext(window);
-}
-
-// Redraw requests of the editor mark the main view.
-void MarkMainViewForDrawing() {
-    if (mainView != nullptr) mainView->setNeedsDisplay();
 }
 
 // The view of the window with the SDL id, else fallback.
@@ -129,7 +121,6 @@ QDOpenGLView::QDOpenGLView(SDL_Window* window, int32_t menuWindowType, WindowEve
     if (menuWindowType_ == 3) {
         mainView = this;
         MainViewExists = true;
-        redrawBeforeMainView = SetMainViewRedrawHook(MarkMainViewForDrawing);
         SetTimer(WindowHandleFromSDL(window_), kViewTickTimerId, kViewTickMs, ViewTick);
         SetHeldRunLoopTick(pumpWhileModal);
     }
@@ -140,7 +131,6 @@ QDOpenGLView::~QDOpenGLView() {
     if (mainView == this) {
         KillTimer(WindowHandleFromSDL(window_), kViewTickTimerId);
         SetHeldRunLoopTick(nullptr);
-        SetMainViewRedrawHook(redrawBeforeMainView);
         MainViewExists = false;
         mainView = nullptr;
     }

@@ -11,26 +11,20 @@
 #include <string>
 #include <vector>
 
+#include "gui/toolkit/main_view_presence.h"
 #include "gui/toolkit/view_event.h"
 
 // Backing pixels per point and the view rectangles live in platform/backing_scale.h and
-// gui/toolkit/view_rects.h; this view writes them on every drawing pass.
+// gui/toolkit/view_rects.h; this view writes them on every drawing pass. Whether the pointer is in the
+// main view and where it was last handed to the editor live in gui/toolkit/main_view_presence.h.
 
 // GetTickCount at the last timer-driven redraw request; set to the current time on the first tick.
 extern int32_t LastRedrawTick;
-// 1 while the pointer is inside the main view.
-extern uint8_t PointerInView;
 // The side panels' scroll bars' resting opacity: 0.5 when the settings file's "AppleShowScrollBars" is
 // "Always", else 0; read by every view as it is made.
 extern float ScrollBarIdleAlpha;
 // The modifier flags of the previous modifier change.
 extern uint64_t PreviousModifierFlags;
-// The last pointer position handed to the editor: points, y top-down, both minus 1.
-struct EditorPointerPosition {
-    int16_t x;
-    int16_t y;
-};
-extern EditorPointerPosition EditorPointer;
 // GetTickCount of the last trackpad scroll offered to the side panels, and of the last wheel scroll of
 // the time axis and of the pitch axis.
 extern int32_t LastPanelWheelTick;
@@ -49,8 +43,9 @@ public:
 
     // Attaches to window as a view of menuWindowType (3 the main view, 0-2 the menu windows): makes or
     // shares the GL context (a message when none can be made), sets the fixed GL state and a swap
-    // interval of 1, and reads ScrollBarIdleAlpha. The main view raises MainViewExists, answers RequestMainViewRedraw and starts the
-    // tick, which hands window events to onWindowEvent.
+    // interval of 1, and reads ScrollBarIdleAlpha. The main view raises MainViewExists (the application's
+    // listener to RequestMainViewRedraw's record marks it) and starts the tick, which hands window events to
+    // onWindowEvent.
     QDOpenGLView(SDL_Window* window, int32_t menuWindowType, WindowEventHandler onWindowEvent);
     // Stops the tick and detaches; the last view deletes the shared context.
     ~QDOpenGLView();

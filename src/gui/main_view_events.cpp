@@ -43,7 +43,6 @@
 #include "platform/required_hook.h"
 
 uint64_t PreviousModifierFlags = 0;
-EditorPointerPosition EditorPointer = {0, 0};
 int32_t LastPanelWheelTick = 0;
 int32_t LastTimeScrollTick = 0;
 int32_t LastPitchScrollTick = 0;

@@ -1,27 +1,15 @@
 // Where the menu bar and the view's strips lie: the bar across the top of the main view, the bottom
 // strip, the progress bar and the slider label width (LayoutViewStrips), and every menu-bar record's
-// button and drop-down rectangles with their rows (LayoutMenuBar). Owns those rectangles. The layout
-// takes the documents lock; main thread only.
+// button and drop-down rectangles with their rows (LayoutMenuBar). Owns those rectangles; the bar's fixed
+// geometry is gui/toolkit/menu_bar_geometry.h. The layout takes the documents lock; main thread only.
 #pragma once
 
 #include <cstdint>
 
+#include "gui/toolkit/menu_bar_geometry.h"
 #include "platform/rectangles.h"
 
 struct MenuBarMenu;
-
-// Geometry of the bar, in points.
-constexpr int32_t kMenuBarTopOffset = 7;
-constexpr int32_t kMenuBarHeight = 26;
-// The bar's bottom edge, where the view's furniture below it starts.
-constexpr int32_t kMenuBarBottom = kMenuBarTopOffset + kMenuBarHeight;
-constexpr int32_t kMenuRowHeight = 26;
-constexpr int32_t kMenuSeparatorHeight = 10;
-constexpr int32_t kMenuDropTopPad = 8;
-constexpr int32_t kMenuDropSidePad = 14;
-constexpr int32_t kMenuIconSize = 24;
-// Points between the time scroll bar's top and the client bottom.
-constexpr int32_t kTimeScrollBarTopInset = 18;
 
 // The bar: {top offset, client left, top offset + 26, client right}.
 extern Rect32 MenuBarRect;

@@ -13,6 +13,7 @@
 #include "document/panel_refresh.h"
 #include "editor/editor_scroll_bars.h"
 #include "gui/layers_panel_build.h"
+#include "gui/toolkit/main_view_presence.h"
 #include "editor/loop_drop_area.h"
 #include "editor/side_panels.h"
 #include "editor/view_after_restore.h"
@@ -42,7 +43,6 @@
 
 std::atomic<uint8_t> PanelsRefreshPending{0};
 uint8_t PanelsBusy = 0;
-int32_t PointerStatusRefreshTime = -1;
 float PanelWidthScale[5] = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
 
 namespace {

@@ -89,5 +89,5 @@ bool AnimatePanels(uint32_t now);
 // (main task).
 extern std::atomic<uint8_t> PanelsRefreshPending;
 extern uint8_t PanelsBusy;
-// When (GetTickCount, ms) the pointer's status is to be worked out again by the next tick; -1 none.
-extern int32_t PointerStatusRefreshTime;
+// When the pointer's status is to be worked out again is PointerStatusRefreshTime
+// (gui/toolkit/main_view_presence.h); the view's tick does it.

@@ -1,12 +1,13 @@
 // The open popup menu (see popup_menu.h): opening, layout, placement, pointer tracking and closing.
-// Relies on the tables (gui/popup_menu_tables.h), the preparation of each type (gui/popup_menu_commands.h),
-// the menu windows (gui/menu_window.h), the menu texts (gui/toolkit/menu_text.h), the editor's pointer time and
-// scroll bar (editor/) and the documents lock (storage/fep_list_locks.h). Main thread only.
+// Relies on the tables (gui/toolkit/popup_menu_tables.h), the preparation of each type
+// (gui/popup_menu_commands.h), the menu windows (gui/menu_window.h), the menu texts
+// (gui/toolkit/menu_text.h), the editor's pointer time and scroll bar (editor/) and the documents lock
+// (storage/fep_list_locks.h). Main thread only.
 #include "gui/popup_menu.h"
 
 #include <algorithm>
 
-#include "app/shell/view_geometry.h"
+#include "editor/view_geometry.h"
 #include "editor/editor_scroll_bars.h"
 #include "editor/mouse_cursor.h"
 #include "editor/pointer_hover.h"

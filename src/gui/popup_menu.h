@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "gui/popup_menu_tables.h"
+#include "gui/toolkit/popup_menu_tables.h"
 #include "platform/mutex.h"
 #include "platform/rectangles.h"
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "gui/popup_menu_tables.h"
+#include "gui/toolkit/popup_menu_tables.h"
 
 // Prepares the rows of a menu type for opening (called under PopupMenuMutex by OpenPopupMenu); false when
 // the menu must not open (a Fep or FepCut menu whose context names no Fep or FepCut).

@@ -14,6 +14,7 @@
 #include "document/fep_view_state.h"
 #include "document/track_table.h"
 #include "editor/drag_action.h"
+#include "gui/toolkit/main_view_presence.h"
 #include "editor/drag_by_kind.h"
 #include "document/layers_panel_add_list.h"
 #include "gui/layers_panel_build.h"

@@ -17,7 +17,7 @@
 #include "editor/temporal_effect_drawing.h"
 #include "editor/temporal_effect_edit.h"
 #include "gui/popup_menu.h"
-#include "gui/popup_menu_tables.h"
+#include "gui/toolkit/popup_menu_tables.h"
 #include "platform/clocks.h"
 #include "render/effects/effect_class_tests.h"
 #include "render/effects/note_time_effects.h"

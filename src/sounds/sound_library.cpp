@@ -8,7 +8,7 @@
 #include "document/fep_name_kinds.h"
 #include "gui/toolkit/panel_records.h"
 #include "gui/popup_menu.h"
-#include "gui/popup_menu_tables.h"
+#include "gui/toolkit/popup_menu_tables.h"
 #include "platform/app_location.h"
 #include "platform/collation.h"
 #include "platform/file_operations.h"

@@ -126,7 +126,6 @@ std::set<Slot> EmptySlots() {
     TABLE(NoteLayerLockHook, SetNoteLayerLockHook);
     TABLE(PanelRefreshHook, SetPanelRefreshHook);
     TABLE(EditorMouseDownHook, SetEditorMouseDownHook);
-    TABLE(MainViewRedrawHook, SetMainViewRedrawHook);
     TABLE(NoteImageCacheClearHook, SetNoteImageCacheClearHook);
     TABLE(NoteWaveformHook, SetNoteWaveformHook);
     TABLE(OpenWaveFileHook, SetOpenWaveFileHook);
@@ -175,7 +174,6 @@ TEST(CompositionRoot, InstallsEverySlotBeyondTheListedGaps) {
     // What the root installs is read from a start: the slots their owners install later (which other
     // tests of this program may have done) are emptied first and given back at the end.
     const SessionStatusHooks owners = SetSessionStatusHooks(SessionStatusHooks{});
-    const MainViewRedrawHook redraw = SetMainViewRedrawHook(nullptr);
     InstallShellHooks();
     InstallShownMessageRecorder();
     const std::set<Slot> empty = EmptySlots();
@@ -192,7 +190,6 @@ TEST(CompositionRoot, InstallsEverySlotBeyondTheListedGaps) {
     EXPECT_TRUE(mended.empty()) << "these listed gaps are filled now; take them out of the list:\n"
                                 << Describe(mended);
     SetSessionStatusHooks(owners);
-    SetMainViewRedrawHook(redraw);
 }
 
 // The status file's owners come in at korvo's second start-up phase, just before the file is read: the

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "app/shell/view_geometry.h"
+#include "editor/view_geometry.h"
 #include "editor/editor_mouse_down.h"
 #include "editor/view_pointer_state.h"
 #include "editor/view_scroll_state.h"

@@ -9,7 +9,8 @@
 #include <string>
 
 #include "app/activation/fep_activation.h"
-#include "app/activation/fep_view_display.h"
+#include "editor/fep_view_display.h"
+#include "storage/fep_source_file.h"
 #include "document/fep_view_hooks.h"
 #include "document/fep_view_state.h"
 #include "editor/edit_modes.h"

@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "app/shell/view_geometry.h"
+#include "editor/view_geometry.h"
 #include "document/note_data.h"
 #include "editor/drag_action.h"
 #include "editor/edit_modes.h"

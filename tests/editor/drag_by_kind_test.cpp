@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/shell/view_geometry.h"
+#include "editor/view_geometry.h"
 #include "editor/drag_action.h"
 #include "editor/drag_by_kind.h"
 #include "platform/rectangles.h"

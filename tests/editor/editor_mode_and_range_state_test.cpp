@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "document/document_changes.h"
 #include "document/note_data.h"
 #include "document/note_group_tree.h"
 #include "document/note_list.h"
@@ -19,9 +20,16 @@
 #include "editor/pointer_transient_state.h"
 #include "platform/app_folder_tree.h"
 #include "platform/folders.h"
-#include "support/scoped_hook.h"
 
 namespace {
+
+// Counts the main view's redraw requests while it lives.
+struct HeardRedraws {
+    int count = 0;
+    DocumentChangeListenerId id =
+        ListenToDocumentChanges(DocumentChange::MainViewRedraw, [this](const DocumentChangeRecord&) { ++count; });
+    ~HeardRedraws() { StopListeningToDocumentChanges(id); }
+};
 
 class EditorModeState : public ::testing::Test {
 protected:
@@ -43,13 +51,11 @@ protected:
 
 TEST_F(EditorModeState, PlaybackModeIsTakenAtOnceWithoutAMainView) {
     PlaybackModeSetting = kPlaybackModeAudio;
-    static int redraws;
-    redraws = 0;
-    ScopedHook<MainViewRedrawHook> redrawHook(SetMainViewRedrawHook, [] { ++redraws; });
+    HeardRedraws redraws;
     SetViewStateWord(kPlaybackModeSilent, 0);
     EXPECT_EQ(PlaybackModeSetting, kPlaybackModeSilent) << "without a main view the mode should change at once";
     EXPECT_EQ(PlaybackModeTarget, kPlaybackModeSilent) << "the target should be the new mode";
-    EXPECT_EQ(redraws, 1) << "a mode change should ask for a redraw";
+    EXPECT_EQ(redraws.count, 1) << "a mode change should ask for a redraw";
 }
 
 TEST_F(EditorModeState, PlaybackModeChangeIsAnimatedWithAMainView) {
@@ -63,12 +69,10 @@ TEST_F(EditorModeState, PlaybackModeChangeIsAnimatedWithAMainView) {
     EXPECT_FALSE(TemporaryCursorShown) << "a mode change should clear the temporary cursor";
 
     PlaybackModeSetting = kPlaybackModeSilent;
-    static int redraws;
-    redraws = 0;
-    ScopedHook<MainViewRedrawHook> redrawHook(SetMainViewRedrawHook, [] { ++redraws; });
+    HeardRedraws redraws;
     SetViewStateWord(kPlaybackModeSilent, 0);
     EXPECT_EQ(PlaybackModeSetting, kPlaybackModeSilent) << "setting the mode it has should change nothing";
-    EXPECT_EQ(redraws, 1) << "setting the same mode should still redraw";
+    EXPECT_EQ(redraws.count, 1) << "setting the same mode should still redraw";
 
     SetViewStateWord(kPlaybackModeAudio, 1);
     EXPECT_EQ(PlaybackModeSetting, kPlaybackModeSilent) << "the suppress bit should leave the mode alone";

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "../document/note_set_fixture.h"
-#include "app/shell/view_geometry.h"
+#include "editor/view_geometry.h"
 #include "document/edit_lock.h"
 #include "document/selection.h"
 #include "document/view_ranges.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "../document/note_set_fixture.h"
-#include "app/shell/view_geometry.h"
+#include "editor/view_geometry.h"
 #include "document/edit_lock.h"
 #include "document/frequency_pitch.h"
 #include "document/note_group_display.h"

@@ -11,7 +11,7 @@
 
 #include "../document/note_set_fixture.h"
 #include "app/general_settings.h"
-#include "app/shell/view_geometry.h"
+#include "editor/view_geometry.h"
 #include "document/selection.h"
 #include "document/selection_view_state.h"
 #include "document/track_extent.h"

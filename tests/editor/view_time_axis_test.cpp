@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "../document/track_fixture.h"
-#include "app/shell/view_geometry.h"
+#include "editor/view_geometry.h"
 #include "audio_io/playback/transport.h"
 #include "document/view_ranges.h"
 #include "editor/beat_subdivisions.h"

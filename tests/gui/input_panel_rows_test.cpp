@@ -12,7 +12,7 @@
 #include "document/track_fixture.h"
 #include "gui/gui_panels.h"
 #include "gui/popup_menu.h"
-#include "gui/popup_menu_tables.h"
+#include "gui/toolkit/popup_menu_tables.h"
 #include "gui/toolkit/view_rects.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "gui/toolkit/gui_context.h"
 #include "gui/toolkit/gui_context_index.h"
 #include "gui/gui_gl_startup.h"
-#include "gui/interface_startup_check.h"
+#include "app/shell/interface_startup_check.h"
 #include "gui/main_opengl_view.h"
 #include "gui/menu_window.h"
 #include "gui/toolkit/skin_textures.h"

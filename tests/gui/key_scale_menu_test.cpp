@@ -7,7 +7,7 @@
 #include "editor/rulers.h"
 #include "editor/scale_markers.h"
 #include "gui/key_scale_menu.h"
-#include "gui/popup_menu_tables.h"
+#include "gui/toolkit/popup_menu_tables.h"
 #include "storage/undo_fixture.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "gui/menu_bar_model.h"
 #include "gui/menu_command_state.h"
 #include "gui/popup_menu.h"
-#include "gui/popup_menu_tables.h"
+#include "gui/toolkit/popup_menu_tables.h"
 #include "gui/toolkit/toolbar_script_menus.h"
 #include "scripting/host/fep_script_store.h"
 #include "storage/fep_list.h"

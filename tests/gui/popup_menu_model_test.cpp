@@ -8,7 +8,7 @@
 
 #include "gui/toolkit/menu_text.h"
 #include "gui/popup_menu.h"
-#include "gui/popup_menu_tables.h"
+#include "gui/toolkit/popup_menu_tables.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/activation/fep_view_display.h"
+#include "editor/fep_view_display.h"
 #include "app/dialogs/video_window.h"
 #include "audio_io/capture_counters.h"
 #include "audio_io/input_device_layers.h"

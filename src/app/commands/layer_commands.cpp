@@ -33,16 +33,13 @@
 #include "document/track_table.h"
 #include "recognition/layer_new_mark.h"
 #include "editor/side_panels.h"
-#include "platform/main_window_slots.h"
 #include "platform/message_box.h"
-#include "platform/window_calls.h"
 #include "recognition/instrument_definitions.h"
 #include "recognition/layer_assignment.h"
 #include "recognition/layer_changes.h"
 #include "recognition/layer_note_selection.h"
 #include "sounds/sounds_panel.h"
 
-RecentLayerList RecentLayers = {};
 
 namespace {
 
@@ -76,10 +73,6 @@ void RebuildPanels(bool soundsToo) {
 void MarkAdded(uint16_t id) { LayerRequestRevealById(id); }
 
 DLTrack* Current() { return DLTrackRecord(-1); }
-
-DLLayer* LayerAt(DLTrack* record, uint32_t k) {
-    return record != nullptr && record->tables != nullptr && k < record->layerCount ? &record->tables->layers[k] : nullptr;
-}
 
 DLLayer* LayerById(DLTrack* record, uint16_t id) {
     for (uint32_t k = 0; record != nullptr && record->tables != nullptr && k < record->layerCount; ++k) {
@@ -565,58 +558,6 @@ void StemRename(uint32_t stem) {
     TrackCommandStoreUndoStep();
     CopyText(current, std::min<uint32_t>(kTrackNameUnits, kStemNameUnits), name);
     AnnounceDocumentChange({DocumentChange::TrackChanged, DLCurrentTrack});
-}
-
-// ---- Picked marks ----
-
-void LayerTogglePicked(int32_t track, uint32_t k, bool allowClear) {
-    DLLayer* layer = LayerAt(DLTrackRecord(track), k);
-    if (layer == nullptr) return;
-    if ((layer->flags & kLayerPicked) != 0 && allowClear) {
-        layer->flags &= ~kLayerPicked;
-    } else {
-        layer->flags |= kLayerPicked;
-    }
-    UpdateWindow(MainWindowSlots[kMainWindowSlot]);
-}
-
-void LayersClearPicked(int32_t track) {
-    DLTrack* record = DLTrackRecord(track);
-    for (uint32_t k = 0; LayerAt(record, k) != nullptr; ++k) LayerAt(record, k)->flags &= ~kLayerPicked;
-    UpdateWindow(MainWindowSlots[kMainWindowSlot]);
-}
-
-void AllLayersClearPicked() {
-    for (uint32_t t = 0; t < DLNumTracks; ++t) {
-        DLTrack* record = &DLTracks[t];
-        for (uint32_t k = 0; LayerAt(record, k) != nullptr; ++k) LayerAt(record, k)->flags &= ~kLayerPicked;
-    }
-}
-
-bool LayerIsPicked(int32_t track, uint32_t k) {
-    const DLLayer* layer = LayerAt(DLTrackRecord(track), k);
-    return layer != nullptr && (layer->flags & kLayerPicked) != 0;
-}
-
-bool LayersAnyPicked(int32_t track) {
-    DLTrack* record = DLTrackRecord(track);
-    for (uint32_t k = 0; LayerAt(record, k) != nullptr; ++k) {
-        if ((LayerAt(record, k)->flags & kLayerPicked) != 0) return true;
-    }
-    return false;
-}
-
-uint32_t LayerPickedList(int32_t track, uint16_t* out, uint32_t k) {
-    DLTrack* record = DLTrackRecord(track);
-    if (!LayerIsPicked(track, k)) {
-        out[0] = static_cast<uint16_t>(k);
-        return 1;
-    }
-    uint32_t count = 0;
-    for (uint32_t i = 0; LayerAt(record, i) != nullptr; ++i) {
-        if ((LayerAt(record, i)->flags & kLayerPicked) != 0) out[count++] = static_cast<uint16_t>(i);
-    }
-    return count;
 }
 
 // ---- The popup dispatch ----

@@ -1,6 +1,6 @@
 // The layer commands of the layers panel's popup menu and the other panels, on a layer of the current track: new
 // layer, rename, duplicate, delete (with its notes), colour, size, option, the built-in types' stored defaults,
-// stem names, the list of recently used layers and the picked-layer marks of the FepList panel. Every command that
+// stem names and the list of recently used layers (kept in document/layer_panel_marks.h). Every command that
 // changes the document stores an undo step first. They are application commands: they call the instrument table
 // and the layer operations (recognition/), the side panels, the input devices, the colour panel and the questions
 // directly; undo, redraws and note images go through the track and note command services. Main thread.
@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "document/layer_panel_marks.h"
 #include "platform/rgb_color.h"
 
 // Ids of the layers panel's popup commands (LayerPopupCommand).
@@ -33,13 +34,7 @@ constexpr uint16_t kFixedLayerId = 65535;
 // Row height of a new layer.
 constexpr int32_t kNewLayerSize = 6;
 
-// The layers used most recently, newest first.
-constexpr uint32_t kRecentLayerSlots = 5;
-struct RecentLayerList {
-    uint16_t count;
-    uint16_t ids[kRecentLayerSlots];
-};
-extern RecentLayerList RecentLayers;
+// The list of the layers used most recently and the picked marks are document/layer_panel_marks.h.
 
 // What the commands read of an entry of the instrument table.
 struct InstrumentEntryValues {
@@ -102,11 +97,3 @@ void InstrumentDelete(uint16_t id);
 // Renames stem 0..3 of the current track.
 void StemRename(uint32_t stem);
 
-// Picked marks of the FepList panel.
-void LayerTogglePicked(int32_t track, uint32_t k, bool allowClear);
-void LayersClearPicked(int32_t track);
-void AllLayersClearPicked();
-bool LayerIsPicked(int32_t track, uint32_t k);
-bool LayersAnyPicked(int32_t track);
-// When layer k is picked, the indexes of every picked layer of the track; else {k}. Returns the count.
-uint32_t LayerPickedList(int32_t track, uint16_t* out, uint32_t k);

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "app/activation/fep_view_display.h"
+#include "storage/fep_source_file.h"
 #include "app/dialogs/video_window_controller.h"
 #include "app/shell/application_startup.h"
 #include "render/playback_position.h"

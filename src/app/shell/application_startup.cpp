@@ -29,7 +29,7 @@
 #include "gui/gui_gl_startup.h"
 #include "gui/gui_panels.h"
 #include "gui/hover_help.h"
-#include "gui/interface_startup_check.h"
+#include "app/shell/interface_startup_check.h"
 #include "gui/main_opengl_view.h"
 #include "engine/fepping/analysis_workers.h"
 #include "platform/app_folder_tree.h"

@@ -11,7 +11,7 @@
 #include "audio_io/input_layers/midi_learn.h"
 #include "gui/gui_panels.h"
 #include "gui/popup_menu.h"
-#include "gui/popup_menu_tables.h"
+#include "gui/toolkit/popup_menu_tables.h"
 #include "gui/side_panel_refresh.h"
 #include "platform/clocks.h"
 #include "platform/gui_activity.h"

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <atomic>
 
-#include "app/activation/fep_view_display.h"
+#include "storage/fep_source_file.h"
 #include "app/dialogs/video_window.h"
 #include "document/input_activity.h"
 #include "audio_io/play_cursor_freeze.h"

@@ -1,5 +1,5 @@
 // Small values the frame draws with: the time-based fade between two values, the blend of two colours
-// and the per-pitch colour sums the keyboard strip reads (PitchHighlightTable, gui/frame_drawing.h).
+// and the per-pitch colour sums the keyboard strip reads (PitchHighlightTable, gui/toolkit/frame_state.h).
 // Main thread, inside a frame.
 #pragma once
 

@@ -4,14 +4,13 @@
 #include <SDL.h>
 
 #include "gui/toolkit/gui_context.h"
-#include "gui/menu_window.h"
 
 int32_t CurrentGuiContextIndex() {
     SDL_Window* current = SDL_GL_GetCurrentWindow();
     if (current == nullptr) return 3;
     for (int32_t index = 0; index < 3; ++index) {
-        QDMenuWindowController* controller = GuiContextRecord(index)->window;
-        if (controller != nullptr && controller->menuWindow()->window == current) return index;
+        const GuiContext* record = GuiContextRecord(index);
+        if (record->window != nullptr && record->sdlWindow == current) return index;
     }
     return 3;
 }

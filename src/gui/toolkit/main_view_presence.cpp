@@ -1,22 +1,14 @@
-// Whether the editor's main view exists, and its redraw request (see main_view_presence.h).
+// Whether the editor's main view exists, the pointer in it, and its redraw request (see
+// main_view_presence.h).
 #include "gui/toolkit/main_view_presence.h"
 
-#include "platform/required_hook.h"
+#include "document/document_changes.h"
 
 bool MainViewExists = false;
-
-namespace {
-
-MainViewRedrawHook redrawHook = nullptr;
-
-}  // namespace
+uint8_t PointerInView = 0;
+EditorPointerPosition EditorPointer = {0, 0};
+int32_t PointerStatusRefreshTime = -1;
 
 void RequestMainViewRedraw() {
-    RequiredHook(redrawHook, "MainViewRedrawHook")();
-}
-
-MainViewRedrawHook SetMainViewRedrawHook(MainViewRedrawHook hook) {
-    MainViewRedrawHook previous = redrawHook;
-    redrawHook = hook;
-    return previous;
+    AnnounceDocumentChange({DocumentChange::MainViewRedraw});
 }

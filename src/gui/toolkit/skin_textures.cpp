@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "gui/background_image.h"
+#include "gui/toolkit/background_texture.h"
 #include "gui/toolkit/gui_context.h"
 #include "gui/toolkit/png_textures.h"
 #include "gui/toolkit/texture_exception.h"

@@ -1,8 +1,8 @@
 // Text measuring and fitting (see text_measure.h). Takes the documents lock through
-// storage/fep_list_locks.h when asked; reads GuiDrawingDisabled (gui/frame_drawing.h). Main thread.
+// storage/fep_list_locks.h when asked; reads GuiDrawingDisabled (gui/toolkit/frame_state.h). Main thread.
 #include "gui/toolkit/text_measure.h"
 
-#include "gui/frame_drawing.h"
+#include "gui/toolkit/frame_state.h"
 #include "gui/toolkit/gl_draw_text.h"
 #include "storage/fep_list_locks.h"
 

@@ -1,7 +1,7 @@
 // The popup menu tables and their lookups (see popup_menu_tables.h). Relies on the FepList
 // (storage/fep_list.h) to choose the variant of the Fep and FepCut menus, and on the scale list of
 // document/musical_scales.h for the key and scale menu. Main thread.
-#include "gui/popup_menu_tables.h"
+#include "gui/toolkit/popup_menu_tables.h"
 
 #include <cstring>
 #include <memory>

@@ -1,15 +1,15 @@
 // View geometry and pointer queries (see view_geometry.h). Relies on the platform's stored window
 // frame, view bounds, pointer and scroll range (platform/window_changes.h), the editor's scroll state
 // and mouse-down handler, and the main view's pointer flag. Main thread.
-#include "app/shell/view_geometry.h"
+#include "editor/view_geometry.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "editor/editor_mouse_down.h"
+#include "gui/toolkit/main_view_presence.h"
 #include "editor/view_pointer_state.h"
 #include "editor/view_scroll_state.h"
-#include "gui/main_opengl_view.h"
 #include "platform/main_window_slots.h"
 #include "platform/window_changes.h"
 

@@ -1,6 +1,6 @@
 // The parts of a document's stored view that follow the editing view's display: the frequency range
-// the document keeps for the view's current display mode (the unpitched mode has its own), and whether
-// the current Fep's video file exists. Main thread.
+// the document keeps for the view's current display mode (the unpitched mode has its own). Whether the
+// current Fep's video file exists is storage/fep_source_file.h. Main thread.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +14,3 @@ void FepSetPitchRange(int32_t fep, int32_t cutNumber, float low, float high);
 // The document's frequency range of the view's current display mode; a stored 0 (and a bad index)
 // gives the view's default bound.
 void FepPitchRange(int32_t fep, int32_t cutNumber, float* low, float* high);
-
-// Whether the current track belongs to a Fep (not a FepCut) that has a video file and that file exists.
-bool FepSourceFileExists();

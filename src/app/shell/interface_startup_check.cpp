@@ -1,5 +1,5 @@
 // The interface start-up check (see interface_startup_check.h). Main thread.
-#include "gui/interface_startup_check.h"
+#include "app/shell/interface_startup_check.h"
 
 #include <SDL.h>
 

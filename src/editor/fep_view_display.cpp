@@ -1,16 +1,11 @@
-// The frequency range per display mode and the video test of a document (see fep_view_display.h):
-// the FepList record's fields (storage/), the editing view's display mode, default range and pitch-column
-// cache (editor/). Main thread.
-#include "app/activation/fep_view_display.h"
+// The frequency range per display mode of a document (see fep_view_display.h): the FepList record's
+// fields (storage/), the editing view's display mode, default range and pitch-column cache. Main thread.
+#include "editor/fep_view_display.h"
 
-#include "document/track_owner.h"
-#include "document/track_table.h"
 #include "document/view_ranges.h"
 #include "editor/edit_modes.h"
 #include "editor/pitch_column_cache.h"
-#include "platform/file_operations.h"
 #include "storage/fep_list.h"
-#include "document/fep_list_paths.h"
 
 namespace {
 
@@ -42,15 +37,4 @@ void FepPitchRange(int32_t fep, int32_t cutNumber, float* low, float* high) {
     if (pair == nullptr) return;
     if (pair[0] != 0) *low = static_cast<float>(pair[0]);
     if (pair[1] != 0) *high = static_cast<float>(pair[1]);
-}
-
-bool FepSourceFileExists() {
-    if (DLTrackRecord(-1) == nullptr) return false;
-    int32_t fep = -1;
-    int32_t cut = -1;
-    DLTrackOwner(&fep, &cut, -1);
-    const FepListEntry* entry = FepListEntryAt(fep);
-    if (fep < 0 || cut >= 0 || entry == nullptr || entry->sourceCopyName[0] == 0) return false;
-    const char16_t* path = FepListSourcePath(entry->fepId);
-    return path != nullptr && path[0] != 0 && FileExists(path) == 1;
 }
