@@ -18,7 +18,6 @@
 #include "app/session_status_services.h"
 #include "app/shell_hooks.h"
 #include "document/document_changes.h"
-#include "document/edit_gesture.h"
 #include "document/fep_cut_hooks.h"
 #include "document/fep_view_hooks.h"
 #include "document/harmonic_transfer_hooks.h"
@@ -125,7 +124,6 @@ std::set<Slot> EmptySlots() {
     TABLE(ColourPickerHook, SetColourPickerHook);
     TABLE(OpenPanelPickerHook, SetOpenPanelPickerHook);
     TABLE(SavePanelPickerHook, SetSavePanelPickerHook);
-    TABLE(EditInProgressHook, SetEditInProgressHook);
     TABLE(NoteLayerLockHook, SetNoteLayerLockHook);
     TABLE(PanelRefreshHook, SetPanelRefreshHook);
     TABLE(EditorMouseDownHook, SetEditorMouseDownHook);
