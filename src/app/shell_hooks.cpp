@@ -34,7 +34,6 @@
 #include "app/view_event_consumers.h"
 #include "app/training_services.h"
 #include "document/note_layer_lock.h"
-#include "document/panel_refresh.h"
 #include "document/script_index_notices.h"
 #include "editor/drag_action.h"
 #include "editor/editor_mouse_down.h"
@@ -43,8 +42,6 @@
 #include "editor/note_waveform_editor.h"
 #include "engine/fepping_task.h"
 #include "engine/fepping/analysis_modes.h"
-#include "gui/gui_panels.h"
-#include "gui/side_panel_refresh.h"
 #include "gui/progress_overlay.h"
 #include "media/import_prompt.h"
 #include "platform/message_box.h"
@@ -110,15 +107,6 @@ MetreGrouping TimeSigMetreGrouping(uint32_t numerator, uint32_t denominator) {
 
 void RebuildScoreBars() { ScoreLayout::Instance().RebuildBars(); }
 
-// A document's request to rebuild the side panels raises the rebuild flags of the panels that show
-// documents, layers and sounds (the Feps, Layers and Sound family panels) and asks for a refresh.
-void RefreshDocumentPanels() {
-    PanelRebuild.feps = 1;
-    PanelRebuild.layers = 1;
-    PanelRebuild.soundFamily = 1;
-    RefreshPanels(0);
-}
-
 // Until the scripting module starts (ScriptInstallIndexNotices puts in its handlers then) no script object
 // holds a note or bar index, so a moved index concerns nobody.
 void NoScriptHoldsBarsShifted(uint32_t, uint32_t, int32_t) {}
@@ -175,7 +163,6 @@ void InstallShellHooks() {
     InstallSvpImportServices();
     InstallViewEventConsumers();
     SetScriptBoundFepQuestion(FepBoundByRunningScript);
-    SetPanelRefreshHook(RefreshDocumentPanels);
     SetNoteLayerLockHook(NoLayerLockedWithoutScripts);
     SetScriptIndexNoticeHooks({NoScriptHoldsBarsShifted, NoScriptHoldsNotesShifted, NoScriptHoldsNotesReordered,
                                NoScriptHoldsNotesSwapped, NoScriptHoldsBarsMoved});

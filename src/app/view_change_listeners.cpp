@@ -18,6 +18,7 @@
 #include "editor/side_panels.h"
 #include "editor/temporal_effect_edit.h"
 #include "editor/view_scroll_range.h"
+#include "gui/gui_panels.h"
 #include "gui/side_panel_refresh.h"
 #include "sounds/palette_notices.h"
 #include "sounds/sounds_panel.h"
@@ -56,6 +57,15 @@ void ShowWaveformOfNote(const DocumentChangeRecord& record) {
     ShowNoteWaveform(note, true);
 }
 
+// A document's request to rebuild the side panels raises the rebuild flags of the panels that show
+// documents, layers and sounds (the Feps, Layers and Sound family panels) and asks for a refresh.
+void RefreshDocumentPanels(const DocumentChangeRecord&) {
+    PanelRebuild.feps = 1;
+    PanelRebuild.layers = 1;
+    PanelRebuild.soundFamily = 1;
+    RefreshPanels(0);
+}
+
 }  // namespace
 
 void InstallViewChangeListeners() {
@@ -76,4 +86,5 @@ void InstallViewChangeListeners() {
     });
     Listen(DocumentChange::WaveformNoteShown, ShowWaveformOfNote);
     Listen(DocumentChange::TemporalEffectEditEnd, [](const DocumentChangeRecord&) { EndTemporalEffectEdit(false); });
+    Listen(DocumentChange::PanelsRefresh, RefreshDocumentPanels);
 }

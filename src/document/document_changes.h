@@ -50,6 +50,31 @@ enum class DocumentChange : uint8_t {
     // A FepList entry whose stem pre-separation runs is being removed with its queued jobs, so the
     // running separation is to be cancelled; fep: the entry's Fep id.
     FepSeparationDropped,
+    // FepList entry fep (value -1) or its FepCut value (0-based) was added. Announced on the main thread only:
+    // the scripts that hear of it run there.
+    FepDocumentAdded,
+    // A FepCut was made whose row of the Feps panel flies in from the editor; fep: the FepCut's Fep id.
+    FepCutFlyIn,
+    // A Sound Palette's Fep or FepCut was renamed, or a FepCut of a built-in palette removed: the palette
+    // checks its selection again; no fields.
+    PaletteDocumentsChanged,
+    // Every FepList entry is about to be removed (a new list begins): the scripts' live FepList objects are
+    // refreshed; no fields.
+    FepListClearing,
+    // The current Fep was unloaded: the background image's texture, made for its track, goes; no fields.
+    CurrentFepUnloaded,
+    // FepList entry fep, which has a video beside it, was renamed: the video window takes the entry's name as
+    // its title.
+    FepVideoRenamed,
+    // A new, empty FepList was begun: the Layers panel marks the current track's first layer to reveal it; no
+    // fields.
+    FepListBegun,
+    // A live recording into input layers is starting: the Layers panel shows its Master row, what the
+    // recording goes to; no fields.
+    InputLayerRecordingArmed,
+    // The Feps, Layers and Sound family panels must be built again at the GUI's next refresh: a document, the
+    // list, a layer or a sound changed; no fields.
+    PanelsRefresh,
 };
 
 // Values of a NoteImagesStale record.
@@ -64,7 +89,7 @@ constexpr int32_t kDocumentReadWhole = 0;
 constexpr int32_t kDocumentReadRestored = 1;
 
 // The last kind: every kind from the first up to it is one a program's root must answer.
-constexpr DocumentChange kLastDocumentChange = DocumentChange::FepSeparationDropped;
+constexpr DocumentChange kLastDocumentChange = DocumentChange::PanelsRefresh;
 
 struct DocumentChangeRecord {
     DocumentChange change = DocumentChange::FepDocumentUnloaded;

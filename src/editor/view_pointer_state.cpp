@@ -3,9 +3,6 @@
 
 #include "editor/pointer_hover.h"
 
-float ViewScrollX = 0.0f;
-float ViewZoomX = 4.0f;
-
 double ViewPointerTime() { return PointerTime; }
 
 double ViewSecondsPerPixel() {

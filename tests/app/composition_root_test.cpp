@@ -24,7 +24,6 @@
 #include "document/note_command_hooks.h"
 #include "document/note_group_display.h"
 #include "document/note_layer_lock.h"
-#include "document/panel_refresh.h"
 #include "document/range_edit_hooks.h"
 #include "document/range_preview_hooks.h"
 #include "document/scale_change.h"
@@ -125,7 +124,6 @@ std::set<Slot> EmptySlots() {
     TABLE(OpenPanelPickerHook, SetOpenPanelPickerHook);
     TABLE(SavePanelPickerHook, SetSavePanelPickerHook);
     TABLE(NoteLayerLockHook, SetNoteLayerLockHook);
-    TABLE(PanelRefreshHook, SetPanelRefreshHook);
     TABLE(EditorMouseDownHook, SetEditorMouseDownHook);
     TABLE(MainViewRedrawHook, SetMainViewRedrawHook);
     TABLE(NoteImageCacheClearHook, SetNoteImageCacheClearHook);

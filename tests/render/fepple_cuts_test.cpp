@@ -11,6 +11,7 @@
 #include "document/note_set.h"
 #include "document/playback_start_time.h"
 #include "document/fep_list_table.h"
+#include "document/fepple_kind.h"
 #include "render/fepple_cuts.h"
 #include "render/playback_render_state.h"
 #include "render/playback_state.h"
