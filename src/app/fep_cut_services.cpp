@@ -78,10 +78,6 @@ void SaveFepListAs(const char16_t* path) {
     FepListSave(path, true);
 }
 
-void SaveStatus() {
-    SaveSessionStatus();
-}
-
 void AddFeppleLayer(uint16_t layerId, int32_t track) { DLAddLayer(layerId, false, track, -1, false); }
 
 bool PromptForText(const char16_t* message, char16_t* text, uint32_t capacity) {
@@ -122,6 +118,7 @@ void InstallFepCutServices() {
     Listen(DocumentChange::PaletteDocumentsChanged,
            [](const DocumentChangeRecord&) { SoundPaletteValidateSelection(); });
     Listen(DocumentChange::FepListClearing, [](const DocumentChangeRecord&) { ScriptRefreshFeplistObjects(); });
+    Listen(DocumentChange::SessionStatusChanged, [](const DocumentChangeRecord&) { SaveSessionStatus(); });
     // The texture is made for the current track, so only the current Fep's unload drops it.
     Listen(DocumentChange::CurrentFepUnloaded, [](const DocumentChangeRecord&) { DeleteBackgroundTexture(); });
     FepCutHooks hooks{};
@@ -136,7 +133,6 @@ void InstallFepCutServices() {
     hooks.askSaveBeforeUnload = AskSaveBeforeUnload;
     hooks.saveProject = SaveProject;
     hooks.saveFepListAs = SaveFepListAs;
-    hooks.saveSessionStatus = SaveStatus;
     hooks.clipboardSourceFepId = ClipboardSourceFepId;
     hooks.unloadTakesDocuments = UnloadTakesDocuments;
     hooks.closeUndoFiles = UndoCloseNoteFiles;

@@ -8,6 +8,8 @@
 // the documents lock, time signatures and the score layout for what they call. Main thread.
 #include "app/shell_hooks.h"
 
+#include <vector>
+
 #include "app/clipboard_services.h"
 #include "app/dialogs/colour_panel.h"
 #include "app/dialogs/file_panels.h"
@@ -34,7 +36,7 @@
 #include "app/view_event_consumers.h"
 #include "app/training_services.h"
 #include "document/note_layer_lock.h"
-#include "document/script_index_notices.h"
+#include "document/document_changes.h"
 #include "editor/drag_action.h"
 #include "editor/editor_mouse_down.h"
 #include "editor/main_view_presence.h"
@@ -107,13 +109,19 @@ MetreGrouping TimeSigMetreGrouping(uint32_t numerator, uint32_t denominator) {
 
 void RebuildScoreBars() { ScoreLayout::Instance().RebuildBars(); }
 
-// Until the scripting module starts (ScriptInstallIndexNotices puts in its handlers then) no script object
+// Until the scripting module starts (ScriptInstallIndexNotices adds its listeners then) no script object
 // holds a note or bar index, so a moved index concerns nobody.
-void NoScriptHoldsBarsShifted(uint32_t, uint32_t, int32_t) {}
-void NoScriptHoldsNotesShifted(uint32_t, uint32_t, int32_t) {}
-void NoScriptHoldsNotesReordered(uint32_t, const uint32_t*, uint32_t) {}
-void NoScriptHoldsNotesSwapped(uint32_t, uint32_t, uint32_t) {}
-void NoScriptHoldsBarsMoved(uint32_t, uint32_t, uint32_t, uint32_t) {}
+std::vector<DocumentChangeListenerId> indexNoticeListeners;
+
+void ListenToIndexNoticesBeforeScripts() {
+    for (const DocumentChangeListenerId id : indexNoticeListeners) StopListeningToDocumentChanges(id);
+    indexNoticeListeners.clear();
+    for (const DocumentChange change :
+         {DocumentChange::BarIndexesShifted, DocumentChange::BarIndexesMoved, DocumentChange::NoteIndexesShifted,
+          DocumentChange::NoteIndexesReordered, DocumentChange::NoteIndexesSwapped}) {
+        indexNoticeListeners.push_back(ListenToDocumentChanges(change, [](const DocumentChangeRecord&) {}));
+    }
+}
 
 // Only running scripts lock layers: until the scripting module starts (ScriptInstallLayerLockAnswer puts in
 // its answer then) no note is on a locked layer.
@@ -164,8 +172,7 @@ void InstallShellHooks() {
     InstallViewEventConsumers();
     SetScriptBoundFepQuestion(FepBoundByRunningScript);
     SetNoteLayerLockHook(NoLayerLockedWithoutScripts);
-    SetScriptIndexNoticeHooks({NoScriptHoldsBarsShifted, NoScriptHoldsNotesShifted, NoScriptHoldsNotesReordered,
-                               NoScriptHoldsNotesSwapped, NoScriptHoldsBarsMoved});
+    ListenToIndexNoticesBeforeScripts();
     SetColourPickerHook(TkPickColour);
     SetOpenPanelPickerHook(TkPickFiles);
     SetSavePanelPickerHook(TkPickSavePath);

@@ -63,10 +63,6 @@ void FepCutServiceSaveFepListAs(const char16_t* path) {
     RequiredHook(installed.saveFepListAs, "FepCutHooks.saveFepListAs")(path);
 }
 
-void FepCutServiceSaveSessionStatus() {
-    RequiredHook(installed.saveSessionStatus, "FepCutHooks.saveSessionStatus")();
-}
-
 bool FepCutServiceUnloadTakesDocuments() {
     return RequiredHook(installed.unloadTakesDocuments, "FepCutHooks.unloadTakesDocuments")();
 }

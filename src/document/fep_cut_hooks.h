@@ -1,5 +1,5 @@
 // The services of higher subsystems that the FepCut operations and the naming of Feps and FepCuts call: the
-// documents lock, entry removal, saving, document loading, the FepList file and the status file; the
+// documents lock, entry removal, saving, document loading and the FepList file; the
 // transport's playing track, the tag menu's texts, the text prompt and, for an unload, the lock choice and the
 // undo files. The document declares them here and calls them through FepCutService*; the shell installs the
 // real services at start-up (SetFepCutHooks); a call while none is installed stops the program. What the
@@ -38,8 +38,6 @@ struct FepCutHooks {
     uint32_t (*clipboardSourceFepId)();
     // Writes the FepList file to path (it becomes the list's path).
     void (*saveFepListAs)(const char16_t* path);
-    // Writes the status file, which records the FepList in use.
-    void (*saveSessionStatus)();
     // Whether an unload of a Fep that is not current takes the documents lock too: a FepScript call
     // runs or no native command is open, and the lock order allows it.
     bool (*unloadTakesDocuments)();
@@ -64,6 +62,5 @@ int32_t FepCutServiceAskSaveBeforeUnload(const char16_t* title, const char16_t* 
 int32_t FepCutServiceSaveProject(const char16_t* path, int32_t fep, int32_t track);
 uint32_t FepCutServiceClipboardSourceFepId();
 void FepCutServiceSaveFepListAs(const char16_t* path);
-void FepCutServiceSaveSessionStatus();
 bool FepCutServiceUnloadTakesDocuments();
 void FepCutServiceCloseUndoFiles(uint32_t fepId);

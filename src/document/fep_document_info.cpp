@@ -223,7 +223,7 @@ bool FepListCreateNamed(char16_t* path) {
     }
     AnnounceDocumentChange({DocumentChange::FepListBegun});
     FepCutServiceSaveFepListAs(FepListPath);
-    FepCutServiceSaveSessionStatus();
+    AnnounceDocumentChange({DocumentChange::SessionStatusChanged});
     return true;
 }
 
@@ -239,6 +239,6 @@ bool FepListRenameInteractive() {
     if (RenameFile(FepListPath, newPath) != nullptr) return false;
     WideCopy(FepListPath, kFepPathCapacity, newPath);
     RequestPanelRefresh();
-    FepCutServiceSaveSessionStatus();
+    AnnounceDocumentChange({DocumentChange::SessionStatusChanged});
     return true;
 }

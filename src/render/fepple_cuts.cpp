@@ -246,7 +246,7 @@ void DLFeppleRememberExpanded(int32_t fep) {
     for (uint32_t i = 0; i < entry->cutCount && !anyFepple; ++i) anyFepple = IsFepple(entry->cuts[i]);
     if (!anyFepple) return;
     FeppleExpandedSetting = (entry->flags & kFepShowCuts) != 0 ? 1 : 0;
-    FepCutServiceSaveSessionStatus();
+    AnnounceDocumentChange({DocumentChange::SessionStatusChanged});
 }
 
 void DLFeppleFinishLoopPass(int32_t track, float t0, float t1) {
@@ -328,7 +328,7 @@ void DLFeppleFinishTrack() {
         return;
     }
     const int32_t track = FeppleTrack;
-    FepCutServiceSaveSessionStatus();
+    AnnounceDocumentChange({DocumentChange::SessionStatusChanged});
     {
         EditLockGuard lock;
         DLNoteList& list = DLTracks[track].noteLists[0];

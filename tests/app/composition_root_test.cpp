@@ -27,7 +27,6 @@
 #include "document/range_edit_hooks.h"
 #include "document/range_preview_hooks.h"
 #include "document/scale_change.h"
-#include "document/script_index_notices.h"
 #include "document/track_command_hooks.h"
 #include "document/unpitched_buffer_hooks.h"
 #include "editor/chord_track.h"
@@ -101,7 +100,6 @@ std::set<Slot> EmptySlots() {
     TABLE(RangeEditHooks, SetRangeEditHooks);
     TABLE(RangePreviewHooks, SetRangePreviewHooks);
     TABLE(ScaleChangeHooks, SetScaleChangeHooks);
-    TABLE(ScriptIndexNoticeHooks, SetScriptIndexNoticeHooks);
     TABLE(TrackCommandHooks, SetTrackCommandHooks);
     TABLE(UnpitchedBufferHooks, SetUnpitchedBufferHooks);
     TABLE(ChordTrackTextServices, SetChordTrackTextServices);
