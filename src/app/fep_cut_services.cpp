@@ -1,13 +1,15 @@
-// The FepCut operations' services (see fep_cut_services.h) and the small adapters from the hook arguments to each
-// service's own call. Relies on storage/fep_list_locks.h, fep_list_selection.h, fep_list_entries.h,
-// fep_list_save.h, fep_list_paths.h, fep_name_kinds.h and fep_naming.h, storage/project_save.h and session_status.h,
+// The FepCut operations' services (see fep_cut_services.h), the small adapters from the hook arguments to each
+// service's own call, and the answers to the FepList's change records (a Fep or FepCut added, unloaded or removed,
+// a FepCut's row flying in, a palette or the whole list changed, the current Fep unloaded). Relies on
+// storage/fep_list_locks.h, fep_list_entries.h, fep_list_save.h, storage/project_save.h and session_status.h,
 // app/shell/text_prompt.h and yes_no_question.h, storage/undo_step_files.h, gui/background_image.h,
 // scripting/host/script_context_state.h, script_api/fep_object_notices.h, scripting/events/builtin_script_calls.h,
-// audio_io/playback/transport.h, render/fepple_cuts.h, document/layer_render_state.h and recognition/layer_changes.h (the
-// layers of a Fepple cut). Main thread.
+// audio_io/playback/transport.h, render/fepple_cuts.h and recognition/layer_changes.h (the layers of a Fepple
+// cut). Main thread.
 #include "app/fep_cut_services.h"
 
 #include <string>
+#include <vector>
 
 #include "app/shell/alert_box.h"
 #include "app/shell/text_prompt.h"
@@ -22,7 +24,6 @@
 #include "gui/side_panel_drawing.h"
 #include "recognition/layer_changes.h"
 #include "render/fepple_cuts.h"
-#include "document/layer_render_state.h"
 #include "script_api/fep_object_notices.h"
 #include "scripting/events/builtin_script_calls.h"
 #include "scripting/host/script_context_state.h"
@@ -77,10 +78,6 @@ void SaveFepListAs(const char16_t* path) {
     FepListSave(path, true);
 }
 
-void SaveStatus() {
-    SaveSessionStatus();
-}
-
 void AddFeppleLayer(uint16_t layerId, int32_t track) { DLAddLayer(layerId, false, track, -1, false); }
 
 bool PromptForText(const char16_t* message, char16_t* text, uint32_t capacity) {
@@ -88,7 +85,9 @@ bool PromptForText(const char16_t* message, char16_t* text, uint32_t capacity) {
 }
 
 // The new FepCut's row of the Feps panel flies in from the editor.
-void StartFepCutFlyIn(uint32_t cutId) { StartPanelEntryFlyIn(kFepsPanelIdentity, cutId); }
+void StartFepCutFlyIn(const DocumentChangeRecord& record) {
+    StartPanelEntryFlyIn(kFepsPanelIdentity, static_cast<uint32_t>(record.fep));
+}
 
 // The live script objects of an unloaded or removed Fep or FepCut follow it.
 void TellScriptsOfUnloadedDocument(const DocumentChangeRecord& record) {
@@ -100,39 +99,43 @@ void TellScriptsOfUnloadedDocument(const DocumentChangeRecord& record) {
 void TellScriptsOfRemovedDocument(const DocumentChangeRecord& record) { ScriptUnregisterFep(record.fep, record.value); }
 
 // The listeners this program's root added, kept so that a second install replaces them.
-DocumentChangeListenerId unloadedListener = 0;
-DocumentChangeListenerId removedListener = 0;
+std::vector<DocumentChangeListenerId> listeners;
+
+void Listen(DocumentChange change, void (*answer)(const DocumentChangeRecord&)) {
+    listeners.push_back(ListenToDocumentChanges(change, answer));
+}
 
 }  // namespace
 
 void InstallFepCutServices() {
-    StopListeningToDocumentChanges(unloadedListener);
-    StopListeningToDocumentChanges(removedListener);
-    unloadedListener = ListenToDocumentChanges(DocumentChange::FepDocumentUnloaded, TellScriptsOfUnloadedDocument);
-    removedListener = ListenToDocumentChanges(DocumentChange::FepDocumentRemoved, TellScriptsOfRemovedDocument);
+    for (const DocumentChangeListenerId id : listeners) StopListeningToDocumentChanges(id);
+    listeners.clear();
+    Listen(DocumentChange::FepDocumentUnloaded, TellScriptsOfUnloadedDocument);
+    Listen(DocumentChange::FepDocumentRemoved, TellScriptsOfRemovedDocument);
+    Listen(DocumentChange::FepDocumentAdded,
+           [](const DocumentChangeRecord& record) { ScriptRegisterFep(record.fep, record.value); });
+    Listen(DocumentChange::FepCutFlyIn, StartFepCutFlyIn);
+    Listen(DocumentChange::PaletteDocumentsChanged,
+           [](const DocumentChangeRecord&) { SoundPaletteValidateSelection(); });
+    Listen(DocumentChange::FepListClearing, [](const DocumentChangeRecord&) { ScriptRefreshFeplistObjects(); });
+    Listen(DocumentChange::SessionStatusChanged, [](const DocumentChangeRecord&) { SaveSessionStatus(); });
+    // The texture is made for the current track, so only the current Fep's unload drops it.
+    Listen(DocumentChange::CurrentFepUnloaded, [](const DocumentChangeRecord&) { DeleteBackgroundTexture(); });
     FepCutHooks hooks{};
     hooks.lockDocumentsAndFepList = LockDocumentsAndFepList;
     hooks.unlockDocumentsAndFepList = UnlockDocumentsAndFepList;
     hooks.removeFep = RemoveFep;
     hooks.saveFepList = SaveFepList;
-    hooks.registerScriptFep = ScriptRegisterFep;
     hooks.playingTrack = DLPlayingTrackIndex;
-    hooks.validatePaletteSelection = [] { SoundPaletteValidateSelection(); };
     hooks.loadEntryDocument = FepListLoadEntryDocument;
     hooks.tagText = NoTagMenuText;
-    hooks.resetLayerRenderState = DLTrackResetLayerRenderState;
     hooks.promptForText = PromptForText;
     hooks.askSaveBeforeUnload = AskSaveBeforeUnload;
     hooks.saveProject = SaveProject;
     hooks.saveFepListAs = SaveFepListAs;
-    hooks.saveSessionStatus = SaveStatus;
-    hooks.refreshScriptFepLists = ScriptRefreshFeplistObjects;
     hooks.clipboardSourceFepId = ClipboardSourceFepId;
-    hooks.keepFepple = DLKeepFepple;
-    hooks.startFlyIn = StartFepCutFlyIn;
     hooks.unloadTakesDocuments = UnloadTakesDocuments;
     hooks.closeUndoFiles = UndoCloseNoteFiles;
-    hooks.releaseBackgroundTexture = DeleteBackgroundTexture;
     SetFepCutHooks(hooks);
     SetFeppleAddLayerHook(AddFeppleLayer);
 }

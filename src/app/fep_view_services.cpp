@@ -1,8 +1,10 @@
 // The services the data model's document code reaches through document/fep_view_hooks.h (see
-// fep_view_services.h): the editing view's zoom and scroll (editor/), the FepList's
-// lookups, files and pruning (storage/), the input's busy test and live input (audio_io/), the video
-// window (app/dialogs/video_window.h) and making a document current (app/activation/). Main thread.
+// fep_view_services.h): the FepList's pruning (storage/), the input's busy test and live input (audio_io/),
+// the video window's seek (app/dialogs/video_window.h) and making a document current (app/activation/); and
+// the answers to the change records that rename the video window and mark the Layers panel. Main thread.
 #include "app/fep_view_services.h"
+
+#include <vector>
 
 #include "app/activation/fep_activation.h"
 #include "app/dialogs/video_window.h"
@@ -10,6 +12,8 @@
 #include "audio_io/capture_counters.h"
 #include "audio_io/input_layers/input_layer_commands.h"
 
+#include "document/document_changes.h"
+#include "document/fep_list_table.h"
 #include "document/fep_view_hooks.h"
 #include "recognition/layer_new_mark.h"
 #include "document/layers_panel_add_list.h"
@@ -21,35 +25,38 @@
 
 namespace {
 
-float ViewZoom() {
-    return ViewZoomX;
-}
-
-float ViewScroll() {
-    return ViewScrollX;
-}
-
 bool InputBusy() {
     return DLCheckInputBusy(1, -1);
 }
 
-void SetInstrumentsMasterFlag() {
-    LayersPanelSetAddListCollapsed(true);
+// The video window is titled after the renamed entry.
+void TitleVideoAfterRename(const DocumentChangeRecord& record) {
+    const FepListEntry* entry = FepListEntryAt(record.fep);
+    if (entry != nullptr) VideoWindowSetTitle(entry->name);
+}
+
+// The listeners this program's root added, kept so that a second install replaces them.
+std::vector<DocumentChangeListenerId> listeners;
+
+void Listen(DocumentChange change, void (*answer)(const DocumentChangeRecord&)) {
+    listeners.push_back(ListenToDocumentChanges(change, answer));
 }
 
 }  // namespace
 
 void InstallFepViewServices() {
     FepViewHooks hooks{};
-    hooks.timeZoom = ViewZoom;
-    hooks.scrollOffset = ViewScroll;
     hooks.pruneMissingFeps = FepListPruneFinished;
     hooks.seekVideo = VideoWindowSeek;
-    hooks.titleVideo = VideoWindowSetTitle;
     hooks.inputBusy = InputBusy;
     hooks.stopLiveInputIfActive = DLStopInputLayersIfActive;
-    hooks.setInstrumentsMasterFlag = SetInstrumentsMasterFlag;
-    hooks.markFirstLayer = [] { LayerRequestReveal(0); };
     hooks.activate = FepActivate;
     SetFepViewHooks(hooks);
+    for (const DocumentChangeListenerId id : listeners) StopListeningToDocumentChanges(id);
+    listeners.clear();
+    Listen(DocumentChange::FepVideoRenamed, TitleVideoAfterRename);
+    Listen(DocumentChange::FepListBegun, [](const DocumentChangeRecord&) { LayerRequestReveal(0); });
+    // The Layers panel's Master row shows what the recording goes to.
+    Listen(DocumentChange::InputLayerRecordingArmed,
+           [](const DocumentChangeRecord&) { LayersPanelSetAddListCollapsed(true); });
 }

@@ -37,8 +37,6 @@
 #include "app/training_services.h"
 #include "document/document_changes.h"
 #include "document/note_layer_lock.h"
-#include "document/panel_refresh.h"
-#include "document/script_index_notices.h"
 #include "editor/drag_action.h"
 #include "editor/editor_mouse_down.h"
 #include "gui/toolkit/main_view_presence.h"
@@ -109,22 +107,19 @@ MetreGrouping TimeSigMetreGrouping(uint32_t numerator, uint32_t denominator) {
     return MetreGrouping{signature.GroupCount(), signature.BeatsPerGroup(), signature.Subdivision()};
 }
 
-// A document's request to rebuild the side panels raises the rebuild flags of the panels that show
-// documents, layers and sounds (the Feps, Layers and Sound family panels) and asks for a refresh.
-void RefreshDocumentPanels() {
-    PanelRebuild.feps = 1;
-    PanelRebuild.layers = 1;
-    PanelRebuild.soundFamily = 1;
-    RefreshPanels(0);
-}
-
-// Until the scripting module starts (ScriptInstallIndexNotices puts in its handlers then) no script object
+// Until the scripting module starts (ScriptInstallIndexNotices adds its listeners then) no script object
 // holds a note or bar index, so a moved index concerns nobody.
-void NoScriptHoldsBarsShifted(uint32_t, uint32_t, int32_t) {}
-void NoScriptHoldsNotesShifted(uint32_t, uint32_t, int32_t) {}
-void NoScriptHoldsNotesReordered(uint32_t, const uint32_t*, uint32_t) {}
-void NoScriptHoldsNotesSwapped(uint32_t, uint32_t, uint32_t) {}
-void NoScriptHoldsBarsMoved(uint32_t, uint32_t, uint32_t, uint32_t) {}
+std::vector<DocumentChangeListenerId> indexNoticeListeners;
+
+void ListenToIndexNoticesBeforeScripts() {
+    for (const DocumentChangeListenerId id : indexNoticeListeners) StopListeningToDocumentChanges(id);
+    indexNoticeListeners.clear();
+    for (const DocumentChange change :
+         {DocumentChange::BarIndexesShifted, DocumentChange::BarIndexesMoved, DocumentChange::NoteIndexesShifted,
+          DocumentChange::NoteIndexesReordered, DocumentChange::NoteIndexesSwapped}) {
+        indexNoticeListeners.push_back(ListenToDocumentChanges(change, [](const DocumentChangeRecord&) {}));
+    }
+}
 
 // Only running scripts lock layers: until the scripting module starts (ScriptInstallLayerLockAnswer puts in
 // its answer then) no note is on a locked layer.
@@ -191,10 +186,8 @@ void InstallShellHooks() {
     InstallSvpImportServices();
     InstallViewEventConsumers();
     SetScriptBoundFepQuestion(FepBoundByRunningScript);
-    SetPanelRefreshHook(RefreshDocumentPanels);
     SetNoteLayerLockHook(NoLayerLockedWithoutScripts);
-    SetScriptIndexNoticeHooks({NoScriptHoldsBarsShifted, NoScriptHoldsNotesShifted, NoScriptHoldsNotesReordered,
-                               NoScriptHoldsNotesSwapped, NoScriptHoldsBarsMoved});
+    ListenToIndexNoticesBeforeScripts();
     SetColourPickerHook(TkPickColour);
     SetOpenPanelPickerHook(TkPickFiles);
     SetSavePanelPickerHook(TkPickSavePath);

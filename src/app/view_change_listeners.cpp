@@ -21,6 +21,7 @@
 #include "editor/side_panels.h"
 #include "editor/temporal_effect_edit.h"
 #include "editor/view_scroll_range.h"
+#include "gui/gui_panels.h"
 #include "gui/main_opengl_view.h"
 #include "gui/side_panel_refresh.h"
 #include "notation/score/score_layout.h"
@@ -69,6 +70,15 @@ void LoopVideoOverRange(const DocumentChangeRecord&) {
     VideoWindowLoop(start, end - start);
 }
 
+// A document's request to rebuild the side panels raises the rebuild flags of the panels that show
+// documents, layers and sounds (the Feps, Layers and Sound family panels) and asks for a refresh.
+void RefreshDocumentPanels(const DocumentChangeRecord&) {
+    PanelRebuild.feps = 1;
+    PanelRebuild.layers = 1;
+    PanelRebuild.soundFamily = 1;
+    RefreshPanels(0);
+}
+
 }  // namespace
 
 void InstallViewChangeListeners() {
@@ -94,4 +104,5 @@ void InstallViewChangeListeners() {
     Listen(DocumentChange::MainViewRedraw, [](const DocumentChangeRecord&) {
         if (QDOpenGLView* view = QDOpenGLView::MainView()) view->setNeedsDisplay();
     });
+    Listen(DocumentChange::PanelsRefresh, RefreshDocumentPanels);
 }

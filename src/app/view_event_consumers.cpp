@@ -4,8 +4,6 @@
 // (scripting/events/event_delivery.h). Main thread.
 #include "app/view_event_consumers.h"
 
-#include "document/edit_gesture.h"
-#include "editor/editor_busy.h"
 #include "editor/editor_mouse_down.h"
 #include "editor/pitch_axis_moves.h"
 #include "editor/pointer_hover.h"
@@ -81,5 +79,4 @@ void InstallViewEventConsumers() {
     services.PitchZoomStep = ZoomPitchAxis;
     services.PitchScrollBy = PitchScrollBy;
     SetViewEventServices(services);
-    SetEditInProgressHook(EditorIsBusy);
 }

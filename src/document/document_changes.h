@@ -64,6 +64,48 @@ enum class DocumentChange : uint8_t {
     // The main view is to be drawn again (an editor mode, the recording state or the credits changed
     // what it shows); nothing while no main view exists; no fields.
     MainViewRedraw,
+    // FepList entry fep (value -1) or its FepCut value (0-based) was added. Announced on the main thread only:
+    // the scripts that hear of it run there.
+    FepDocumentAdded,
+    // A FepCut was made whose row of the Feps panel flies in from the editor; fep: the FepCut's Fep id.
+    FepCutFlyIn,
+    // A Sound Palette's Fep or FepCut was renamed, or a FepCut of a built-in palette removed: the palette
+    // checks its selection again; no fields.
+    PaletteDocumentsChanged,
+    // Every FepList entry is about to be removed (a new list begins): the scripts' live FepList objects are
+    // refreshed; no fields.
+    FepListClearing,
+    // The current Fep was unloaded: the background image's texture, made for its track, goes; no fields.
+    CurrentFepUnloaded,
+    // FepList entry fep, which has a video beside it, was renamed: the video window takes the entry's name as
+    // its title.
+    FepVideoRenamed,
+    // A new, empty FepList was begun: the Layers panel marks the current track's first layer to reveal it; no
+    // fields.
+    FepListBegun,
+    // A live recording into input layers is starting: the Layers panel shows its Master row, what the
+    // recording goes to; no fields.
+    InputLayerRecordingArmed,
+    // The Feps, Layers and Sound family panels must be built again at the GUI's next refresh: a document, the
+    // list, a layer or a sound changed; no fields.
+    PanelsRefresh,
+    // Bar indexes of the Fep whose id is fep moved: count > 0 bars inserted at value, count < 0 the bars
+    // value .. value - count - 1 removed. Announced on the main thread only, like the four below: the
+    // script objects that hold indexes live there.
+    BarIndexesShifted,
+    // Bars value .. value + count - 1 of the Fep whose id is fep moved to to .. to + count - 1.
+    BarIndexesMoved,
+    // Notes of the Fep whose id is fep inserted at value (count > 0) or the notes value .. value - count - 1
+    // removed (count < 0).
+    NoteIndexesShifted,
+    // The notes of the Fep whose id is fep were reordered: indexMap holds the new index of each old one
+    // (count entries).
+    NoteIndexesReordered,
+    // Notes value and to of the Fep whose id is fep traded places.
+    NoteIndexesSwapped,
+    // What the status file records changed (the FepList in use or its name, the Fepples' expanded setting):
+    // the status file is written again; no fields.
+    SessionStatusChanged,
 };
 
 // Values of a NoteImagesStale record.
@@ -78,13 +120,18 @@ constexpr int32_t kDocumentReadWhole = 0;
 constexpr int32_t kDocumentReadRestored = 1;
 
 // The last kind: every kind from the first up to it is one a program's root must answer.
-constexpr DocumentChange kLastDocumentChange = DocumentChange::MainViewRedraw;
+constexpr DocumentChange kLastDocumentChange = DocumentChange::SessionStatusChanged;
 
 struct DocumentChangeRecord {
     DocumentChange change = DocumentChange::FepDocumentUnloaded;
     int32_t track = -1;  // the track concerned; -1 none or every track
     int32_t fep = -1;    // the FepList entry concerned; -1 none
     int32_t value = 0;   // a kind's own number, as its kind says
+    int32_t count = 0;   // how many items a kind concerns, as its kind says
+    int32_t to = 0;      // where a kind's items went, as its kind says
+    // An array the announcer owns, as its kind says: read only while the listeners run, which they do at
+    // once for the kinds that carry one (announced on the main thread only).
+    const uint32_t* indexMap = nullptr;
 };
 
 using DocumentChangeListener = std::function<void(const DocumentChangeRecord&)>;

@@ -31,16 +31,8 @@ void FepCutServiceSaveFepList() {
     RequiredHook(installed.saveFepList, "FepCutHooks.saveFepList")();
 }
 
-void FepCutServiceRegisterScriptFep(int32_t fep, int32_t cut) {
-    RequiredHook(installed.registerScriptFep, "FepCutHooks.registerScriptFep")(fep, cut);
-}
-
 int32_t FepCutServicePlayingTrack() {
     return RequiredHook(installed.playingTrack, "FepCutHooks.playingTrack")();
-}
-
-void FepCutServiceValidatePaletteSelection() {
-    RequiredHook(installed.validatePaletteSelection, "FepCutHooks.validatePaletteSelection")();
 }
 
 bool FepCutServiceLoadEntryDocument(int32_t fep) {
@@ -49,10 +41,6 @@ bool FepCutServiceLoadEntryDocument(int32_t fep) {
 
 const char16_t* FepCutServiceTagText(uint32_t k) {
     return RequiredHook(installed.tagText, "FepCutHooks.tagText")(k);
-}
-
-void FepCutServiceResetLayerRenderState(int32_t track) {
-    RequiredHook(installed.resetLayerRenderState, "FepCutHooks.resetLayerRenderState")(track);
 }
 
 bool FepCutServicePromptForText(const char16_t* message, char16_t* text, uint32_t capacity) {
@@ -75,22 +63,6 @@ void FepCutServiceSaveFepListAs(const char16_t* path) {
     RequiredHook(installed.saveFepListAs, "FepCutHooks.saveFepListAs")(path);
 }
 
-void FepCutServiceSaveSessionStatus() {
-    RequiredHook(installed.saveSessionStatus, "FepCutHooks.saveSessionStatus")();
-}
-
-void FepCutServiceRefreshScriptFepLists() {
-    RequiredHook(installed.refreshScriptFepLists, "FepCutHooks.refreshScriptFepLists")();
-}
-
-void FepCutServiceKeepFepple(int32_t fep, int32_t cut) {
-    RequiredHook(installed.keepFepple, "FepCutHooks.keepFepple")(fep, cut);
-}
-
-void FepCutServiceStartFlyIn(uint32_t cutId) {
-    RequiredHook(installed.startFlyIn, "FepCutHooks.startFlyIn")(cutId);
-}
-
 bool FepCutServiceUnloadTakesDocuments() {
     return RequiredHook(installed.unloadTakesDocuments, "FepCutHooks.unloadTakesDocuments")();
 }
@@ -99,6 +71,3 @@ void FepCutServiceCloseUndoFiles(uint32_t fepId) {
     RequiredHook(installed.closeUndoFiles, "FepCutHooks.closeUndoFiles")(fepId);
 }
 
-void FepCutServiceReleaseBackgroundTexture() {
-    RequiredHook(installed.releaseBackgroundTexture, "FepCutHooks.releaseBackgroundTexture")();
-}

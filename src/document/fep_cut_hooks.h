@@ -1,9 +1,10 @@
 // The services of higher subsystems that the FepCut operations and the naming of Feps and FepCuts call: the
-// documents lock, entry removal, saving, document loading, the FepList file and the status file; the scripting
-// API's registration, the Sound Palette script's selection check, the transport's playing track, the tag menu's texts, the layers' render state, the text
-// prompt and, for an unload, the lock choice, the undo files and the background texture. The document declares them
-// here and calls them through FepCutService*; the shell installs the real services at start-up (SetFepCutHooks); a
-// call while none is installed stops the program. Main thread.
+// documents lock, entry removal, saving, document loading and the FepList file; the
+// transport's playing track, the tag menu's texts, the text prompt and, for an unload, the lock choice and the
+// undo files. The document declares them here and calls them through FepCutService*; the shell installs the
+// real services at start-up (SetFepCutHooks); a call while none is installed stops the program. What the
+// operations only tell (a Fep added, a palette changed, a FepCut's row to fly in) they announce as change
+// records (document/document_changes.h). Main thread.
 #pragma once
 
 #include <cstdint>
@@ -18,18 +19,12 @@ struct FepCutHooks {
     void (*removeFep)(int32_t fep, bool deleteFiles);
     // Saves the FepList file.
     void (*saveFepList)();
-    // Tells the scripting API of a new FepCut.
-    void (*registerScriptFep)(int32_t fep, int32_t cut);
     // The track a preview plays; -1 none.
     int32_t (*playingTrack)();
-    // Asks the Sound Palette script to check its selection again.
-    void (*validatePaletteSelection)();
     // Loads the entry's document.
     bool (*loadEntryDocument)(int32_t fep);
     // The text of item k (0..31) of the FepCut tag menu; null for none.
     const char16_t* (*tagText)(uint32_t k);
-    // Clears the render state of the track's layers and drops its rendering.
-    void (*resetLayerRenderState)(int32_t track);
     // Asks for a line of text under the message: text holds the default on entry and the answer (cut to
     // capacity - 1 units) after OK. False on Cancel.
     bool (*promptForText)(const char16_t* message, char16_t* text, uint32_t capacity);
@@ -43,21 +38,11 @@ struct FepCutHooks {
     uint32_t (*clipboardSourceFepId)();
     // Writes the FepList file to path (it becomes the list's path).
     void (*saveFepListAs)(const char16_t* path);
-    // Writes the status file, which records the FepList in use.
-    void (*saveSessionStatus)();
-    // Refreshes the scripts' live FepList objects.
-    void (*refreshScriptFepLists)();
-    // Keeps the entry's FepCut cut when it is a Fepple not yet kept (named uniquely, marked kept).
-    void (*keepFepple)(int32_t fep, int32_t cut);
-    // Lets the new FepCut with the id fly into its row of the FepList panel.
-    void (*startFlyIn)(uint32_t cutId);
     // Whether an unload of a Fep that is not current takes the documents lock too: a FepScript call
     // runs or no native command is open, and the lock order allows it.
     bool (*unloadTakesDocuments)();
     // Ends and closes the open undo note files of the Fep or FepCut with the id.
     void (*closeUndoFiles)(uint32_t fepId);
-    // Deletes the background image's texture.
-    void (*releaseBackgroundTexture)();
 };
 
 // Installs the services (every member set) and returns the ones they replace.
@@ -69,21 +54,13 @@ void FepCutServiceLockDocuments();
 void FepCutServiceUnlockDocuments();
 void FepCutServiceRemoveFep(int32_t fep, bool deleteFiles);
 void FepCutServiceSaveFepList();
-void FepCutServiceRegisterScriptFep(int32_t fep, int32_t cut);
 int32_t FepCutServicePlayingTrack();
-void FepCutServiceValidatePaletteSelection();
 bool FepCutServiceLoadEntryDocument(int32_t fep);
 const char16_t* FepCutServiceTagText(uint32_t k);
-void FepCutServiceResetLayerRenderState(int32_t track);
 bool FepCutServicePromptForText(const char16_t* message, char16_t* text, uint32_t capacity);
 int32_t FepCutServiceAskSaveBeforeUnload(const char16_t* title, const char16_t* text, bool allowCancel);
 int32_t FepCutServiceSaveProject(const char16_t* path, int32_t fep, int32_t track);
 uint32_t FepCutServiceClipboardSourceFepId();
 void FepCutServiceSaveFepListAs(const char16_t* path);
-void FepCutServiceSaveSessionStatus();
-void FepCutServiceRefreshScriptFepLists();
-void FepCutServiceKeepFepple(int32_t fep, int32_t cut);
-void FepCutServiceStartFlyIn(uint32_t cutId);
 bool FepCutServiceUnloadTakesDocuments();
 void FepCutServiceCloseUndoFiles(uint32_t fepId);
-void FepCutServiceReleaseBackgroundTexture();

@@ -10,6 +10,7 @@
 
 #include "document/bar_count.h"
 #include "document/bar_lines.h"
+#include "document/document_changes.h"
 #include "document/edit_lock.h"
 #include "document/fep_cut_array.h"
 #include "document/fep_cut_hooks.h"
@@ -20,6 +21,8 @@
 #include "document/fep_list_table.h"
 #include "document/fep_name_kinds.h"
 #include "document/fep_reveal_mark.h"
+#include "document/fepple_kind.h"
+#include "document/layer_render_state.h"
 #include "document/fep_view_hooks.h"
 #include "document/note_edit_range.h"
 #include "document/note_set.h"
@@ -36,6 +39,7 @@
 #include "platform/collation.h"
 #include "platform/editor_setting_values.h"
 #include "platform/message_box.h"
+#include "platform/task.h"
 #include "platform/wide_format.h"
 #include "platform/wide_string.h"
 #include "storage/undo_store.h"
@@ -171,7 +175,8 @@ int32_t FepCutAdd(int32_t fep, const char16_t* name, int32_t activate, int32_t* 
     FepCutAssignName(index, newIndex, name, trackless);
     ++entry.cutCount;
     if (activate != 0) FepShowCuts(index, newIndex + 1);
-    FepCutServiceRegisterScriptFep(index, newIndex);
+    // A FepCut made at a loop wrap comes from the mixer's thread, where no script can hear of it.
+    if (IsMainTask()) AnnounceDocumentChange({DocumentChange::FepDocumentAdded, -1, index, newIndex});
     if (cutIndex != nullptr) *cutIndex = newIndex;
     return track;
 }
@@ -256,7 +261,9 @@ void FepCutDelete(int32_t fep, int32_t cutIndex, int32_t quiet) {
     if (entry.currentCut > entry.cutCount) entry.currentCut = 0;
     if (!((flags & kFepCutMadeByScript) != 0 && quiet != 0)) FepListSetChanged(index, true, -1);
     FepCutServiceSaveFepList();
-    if ((flags & kFepCutMadeByScript) == 0 && builtInPalette) FepCutServiceValidatePaletteSelection();
+    if ((flags & kFepCutMadeByScript) == 0 && builtInPalette) {
+        AnnounceDocumentChange({DocumentChange::PaletteDocumentsChanged});
+    }
     FepCutServiceUnlockDocuments();
 }
 
@@ -333,10 +340,11 @@ int32_t FepCutFromSelection() {
         if (copies != kNoteSetNoId && copies != 0) NoteSetRemove(copies);
     }
     DLTrackRecomputeExtent(track);
-    FepCutServiceResetLayerRenderState(track);
+    DLTrackResetLayerRenderState(track);
     FepListEntries[fep].flags |= kFepShowCuts;
     FepListSetChanged(fep, true, cutIndex);
-    FepCutServiceStartFlyIn(FepListEntries[fep].cuts[cutIndex].fepId);
+    AnnounceDocumentChange(
+        {DocumentChange::FepCutFlyIn, -1, static_cast<int32_t>(FepListEntries[fep].cuts[cutIndex].fepId)});
     RequestPanelRefresh();
     return track;
 }
@@ -437,9 +445,9 @@ bool FepCutRenameInteractive(int32_t fep, int32_t cutIndex) {
     if (cut.track >= 0 && static_cast<uint32_t>(cut.track) < DLNumTracks) {
         WideCopy(DLTracks[cut.track].name, kTrackNameUnits, text);
     }
-    FepCutServiceKeepFepple(index, cutIndex);
+    DLKeepFepple(index, cutIndex);
     FepListSetChanged(index, true, cutIndex);
     FepCutServiceSaveFepList();
-    if (FepListEntryIsPalette(index)) FepCutServiceValidatePaletteSelection();
+    if (FepListEntryIsPalette(index)) AnnounceDocumentChange({DocumentChange::PaletteDocumentsChanged});
     return true;
 }

@@ -3,13 +3,13 @@
 
 #include <cstring>
 
+#include "document/document_changes.h"
 #include "document/fep_cut_hooks.h"
 #include "document/fep_display_texts.h"
 #include "document/fep_list_paths.h"
 #include "document/fep_list_table.h"
 #include "document/fep_name_kinds.h"
 #include "document/fep_naming.h"
-#include "document/fep_view_hooks.h"
 #include "document/panel_refresh.h"
 #include "document/track_table.h"
 #include "platform/file_operations.h"
@@ -177,18 +177,18 @@ bool FepRenameInteractive(int32_t fep) {
     FepListEntry& entry = FepListEntries[index];
     WideCopy(entry.documentPath, kFepPathCapacity, newPath);
     WideCopy(entry.name, kFepNameCapacity, name);
-    if (entry.sourceCopyName[0] != 0) FepViewTitleVideo(name);
+    if (entry.sourceCopyName[0] != 0) AnnounceDocumentChange({DocumentChange::FepVideoRenamed, -1, index});
     if (entry.track >= 0 && static_cast<uint32_t>(entry.track) < DLNumTracks) {
         WideCopy(DLTracks[entry.track].name, kTrackNameUnits, name);
     }
     FepCutServiceSaveFepList();
-    if (palette) FepCutServiceValidatePaletteSelection();
+    if (palette) AnnounceDocumentChange({DocumentChange::PaletteDocumentsChanged});
     return true;
 }
 
 void FepListClear() {
     FepCutServiceSaveFepList();
-    FepCutServiceRefreshScriptFepLists();
+    AnnounceDocumentChange({DocumentChange::FepListClearing});
     while (FepListCount > 0) {
         const uint32_t before = FepListCount;
         FepCutServiceRemoveFep(0, false);
@@ -221,9 +221,9 @@ bool FepListCreateNamed(char16_t* path) {
         }
         WideCopy(path, kFepPathCapacity, FepListPath);
     }
-    FepViewMarkFirstLayer();
+    AnnounceDocumentChange({DocumentChange::FepListBegun});
     FepCutServiceSaveFepListAs(FepListPath);
-    FepCutServiceSaveSessionStatus();
+    AnnounceDocumentChange({DocumentChange::SessionStatusChanged});
     return true;
 }
 
@@ -239,6 +239,6 @@ bool FepListRenameInteractive() {
     if (RenameFile(FepListPath, newPath) != nullptr) return false;
     WideCopy(FepListPath, kFepPathCapacity, newPath);
     RequestPanelRefresh();
-    FepCutServiceSaveSessionStatus();
+    AnnounceDocumentChange({DocumentChange::SessionStatusChanged});
     return true;
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "document/document_changes.h"
 #include "document/fep_list_marks.h"
 #include "document/fep_list_mutexes.h"
 #include "document/fep_list_paths.h"
@@ -279,7 +280,7 @@ int32_t FepUnload(int32_t fep, int32_t noQuestion, int32_t allowCancel) {
             prune = !FepDocumentFileExists(fep);
         }
         // The texture is the current track's: only an unloaded current Fep's goes.
-        if (wasCurrent) FepCutServiceReleaseBackgroundTexture();
+        if (wasCurrent) AnnounceDocumentChange({DocumentChange::CurrentFepUnloaded});
     }
     // Pruning removes entries under the documents lock, which ranks before the FepList lock held above.
     if (prune) FepViewPruneMissingFeps();
@@ -428,6 +429,6 @@ int32_t FepCreate(const char16_t* path, int32_t activate, int32_t quiet, int32_t
     if (activate != 0) FepViewActivate(index, -1, quiet);
     if (quiet == 0) FepMarkModified(index, -1);
     FepCutServiceSaveFepList();
-    FepCutServiceRegisterScriptFep(index, -1);
+    AnnounceDocumentChange({DocumentChange::FepDocumentAdded, -1, index, -1});
     return index;
 }

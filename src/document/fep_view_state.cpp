@@ -6,12 +6,12 @@
 #include "document/edit_lock.h"
 #include "document/fep_list_queries.h"
 #include "document/fep_list_table.h"
-#include "document/fep_view_hooks.h"
 #include "document/track_extent.h"
 #include "document/track_owner.h"
 #include "document/track_table.h"
 #include "document/track_tempo.h"
 #include "document/fep_list_selection.h"
+#include "document/view_ranges.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ bool ViewFields(int32_t fep, int32_t cutNumber, float** start, float** scale) {
 }
 
 float PixelsPerSecond() {
-    return FepViewTimeZoom() * 32.0f;
+    return ViewZoomX * 32.0f;
 }
 
 }  // namespace
@@ -67,7 +67,7 @@ void FepStoreViewState(uint32_t keepSelection) {
     }
     const float pixelsPerSecond = PixelsPerSecond();
     if (pixelsPerSecond <= 0.0f) return;
-    const float start = FepViewScrollOffset() / pixelsPerSecond;
+    const float start = ViewScrollX / pixelsPerSecond;
     if (cut < 0) {
         entry->viewStart = start;
     } else {

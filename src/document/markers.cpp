@@ -9,10 +9,10 @@
 #include "document/bar_ranges.h"
 #include "document/document_changes.h"
 #include "document/fep_cut_hooks.h"
-#include "document/fep_view_hooks.h"
 #include "document/note_command_hooks.h"
 #include "document/track_command_hooks.h"
 #include "document/track_table.h"
+#include "document/view_ranges.h"
 #include "platform/message_box.h"
 
 namespace {
@@ -131,9 +131,9 @@ void MarkerAddAt(float time) {
 float MarkerGoTo(int32_t direction) {
     const DLTrack* record = DLTrackRecord(-1);
     if (record == nullptr || record->markerCount == 0) return -1.0f;
-    const float pixelsPerSecond = FepViewTimeZoom() * 32.0f;
+    const float pixelsPerSecond = ViewZoomX * 32.0f;
     if (!(pixelsPerSecond > 0.0f)) return -1.0f;
-    const float left = FepViewScrollOffset() / pixelsPerSecond;
+    const float left = ViewScrollX / pixelsPerSecond;
     float target = -1.0f;
     if (direction < 0) {
         for (uint16_t i = 0; i < record->markerCount; ++i) {
@@ -151,5 +151,5 @@ float MarkerGoTo(int32_t direction) {
     }
     if (target < 0.0f) return -1.0f;
     NoteCommandScrollToTime(target, target);
-    return FepViewScrollOffset();
+    return ViewScrollX;
 }

@@ -1,20 +1,6 @@
-// The panel refresh request and its hook. See document/panel_refresh.h. Main thread.
+// The panel refresh request. See document/panel_refresh.h. Main thread.
 #include "document/panel_refresh.h"
 
-#include "platform/required_hook.h"
+#include "document/document_changes.h"
 
-namespace {
-
-PanelRefreshHook refreshHook = nullptr;
-
-}  // namespace
-
-void RequestPanelRefresh() {
-    RequiredHook(refreshHook, "PanelRefreshHook")();
-}
-
-PanelRefreshHook SetPanelRefreshHook(PanelRefreshHook hook) {
-    PanelRefreshHook previous = refreshHook;
-    refreshHook = hook;
-    return previous;
-}
+void RequestPanelRefresh() { AnnounceDocumentChange({DocumentChange::PanelsRefresh}); }

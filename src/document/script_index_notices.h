@@ -1,10 +1,9 @@
 // Notices to the live script objects that hold note and bar indexes of a Fep: the document model
 // calls these after it inserts, removes, swaps or renumbers notes or bars, so that a script's Note,
-// Bar and range objects keep naming the same items. The document declares the notices and passes each
-// to the installed handler (SetScriptIndexNoticeHooks): the program's composition root installs handlers
-// that tell nobody, as no script object exists before the scripting module starts, and the scripting
-// layer puts in its own when it starts. A notice while none is installed stops the program. Main thread;
-// the scripting layer's handlers take the interpreter lock and do nothing off the main thread.
+// Bar and range objects keep naming the same items. Each notice is a change record
+// (document/document_changes.h: BarIndexesShifted, BarIndexesMoved, NoteIndexesShifted,
+// NoteIndexesReordered, NoteIndexesSwapped) that the scripting layer answers once it has started; off the
+// main thread a notice is dropped, as the script objects live there.
 #pragma once
 
 #include <cstdint>
@@ -30,15 +29,3 @@ void ScriptFepNotesReordered(uint32_t fepId, const uint32_t* oldToNew, uint32_t 
 // Note indexes a and b swapped in the Fep's live script objects; only outside fepping and on the
 // main thread.
 void ScriptFepNotesSwapped(uint32_t fepId, uint32_t a, uint32_t b);
-
-// The handlers of the notices above, with the same arguments.
-struct ScriptIndexNoticeHooks {
-    void (*barsShifted)(uint32_t fepId, uint32_t position, int32_t count);
-    void (*notesShifted)(uint32_t fepId, uint32_t position, int32_t count);
-    void (*notesReordered)(uint32_t fepId, const uint32_t* oldToNew, uint32_t count);
-    void (*notesSwapped)(uint32_t fepId, uint32_t a, uint32_t b);
-    void (*barsMoved)(uint32_t fepId, uint32_t from, uint32_t to, uint32_t count);
-};
-// Installs the handlers (all null, the default: every notice is dropped) and returns the ones they
-// replace. Start-up, main thread.
-ScriptIndexNoticeHooks SetScriptIndexNoticeHooks(ScriptIndexNoticeHooks hooks);

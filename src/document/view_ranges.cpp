@@ -1,4 +1,4 @@
-// The editing view's frequency and pitch ranges (see view_ranges.h).
+// The editing view's ranges, scroll and zoom (see view_ranges.h).
 #include "document/view_ranges.h"
 
 namespace {
@@ -15,6 +15,9 @@ float ViewFreqRange[2] = {kStartFreqRange[0], kStartFreqRange[1]};
 float ViewPitchRange[2] = {24.0f, 97.0f};
 
 float ViewTimeRange[2] = {0.0f, 0.0f};
+
+float ViewScrollX = 0.0f;
+float ViewZoomX = 4.0f;
 
 void ViewStartFrequencyRange(float* low, float* high) {
     *low = kStartFreqRange[0];

@@ -1,6 +1,7 @@
-// The editing view's frequency and pitch ranges: the whole extent of the pitch axis and its visible
-// part, each as two frequencies (Hz) with the matching pitch numbers. The analysis writes them when a
-// track's frequency range is set; the view reads them when it lays out the pitch axis.
+// The editing view's ranges: the whole extent of the pitch axis and its visible part, each as two
+// frequencies (Hz) with the matching pitch numbers, the visible time range, and the time axis's scroll and
+// zoom. The analysis writes the frequency ranges when a track's frequency range is set; the view writes the
+// rest and reads them all when it lays out its axes; a Fep keeps its view start and zoom from them.
 // Main-thread state.
 #pragma once
 
@@ -20,3 +21,8 @@ void ViewStartFrequencyRange(float* low, float* high);
 // The visible time range of the current track in seconds, start and end; both 0 when nothing is shown.
 // Each main-view frame writes it (gui/frame_drawing.cpp); everything else reads it.
 extern float ViewTimeRange[2];
+
+// The time axis: a time t lies at pixel MainAreaLeft(false) + t x ViewZoomX x 32 - ViewScrollX
+// (editor/view_time_axis.h). Written by the view's input handlers and the smooth scroll and zoom.
+extern float ViewScrollX;    // pixels from time 0 to the note area's left edge, 0 .. ViewScrollMaxX; 0 at start
+extern float ViewZoomX;      // horizontal zoom: one second is ViewZoomX x 32 pixels; 4.0 at start

@@ -3,8 +3,6 @@
 
 #include "editor/pointer_hover.h"
 
-float ViewScrollX = 0.0f;
-float ViewZoomX = 4.0f;
 int32_t MainAreaLeftX = 0;
 
 double ViewPointerTime() { return PointerTime; }

@@ -1,14 +1,12 @@
-// The editing view's horizontal axis state: how far the view is scrolled, where the main area begins
-// and the horizontal zoom. A time t lies at pixel MainAreaLeft(false) + t x ViewZoomX x 32 - ViewScrollX
-// (editor/view_time_axis.h). Written by the view's input handlers and the smooth scroll and zoom; the
-// main area's left edge follows the side panels' layout; the document storage keeps some of them.
-// Main thread.
+// The editing view's horizontal axis state: how far the view is scrolled and the horizontal zoom (kept
+// with the document's view ranges, document/view_ranges.h), where the main area begins and the time under
+// the pointer. A time t lies at pixel MainAreaLeft(false) + t x ViewZoomX x 32 - ViewScrollX
+// (editor/view_time_axis.h). The main area's left edge follows the side panels' layout. Main thread.
 #pragma once
 
 #include <cstdint>
 
-extern float ViewScrollX;    // pixels from time 0 to the note area's left edge, 0 .. ViewScrollMaxX; 0 at start
-extern float ViewZoomX;      // horizontal zoom: one second is ViewZoomX x 32 pixels; 4.0 at start
+#include "document/view_ranges.h"
 
 // The x (view points) where the note area begins, or with withScroll where time 0 of the time axis lies:
 // the keyboard strip's width (12, 42 or 64), less the scroll with withScroll, truncated, + 9, then for

@@ -5,7 +5,7 @@
 
 #include "app/activation/fep_activation.h"
 #include "document/edit_lock.h"
-#include "document/fep_cut_hooks.h"
+#include "document/fepple_kind.h"
 #include "document/fep_list_move.h"
 #include "document/fep_loading.h"
 #include "document/fep_name_kinds.h"
@@ -226,7 +226,7 @@ int32_t FepListPanelRowEvent(int32_t x, int32_t y, bool secondClick, bool second
         case kFepCodeFeppleIcon:
             if (cut < 0) return 1;
             LockFepList();
-            FepCutServiceKeepFepple(index, cut);
+            DLKeepFepple(index, cut);
             ReleaseMutex(&FepListMutex);
             RequestPanelRefresh();
             return 1;

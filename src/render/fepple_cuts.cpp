@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "document/bar_lines.h"
+#include "document/document_changes.h"
 #include "document/edit_lock.h"
 #include "document/fep_cut_hooks.h"
 #include "document/fep_cuts.h"
@@ -39,9 +40,6 @@ uint8_t FeppleExpandedSetting = 0;
 int32_t FeppleTrack = -1;
 
 namespace {
-
-// Units a kept Fepple's name keeps at most.
-constexpr uint32_t kKeptNameLength = 123;
 
 bool IsFepple(const FepCutEntry& cut) { return (cut.flags & kFepCutKindMask) == kFepCutKindFepple; }
 
@@ -231,19 +229,6 @@ void DLDeleteFeppleCutsFrom(int32_t track, uint16_t firstNumber) {
 
 void DLDeleteFeppleCuts(int32_t track) { DLDeleteFeppleCutsFrom(track, 0); }
 
-void DLKeepFepple(int32_t fep, int32_t cut) {
-    FepCutEntry* record = fep >= 0 && cut >= 0 ? FepListCutAt(fep, cut) : nullptr;
-    if (record == nullptr || (record->flags & 56) != kFepCutKindFepple) return;
-    char16_t name[kFepCutNameCapacity];
-    std::memcpy(name, record->name, sizeof name);
-    name[kKeptNameLength] = 0;
-    FepCutAssignName(fep, cut, name, 0);
-    record->flags = static_cast<uint16_t>(record->flags | kFepCutFeppleKept);
-    FepCutServiceSaveFepList();
-    const FepListEntry* entry = FepListEntryAt(fep);
-    if (entry != nullptr) DLTrackSetModified(entry->track, 1);
-}
-
 namespace {
 void FinishLoopPass(int32_t track, float t0, float t1, bool listLocked);
 }  // namespace
@@ -261,7 +246,7 @@ void DLFeppleRememberExpanded(int32_t fep) {
     for (uint32_t i = 0; i < entry->cutCount && !anyFepple; ++i) anyFepple = IsFepple(entry->cuts[i]);
     if (!anyFepple) return;
     FeppleExpandedSetting = (entry->flags & kFepShowCuts) != 0 ? 1 : 0;
-    FepCutServiceSaveSessionStatus();
+    AnnounceDocumentChange({DocumentChange::SessionStatusChanged});
 }
 
 void DLFeppleFinishLoopPass(int32_t track, float t0, float t1) {
@@ -328,7 +313,7 @@ void FinishLoopPass(int32_t track, float t0, float t1, bool listLocked) {    if 
     }
     if (atEnd && found >= 0 && entry != nullptr) {
         FeppleTrack = entry->cuts[found].track;
-        FepCutServiceStartFlyIn(entry->cuts[found].fepId);
+        AnnounceDocumentChange({DocumentChange::FepCutFlyIn, -1, static_cast<int32_t>(entry->cuts[found].fepId)});
     }
     DLFeppleItemsFree();
     DLReleasePlayedRenderBodies(t1, t1);
@@ -343,7 +328,7 @@ void DLFeppleFinishTrack() {
         return;
     }
     const int32_t track = FeppleTrack;
-    FepCutServiceSaveSessionStatus();
+    AnnounceDocumentChange({DocumentChange::SessionStatusChanged});
     {
         EditLockGuard lock;
         DLNoteList& list = DLTracks[track].noteLists[0];

@@ -12,10 +12,6 @@
 
 #include "document/fepple_kind.h"
 
-// Bits of FepCutEntry::flags a Fepple uses beside its kind (kFepCutKindFepple in document/fep_cuts.h).
-constexpr uint16_t kFepCutFeppleKept = 0x10;     // kept by the user: its kind bits read 24, no Fepple
-constexpr uint16_t kFepCutFeppleAtWrap = 0x20;   // made at a loop wrap, cleared when the pass ends
-
 // The English ordinal suffix of n: "th" for 4 to 20, else "rd", "nd" or "st" by the last digit, "th"
 // for the rest.
 const char16_t* OrdinalSuffix(uint32_t n);
@@ -35,11 +31,6 @@ void DLDeleteFeppleCutsFrom(int32_t track, uint16_t firstNumber);
 
 // Deletes every Fepple cut of the Fep that owns the track (-1 = current); project saving calls it.
 void DLDeleteFeppleCuts(int32_t track);
-
-// Keeps a Fepple cut that is neither kept nor made at a wrap (flags & 56 = 8): its name is cut to 123
-// characters and stored again (FepCutAssignName), the kept flag is set, the FepList saved and the Fep's
-// track marked changed. Nothing for any other cut or a bad index.
-void DLKeepFepple(int32_t fep, int32_t cut);
 
 // Whether a new Fepple cut shows its Fep's cuts expanded in the side panel.
 // The status file keeps it (its FepCuts-expanded byte) from one run to the next.

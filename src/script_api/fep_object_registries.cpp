@@ -5,10 +5,11 @@
 #include "script_api/fep_object_registries.h"
 
 #include <utility>
+#include <vector>
 
+#include "document/document_changes.h"
 #include "document/input_activity.h"
 #include "document/note_visibility.h"
-#include "document/script_index_notices.h"
 #include "document/track_table.h"
 #include "platform/task.h"
 #include "script_api/fep_list_types.h"
@@ -136,6 +137,9 @@ void BarsMoved(uint32_t fepId, uint32_t from, uint32_t to, uint32_t count) {
     Py_DECREF(fep);
 }
 
+// The listeners ScriptInstallIndexNotices added, kept so that a second install replaces them.
+std::vector<DocumentChangeListenerId> indexListeners;
+
 }  // namespace
 
 bool ScriptFepRegisterNote(FepObject* fep, PyObject* note) {
@@ -217,11 +221,26 @@ void ScriptFepNotesRestored(uint32_t fepId, const UndoNoteMapEntry* map, uint32_
 }
 
 void ScriptInstallIndexNotices() {
-    ScriptIndexNoticeHooks hooks{};
-    hooks.barsShifted = BarsShifted;
-    hooks.notesShifted = NotesShifted;
-    hooks.notesReordered = NotesReordered;
-    hooks.notesSwapped = NotesSwapped;
-    hooks.barsMoved = BarsMoved;
-    SetScriptIndexNoticeHooks(hooks);
+    for (const DocumentChangeListenerId id : indexListeners) StopListeningToDocumentChanges(id);
+    indexListeners.clear();
+    const auto listen = [](DocumentChange change, void (*answer)(const DocumentChangeRecord&)) {
+        indexListeners.push_back(ListenToDocumentChanges(change, answer));
+    };
+    listen(DocumentChange::BarIndexesShifted, [](const DocumentChangeRecord& record) {
+        BarsShifted(static_cast<uint32_t>(record.fep), static_cast<uint32_t>(record.value), record.count);
+    });
+    listen(DocumentChange::BarIndexesMoved, [](const DocumentChangeRecord& record) {
+        BarsMoved(static_cast<uint32_t>(record.fep), static_cast<uint32_t>(record.value),
+                  static_cast<uint32_t>(record.to), static_cast<uint32_t>(record.count));
+    });
+    listen(DocumentChange::NoteIndexesShifted, [](const DocumentChangeRecord& record) {
+        NotesShifted(static_cast<uint32_t>(record.fep), static_cast<uint32_t>(record.value), record.count);
+    });
+    listen(DocumentChange::NoteIndexesReordered, [](const DocumentChangeRecord& record) {
+        NotesReordered(static_cast<uint32_t>(record.fep), record.indexMap, static_cast<uint32_t>(record.count));
+    });
+    listen(DocumentChange::NoteIndexesSwapped, [](const DocumentChangeRecord& record) {
+        NotesSwapped(static_cast<uint32_t>(record.fep), static_cast<uint32_t>(record.value),
+                     static_cast<uint32_t>(record.to));
+    });
 }

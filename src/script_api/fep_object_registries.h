@@ -1,8 +1,8 @@
 // The registries of a quendal.Fep object and the model's notices that keep them true: the Fep object files
 // the live Note and Bar objects of its Fep by index and lists its NoteGroups, BarRanges and FepcutGroups;
 // after notes or bars of its track are inserted, removed, swapped, re-sorted, restored by undo or moved,
-// the registries are re-keyed and the objects' own indexes follow. The document model reaches the notices
-// through the hooks of document/script_index_notices.h, which ScriptInstallIndexNotices installs; the
+// the registries are re-keyed and the objects' own indexes follow. The document model announces the notices
+// as change records (document/script_index_notices.h), which ScriptInstallIndexNotices listens to; the
 // undo store calls ScriptFepNotesRestored (script_api/undo_script_notices.h). Main thread; the notices
 // take the interpreter lock themselves and never raise.
 #pragma once
@@ -36,6 +36,7 @@ void ScriptFepCutsChanged(FepObject* fep, int32_t cut, bool removed);
 void ScriptFepRebuildNoteRegistry(FepObject* fep, const uint32_t* oldToNew, const UndoNoteMapEntry* records,
                                   uint32_t count);
 
-// Installs the handlers of the document's index notices (ScriptFepNotesShifted, ScriptFepNotesSwapped,
-// ScriptFepNotesReordered, ScriptShiftBarIndices, ScriptFepBarsMoved). Start-up, main thread.
+// Listens to the document's index notices (ScriptFepNotesShifted, ScriptFepNotesSwapped,
+// ScriptFepNotesReordered, ScriptShiftBarIndices, ScriptFepBarsMoved), replacing what an earlier call added.
+// Start-up of the scripting module, main thread.
 void ScriptInstallIndexNotices();

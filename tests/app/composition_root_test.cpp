@@ -18,17 +18,14 @@
 #include "app/session_status_services.h"
 #include "app/shell_hooks.h"
 #include "document/document_changes.h"
-#include "document/edit_gesture.h"
 #include "document/fep_cut_hooks.h"
 #include "document/fep_view_hooks.h"
 #include "document/harmonic_transfer_hooks.h"
 #include "document/note_command_hooks.h"
 #include "document/note_group_display.h"
 #include "document/note_layer_lock.h"
-#include "document/panel_refresh.h"
 #include "document/range_edit_hooks.h"
 #include "document/scale_change.h"
-#include "document/script_index_notices.h"
 #include "document/track_command_hooks.h"
 #include "document/unpitched_buffer_hooks.h"
 #include "editor/chord_track.h"
@@ -100,7 +97,6 @@ std::set<Slot> EmptySlots() {
     TABLE(NoteGroupDisplayHooks, SetNoteGroupDisplayHooks);
     TABLE(RangeEditHooks, SetRangeEditHooks);
     TABLE(ScaleChangeHooks, SetScaleChangeHooks);
-    TABLE(ScriptIndexNoticeHooks, SetScriptIndexNoticeHooks);
     TABLE(TrackCommandHooks, SetTrackCommandHooks);
     TABLE(UnpitchedBufferHooks, SetUnpitchedBufferHooks);
     TABLE(ChordTrackTextServices, SetChordTrackTextServices);
@@ -122,9 +118,7 @@ std::set<Slot> EmptySlots() {
     TABLE(ColourPickerHook, SetColourPickerHook);
     TABLE(OpenPanelPickerHook, SetOpenPanelPickerHook);
     TABLE(SavePanelPickerHook, SetSavePanelPickerHook);
-    TABLE(EditInProgressHook, SetEditInProgressHook);
     TABLE(NoteLayerLockHook, SetNoteLayerLockHook);
-    TABLE(PanelRefreshHook, SetPanelRefreshHook);
     TABLE(EditorMouseDownHook, SetEditorMouseDownHook);
     TABLE(NoteImageCacheClearHook, SetNoteImageCacheClearHook);
     TABLE(NoteWaveformHook, SetNoteWaveformHook);

@@ -29,6 +29,7 @@
 #include "platform/clocks.h"
 #include "platform/main_queue.h"
 #include "support/scoped_hook.h"
+#include "support/watched_changes.h"
 
 namespace {
 
@@ -135,15 +136,13 @@ TEST_F(InputLayerRecordingTest, InputLayerModeKeepsItsFlagAndGivesWayToMidiLearn
 }
 
 TEST_F(InputLayerRecordingTest, APlayAlongTakeRecordsIntoTheBoundLayerAndLeavesNothingBehind) {
-    static int masterMarked = 0;
-    masterMarked = 0;
+    const WatchedChanges masterMarked(DocumentChange::InputLayerRecordingArmed);
     FepViewHooks hooks = InstalledHook(SetFepViewHooks);
     hooks.activate = FepActivate;
-    hooks.setInstrumentsMasterFlag = [] { ++masterMarked; };
     const FepViewHooks saved = SetFepViewHooks(hooks);
     ASSERT_EQ(DLRecordInputLayers(), 1);
     SetFepViewHooks(saved);
-    EXPECT_EQ(masterMarked, 1) << "the record command did not mark the Layers panel's Master row";
+    EXPECT_EQ(masterMarked.Count(), 1u) << "the record command did not mark the Layers panel's Master row";
     EXPECT_EQ(InputLayerTrack, track) << "the current track was not armed";
     EXPECT_EQ(FirstLiveNoteIndex, 0);
     EXPECT_EQ(PlayingAlong, 1) << "a take over a running playback plays along";

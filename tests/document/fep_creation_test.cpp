@@ -16,22 +16,14 @@
 #include "document/fep_naming.h"
 #include "support/scoped_hook.h"
 #include "support/test_files.h"
+#include "support/watched_changes.h"
 
 namespace {
-
-int32_t registered = 0;
-
-FepCutHooks CreationHooks() {
-    FepCutHooks hooks = InstalledHook(SetFepCutHooks);
-    hooks.registerScriptFep = [](int32_t, int32_t) { ++registered; };
-    return hooks;
-}
 
 class FepCreation : public FepOwnedTrackFixture {
 protected:
     void SetUp() override {
         FepOwnedTrackFixture::SetUp();
-        registered = 0;
         CurrentFep = -1;
     }
     static std::u16string Name(int32_t fep) { return FepListEntries[fep].name; }
@@ -40,7 +32,7 @@ protected:
         return path.substr(path.rfind(u'/') + 1);
     }
 
-    ScopedHook<FepCutHooks> hooks_{SetFepCutHooks, CreationHooks()};
+    WatchedChanges added_{DocumentChange::FepDocumentAdded};
     ScopedHook<FepViewHooks> view_{SetFepViewHooks, [] {
         FepViewHooks hooks = InstalledHook(SetFepViewHooks);
         hooks.activate = FepActivate;
@@ -60,7 +52,7 @@ TEST_F(FepCreation, NewFepsGetUniqueNamesAndAnEmptyBar) {
     EXPECT_EQ(DLTracks[track].barCount, 1u) << "the new Fep does not have one bar";
     EXPECT_EQ(DLTracks[track].noteLists[0].count, 0u) << "the new Fep is not empty";
     EXPECT_EQ(CurrentFep, second) << "the new Fep was not made current";
-    EXPECT_EQ(registered, 2) << "the scripts were not told of each new Fep";
+    EXPECT_EQ(added_.Count(), 2u) << "the scripts were not told of each new Fep";
 }
 
 TEST_F(FepCreation, APathNamesTheFepAndQuietCreationRefusesAnExistingFile) {
@@ -97,7 +89,7 @@ TEST_F(FepCreation, SaveNowWritesTheNewDocumentAndClearsItsMarksOnlyWhenWritten)
         SCOPED_TRACE(result == 1 ? "the write succeeds" : "the write fails");
         written.clear();
         saveResult = result;
-        FepCutHooks hooks = CreationHooks();
+        FepCutHooks hooks = InstalledHook(SetFepCutHooks);
         // The entry carries a changed mark into the write, so a clear after it shows.
         hooks.saveProject = [](const char16_t* path, int32_t fep, int32_t track) {
             written.push_back({path, fep, track});

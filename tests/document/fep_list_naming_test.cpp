@@ -15,12 +15,12 @@
 #include "support/scoped_hook.h"
 #include "support/shown_messages.h"
 #include "support/test_files.h"
+#include "support/watched_changes.h"
 
 namespace {
 
 std::deque<std::u16string> replies;  // "" answers Cancel
 std::vector<std::u16string> savedTo;
-int32_t statusSaves = 0;
 
 FepCutHooks ListHooks() {
     FepCutHooks hooks = InstalledHook(SetFepCutHooks);
@@ -33,7 +33,6 @@ FepCutHooks ListHooks() {
     };
     hooks.saveFepListAs = [](const char16_t* path) { savedTo.push_back(path); };
     hooks.saveFepList = [] { savedTo.push_back(u"(the list in use)"); };
-    hooks.saveSessionStatus = [] { ++statusSaves; };
     hooks.removeFep = [](int32_t, bool) {
         for (uint32_t i = 0; i + 1 < FepListCount; ++i) FepListEntries[i] = FepListEntries[i + 1];
         --FepListCount;
@@ -47,7 +46,7 @@ protected:
         FepOwnedTrackFixture::SetUp();
         replies.clear();
         savedTo.clear();
-        statusSaves = 0;
+        statusSaves_.Clear();
         InstallShownMessageRecorder();
         ClearShownMessages();
         ASSERT_TRUE(MakeFepList(-1));
@@ -55,6 +54,7 @@ protected:
     static std::u16string FileOf(const std::u16string& path) { return path.substr(path.rfind(u'/') + 1); }
 
     ScopedHook<FepCutHooks> hooks_{SetFepCutHooks, ListHooks()};
+    WatchedChanges statusSaves_{DocumentChange::SessionStatusChanged};
 };
 
 TEST_F(FepListNaming, ANewListTakesANameOfAtMost63Characters) {
@@ -68,7 +68,7 @@ TEST_F(FepListNaming, ANewListTakesANameOfAtMost63Characters) {
     EXPECT_EQ(savedTo.front(), u"(the list in use)") << "the old list was not saved first";
     EXPECT_EQ(FileOf(savedTo.back()), std::u16string(63, u'y') + u".feplist") << "the new file is not the name";
     EXPECT_EQ(std::u16string(FepListPath), savedTo.back()) << "the new file is not the list in use";
-    EXPECT_EQ(statusSaves, 1) << "the status file was not written";
+    EXPECT_EQ(statusSaves_.Count(), 1u) << "the status file was not written";
 
     replies = {u""};
     EXPECT_FALSE(FepListCreateNamed(nullptr)) << "a cancelled prompt started a list";

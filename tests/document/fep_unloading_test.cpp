@@ -19,6 +19,7 @@
 #include "platform/file_operations.h"
 #include "support/scoped_hook.h"
 #include "support/test_files.h"
+#include "support/watched_changes.h"
 
 namespace {
 
@@ -30,7 +31,6 @@ struct Answers {
     int32_t playing = -1;     // the previewed track
     uint32_t clipboardFep = 0;
     std::vector<uint32_t> undoClosed;  // the ids whose undo files were closed
-    int32_t texturesReleased = 0;
     bool takeDocuments = false;        // what the unload's lock choice answers
     int32_t documentLocks = 0;
 };
@@ -50,7 +50,6 @@ FepCutHooks UnloadHooks() {
     hooks.playingTrack = [] { return unloadAnswers.playing; };
     hooks.clipboardSourceFepId = [] { return unloadAnswers.clipboardFep; };
     hooks.closeUndoFiles = [](uint32_t id) { unloadAnswers.undoClosed.push_back(id); };
-    hooks.releaseBackgroundTexture = [] { ++unloadAnswers.texturesReleased; };
     hooks.unloadTakesDocuments = [] { return unloadAnswers.takeDocuments; };
     hooks.lockDocumentsAndFepList = [] { ++unloadAnswers.documentLocks; };
     return hooks;
@@ -174,9 +173,10 @@ TEST_F(FepUnloading, UndoFilesTextureAndLocksOfAnUnload) {
         }
         unloadAnswers = Answers{};
         unloadAnswers.takeDocuments = row.takeDocuments;
+        const WatchedChanges textureDrops(DocumentChange::CurrentFepUnloaded);
         ASSERT_EQ(FepUnload(1, 1, 0), 1);
         EXPECT_EQ(unloadAnswers.undoClosed, std::vector<uint32_t>{77}) << "the Fep's own undo files were not closed";
-        EXPECT_EQ(unloadAnswers.texturesReleased, row.textures) << "the background texture was released wrongly";
+        EXPECT_EQ(textureDrops.Count(), static_cast<size_t>(row.textures)) << "the background texture was released wrongly";
         EXPECT_EQ(unloadAnswers.documentLocks, row.documentLocks) << "the documents lock was chosen wrongly";
     }
 }

@@ -25,24 +25,19 @@
 
 namespace {
 
-// A stand-in editing view: its zoom and scroll are what the test sets.
-float ViewZoomValue = 2.0f;
-float ViewScrollValue = 0.0f;
-float StandInZoom() { return ViewZoomValue; }
-float StandInScroll() { return ViewScrollValue; }
-
 class FepViewValues : public FepOwnedTrackFixture {
 protected:
     void SetUp() override {
         FepOwnedTrackFixture::SetUp();
         for (int32_t i = 0; i < 3; ++i) ASSERT_EQ(AddTrack(FixtureTrack{}), i);
         ASSERT_TRUE(MakeFepList(0, {1, -1}));
-        ViewZoomValue = 2.0f;
-        ViewScrollValue = 0.0f;
+        // The editing view's zoom and scroll are what the test sets.
+        savedZoom_ = ViewZoomX;
+        savedScroll_ = ViewScrollX;
+        ViewZoomX = 2.0f;
+        ViewScrollX = 0.0f;
         FepViewHooks hooks = InstalledHook(SetFepViewHooks);
         hooks.activate = FepActivate;
-        hooks.timeZoom = StandInZoom;
-        hooks.scrollOffset = StandInScroll;
         previous_ = SetFepViewHooks(hooks);
         savedMode_ = EditMode;
         EditMode = kEditModeMoveResize;
@@ -50,6 +45,8 @@ protected:
     void TearDown() override {
         EditMode = savedMode_;
         SetFepViewHooks(previous_);
+        ViewZoomX = savedZoom_;
+        ViewScrollX = savedScroll_;
         FepOwnedTrackFixture::TearDown();
     }
     // Makes the Fep's video file (its source copy) exist, or removes it.
@@ -64,6 +61,8 @@ protected:
     }
     FepViewHooks previous_{};
     uint32_t savedMode_ = 0;
+    float savedZoom_ = 0.0f;
+    float savedScroll_ = 0.0f;
 };
 
 TEST_F(FepViewValues, DocumentsAreNamedByIndexAndCutNumber) {
@@ -105,7 +104,7 @@ TEST_F(FepViewValues, DocumentsAreNamedByIndexAndCutNumber) {
 
 TEST_F(FepViewValues, StoresTheViewStartFromTheScroll) {
     FepListEntries[0].currentCut = 1;
-    ViewScrollValue = 640.0f;  // 10 seconds at zoom 2 (64 pixels a second)
+    ViewScrollX = 640.0f;  // 10 seconds at zoom 2 (64 pixels a second)
     FepStoreViewState(1);
     EXPECT_FLOAT_EQ(FepListEntries[0].cuts[0].viewStart, 10.0f) << "the FepCut shown did not keep its view start";
     EXPECT_EQ(FepListEntries[0].viewStart, 0.0f) << "the Fep's view start changed while a FepCut was shown";

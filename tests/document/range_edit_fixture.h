@@ -21,6 +21,7 @@
 #include "document/track_table.h"
 #include "note_set_fixture.h"
 #include "support/scoped_hook.h"
+#include "support/watched_changes.h"
 
 // One script notice seen by the test double: kind 's' shift, 'm' move.
 struct BarNotice {
@@ -157,8 +158,8 @@ protected:
         RememberBodies();
     }
 
-    // Installs the recording double of the script notices for the length of the test.
-    ScopedHook<ScriptIndexNoticeHooks> notices{SetScriptIndexNoticeHooks, RecordingHooks()};
+    // Records the script bar notices for the length of the test.
+    ScopedChangeListener notices{{DocumentChange::BarIndexesShifted, DocumentChange::BarIndexesMoved}, RecordBarNotice};
 
     int32_t track = -1;
     std::map<uint32_t, std::set<uint32_t>> bodiesOfSet;  // set id -> the body ids its entries named
@@ -167,14 +168,12 @@ protected:
     NoteSet* setB = nullptr;
 
 private:
-    static ScriptIndexNoticeHooks RecordingHooks() {
-        ScriptIndexNoticeHooks hooks = InstalledHook(SetScriptIndexNoticeHooks);
-        hooks.barsShifted = [](uint32_t, uint32_t position, int32_t count) {
-            RecordedBarNotices().push_back({'s', position, count, 0});
-        };
-        hooks.barsMoved = [](uint32_t, uint32_t from, uint32_t to, uint32_t count) {
-            RecordedBarNotices().push_back({'m', from, static_cast<int32_t>(count), to});
-        };
-        return hooks;
+    static void RecordBarNotice(const DocumentChangeRecord& record) {
+        const auto from = static_cast<uint32_t>(record.value);
+        if (record.change == DocumentChange::BarIndexesShifted) {
+            RecordedBarNotices().push_back({'s', from, record.count, 0});
+        } else {
+            RecordedBarNotices().push_back({'m', from, record.count, static_cast<uint32_t>(record.to)});
+        }
     }
 };

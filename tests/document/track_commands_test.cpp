@@ -26,6 +26,7 @@
 #include "platform/message_text.h"
 #include "support/scoped_hook.h"
 #include "support/shown_messages.h"
+#include "support/watched_changes.h"
 #include "track_fixture.h"
 
 namespace {
@@ -67,12 +68,8 @@ TrackCommandHooks TrackRecordingHooks() {
 // The script notices of bars: (position, count) in order.
 std::vector<std::pair<uint32_t, int32_t>> barNotices;
 
-ScriptIndexNoticeHooks RecordingNotices() {
-    ScriptIndexNoticeHooks hooks = InstalledHook(SetScriptIndexNoticeHooks);
-    hooks.barsShifted = [](uint32_t, uint32_t position, int32_t count) {
-        barNotices.emplace_back(position, count);
-    };
-    return hooks;
+void RecordBarNotice(const DocumentChangeRecord& record) {
+    barNotices.emplace_back(static_cast<uint32_t>(record.value), record.count);
 }
 
 std::u16string KeyText(const char* key) {
@@ -98,7 +95,7 @@ protected:
     }
 
     ScopedHook<TrackCommandHooks> hooks_{SetTrackCommandHooks, TrackRecordingHooks()};
-    ScopedHook<ScriptIndexNoticeHooks> notices_{SetScriptIndexNoticeHooks, RecordingNotices()};
+    ScopedChangeListener notices_{{DocumentChange::BarIndexesShifted}, RecordBarNotice};
 };
 
 TEST_F(TrackCommands, StopsOneBelowTheTableSizeWithItsMessage) {

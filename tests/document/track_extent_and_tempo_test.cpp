@@ -20,6 +20,7 @@
 #include "platform/folders.h"
 #include "platform/system_string.h"
 #include "support/scoped_hook.h"
+#include "support/watched_changes.h"
 #include "track_fixture.h"
 
 namespace {
@@ -94,11 +95,9 @@ TEST_F(TrackExtentTest, AppendedBarsAreNoticedToTheScriptObjects) {
     struct Notice { uint32_t position; int32_t count; };
     static std::vector<Notice> notices;
     notices.clear();
-    ScriptIndexNoticeHooks hooks = InstalledHook(SetScriptIndexNoticeHooks);
-    hooks.barsShifted = [](uint32_t, uint32_t position, int32_t count) {
-        notices.push_back(Notice{position, count});
-    };
-    ScopedHook<ScriptIndexNoticeHooks> installed(SetScriptIndexNoticeHooks, hooks);
+    const ScopedChangeListener installed({DocumentChange::BarIndexesShifted}, [](const DocumentChangeRecord& record) {
+        notices.push_back(Notice{static_cast<uint32_t>(record.value), record.count});
+    });
 
     const int32_t covered = TrackWithBars(0.0f, {2.0f, 4.0f}, {3.0f});
     DLTrackUpdateExtent(static_cast<uint16_t>(covered), -1.0f);

@@ -11,6 +11,7 @@
 #include "document/fep_view_hooks.h"
 #include "document/markers.h"
 #include "document/note_command_hooks.h"
+#include "document/view_ranges.h"
 #include "fep_owned_track_fixture.h"
 #include "support/scoped_hook.h"
 #include "support/shown_messages.h"
@@ -37,18 +38,16 @@ bool MarkerPrompt(const char16_t*, char16_t* text, uint32_t capacity) {
     return true;
 }
 
-// The view: 4 x 32 = 128 pixels a second; scrolling puts the asked time at the left edge.
-float scrollPixels = 0.0f;
+// The view: 4 x 32 = 128 pixels a second (the fixture's zoom); scrolling puts the asked time at the
+// left edge.
 FepViewHooks ViewHooks() {
     FepViewHooks hooks = InstalledHook(SetFepViewHooks);
     hooks.activate = FepActivate;
-    hooks.timeZoom = [] { return 4.0f; };
-    hooks.scrollOffset = [] { return scrollPixels; };
     return hooks;
 }
 NoteCommandHooks ScrollHooks() {
     NoteCommandHooks hooks = InstalledHook(SetNoteCommandHooks);
-    hooks.scrollToTime = [](float start, float) { scrollPixels = start * 128.0f; };
+    hooks.scrollToTime = [](float start, float) { ViewScrollX = start * 128.0f; };
     return hooks;
 }
 FepCutHooks MarkerPromptHooks() {
@@ -63,11 +62,19 @@ protected:
         FepOwnedTrackFixture::SetUp();
         markerAnswers.clear();
         offeredNames.clear();
-        scrollPixels = 0.0f;
+        savedZoom_ = ViewZoomX;
+        savedScroll_ = ViewScrollX;
+        ViewZoomX = 4.0f;
+        ViewScrollX = 0.0f;
         ClearShownMessages();
         FixtureTrack table;
         track_ = AddTrack(table, true);
         SetBarLines(track_, {2.0f, 4.0f, 6.0f, 8.0f});
+    }
+    void TearDown() override {
+        ViewZoomX = savedZoom_;
+        ViewScrollX = savedScroll_;
+        FepOwnedTrackFixture::TearDown();
     }
     std::vector<float> Positions() const {
         std::vector<float> out;
@@ -77,6 +84,8 @@ protected:
     std::u16string NameAt(uint16_t i) const { return DLTracks[track_].markers[i].name; }
 
     int32_t track_ = -1;
+    float savedZoom_ = 0.0f;
+    float savedScroll_ = 0.0f;
     ScopedHook<FepCutHooks> prompt_{SetFepCutHooks, MarkerPromptHooks()};
     ScopedHook<FepViewHooks> view_{SetFepViewHooks, ViewHooks()};
     ScopedHook<NoteCommandHooks> scroll_{SetNoteCommandHooks, ScrollHooks()};
@@ -174,14 +183,14 @@ TEST_F(TrackMarkers, GoingToMarkersFromTheLeftEdge) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        scrollPixels = row.leftTime * 128.0f;
+        ViewScrollX = row.leftTime * 128.0f;
         const float result = MarkerGoTo(row.direction);
         if (row.expected < 0.0f) {
             EXPECT_EQ(result, -1.0f) << "the view moved without a target";
-            EXPECT_FLOAT_EQ(scrollPixels, row.leftTime * 128.0f);
+            EXPECT_FLOAT_EQ(ViewScrollX, row.leftTime * 128.0f);
         } else {
-            EXPECT_NEAR(scrollPixels / 128.0f, row.expected, 1e-4) << "the view went to the wrong marker";
-            EXPECT_EQ(result, scrollPixels) << "the new scroll position was not returned";
+            EXPECT_NEAR(ViewScrollX / 128.0f, row.expected, 1e-4) << "the view went to the wrong marker";
+            EXPECT_EQ(result, ViewScrollX) << "the new scroll position was not returned";
         }
     }
 }

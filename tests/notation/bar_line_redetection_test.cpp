@@ -17,13 +17,16 @@
 #include "notation/score/score_layout.h"
 #include "recognition/onset_curve.h"
 #include "support/scoped_hook.h"
+#include "support/watched_changes.h"
 #include "score_track_fixture.h"
 
 namespace {
 
 std::vector<std::tuple<uint32_t, uint32_t, int32_t>> Notices;
 
-void RecordShift(uint32_t fepId, uint32_t position, int32_t count) { Notices.emplace_back(fepId, position, count); }
+void RecordShift(const DocumentChangeRecord& record) {
+    Notices.emplace_back(static_cast<uint32_t>(record.fep), static_cast<uint32_t>(record.value), record.count);
+}
 
 constexpr uint32_t kNoFep = 0x7fffffff;
 constexpr uint32_t kDragStep = 0x240000;
@@ -38,12 +41,8 @@ protected:
         ScoreLayout::Release();
         FreeOnsetCurveCache();
         Notices.clear();
-        ScriptIndexNoticeHooks notices = InstalledHook(SetScriptIndexNoticeHooks);
-        notices.barsShifted = RecordShift;
-        savedNotices_ = SetScriptIndexNoticeHooks(notices);
     }
     void TearDown() override {
-        SetScriptIndexNoticeHooks(savedNotices_);
         FreeOnsetCurveCache();
         ScoreLayout::Release();
         ScoreTrackFixture::TearDown();
@@ -85,7 +84,7 @@ protected:
     }
 
 private:
-    ScriptIndexNoticeHooks savedNotices_{};
+    ScopedChangeListener notices_{{DocumentChange::BarIndexesShifted}, RecordShift};
 };
 
 TEST_F(BarLineRedetection, KeepBarsAndATrackWithoutBarLinesChangeNothing) {

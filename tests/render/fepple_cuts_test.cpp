@@ -11,10 +11,12 @@
 #include "document/note_set.h"
 #include "document/playback_start_time.h"
 #include "document/fep_list_table.h"
+#include "document/fepple_kind.h"
 #include "render/fepple_cuts.h"
 #include "render/playback_render_state.h"
 #include "render/playback_state.h"
 #include "support/scoped_hook.h"
+#include "support/watched_changes.h"
 
 namespace {
 
@@ -172,11 +174,7 @@ TEST_F(FeppleCuts, KeepingAFeppleCutsItsNameMarksItKeptAndTheFepChanged) {
 }
 
 TEST_F(FeppleCuts, TheExpandedSettingFollowsAFepWithAFeppleOnly) {
-    static int statusSaves = 0;
-    statusSaves = 0;
-    FepCutHooks hooks = InstalledHook(SetFepCutHooks);
-    hooks.saveSessionStatus = [] { ++statusSaves; };
-    ScopedHook<FepCutHooks> status(SetFepCutHooks, hooks);
+    WatchedChanges statusSaves(DocumentChange::SessionStatusChanged);
     const struct {
         const char* what;
         uint16_t cutFlags;
@@ -195,10 +193,11 @@ TEST_F(FeppleCuts, TheExpandedSettingFollowsAFepWithAFeppleOnly) {
         MakeFep({{c.cutFlags, 1}});
         FepListEntries[0].flags = c.shown ? kFepShowCuts : 0;
         FeppleExpandedSetting = c.before;
-        statusSaves = 0;
+        statusSaves.Clear();
         DLFeppleRememberExpanded(0);
         EXPECT_EQ(FeppleExpandedSetting, c.after) << "the expanded setting does not follow the Fep";
-        EXPECT_EQ(statusSaves, c.saves) << "the status file was stored when it should not be, or not stored";
+        EXPECT_EQ(statusSaves.Count(), static_cast<size_t>(c.saves))
+            << "the status file was stored when it should not be, or not stored";
     }
     FeppleExpandedSetting = 0;
 }

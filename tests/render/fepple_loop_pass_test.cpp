@@ -12,7 +12,7 @@
 
 #include "../document/body_fixture.h"
 #include "../document/fep_owned_track_fixture.h"
-#include "document/fep_cut_hooks.h"
+#include "support/watched_changes.h"
 #include "document/playback_start_time.h"
 #include "document/render_cache_lock.h"
 #include "render/deferred_note_frees.h"
@@ -111,17 +111,12 @@ TEST_F(FeppleLoopPass, APassRecordedAtAWrapBecomesTheFirstFeppleCut) {
 }
 
 TEST_F(FeppleLoopPass, TheEndOfPlaybackMakesAnUnmarkedCutAndChoosesItsTrack) {
-    static std::vector<uint32_t> flown;
-    flown.clear();
-    const FepCutHooks previous = SetFepCutHooks(FepCutHooks{});
-    FepCutHooks watching = previous;
-    watching.startFlyIn = [](uint32_t cutId) { flown.push_back(cutId); };
-    SetFepCutHooks(watching);
+    const WatchedChanges flyIns(DocumentChange::FepCutFlyIn);
     Record(1.2f, 10, 0);
     DLFeppleFinishLoopPass(-1, -1.0f, -1.0f);
-    SetFepCutHooks(previous);
     ASSERT_EQ(Fep().cutCount, 1u) << "the last pass did not become a cut";
-    EXPECT_EQ(flown, std::vector<uint32_t>{Fep().cuts[0].fepId}) << "the new cut's panel row did not fly in";
+    ASSERT_EQ(flyIns.Count(), 1u) << "the new cut's panel row did not fly in";
+    EXPECT_EQ(static_cast<uint32_t>(flyIns.Seen()[0].fep), Fep().cuts[0].fepId) << "another row flew in";
     EXPECT_EQ(Fep().cuts[0].flags & (kFepCutKindMask | kFepCutFeppleAtWrap), kFepCutKindFepple)
         << "a cut made at the end of playback is marked as made at a wrap";
     EXPECT_EQ(FeppleTrack, Fep().cuts[0].track) << "the end of playback did not choose the cut's track";

@@ -3,9 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "document/fep_reveal_mark.h"
-#include "document/panel_refresh.h"
 #include "fep_list_fixture.h"
-#include "support/scoped_hook.h"
+#include "support/watched_changes.h"
 #include "document/fep_list_marks.h"
 
 namespace {
@@ -70,15 +69,13 @@ TEST_F(FepPanelMarks, MarkingSkipsPalettesOnlyWhenAsked) {
     int32_t song = AddFep(u"Song");
     int32_t strings = AddFep(u"#Strings#");
     int32_t loops = AddFep(u"]World Music[");
-    static int refreshes;
-    refreshes = 0;
-    ScopedHook<PanelRefreshHook> refresh(SetPanelRefreshHook, [] { ++refreshes; });
+    const WatchedChanges refreshes(DocumentChange::PanelsRefresh);
 
     FepListMarkEntries(true);
     EXPECT_NE(FepListEntries[song].flags & kFepMarked, 0) << "an ordinary Fep was not marked";
     EXPECT_EQ(FepListEntries[strings].flags & kFepMarked, 0) << "a built-in palette was marked";
     EXPECT_EQ(FepListEntries[loops].flags & kFepMarked, 0) << "a loop category was marked";
-    EXPECT_GT(refreshes, 0) << "the panel was not asked to show the marks";
+    EXPECT_GT(refreshes.Count(), 0u) << "the panel was not asked to show the marks";
 
     FepListMarkEntries(false);
     EXPECT_NE(FepListEntries[strings].flags & kFepMarked, 0) << "marking everything skipped a palette";

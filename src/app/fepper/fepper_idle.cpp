@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/message_box.h"
-#include "document/edit_gesture.h"
+#include "editor/edit_gesture.h"
 #include "document/fep_view_hooks.h"
 #include "app/fepper/fepper_entry_fields.h"
 #include "app/fepper/fepper_helpers.h"

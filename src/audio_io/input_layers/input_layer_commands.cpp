@@ -28,7 +28,7 @@
 #include "document/bar_positions.h"
 #include "document/edit_lock.h"
 #include "app/activation/fep_activation.h"
-#include "document/fep_view_hooks.h"
+#include "document/document_changes.h"
 #include "document/note_deletion.h"
 #include "document/note_sorting.h"
 #include "document/selection.h"
@@ -328,7 +328,7 @@ int32_t DLRecordInputLayers() {
         return 1;
     }
     // The Layers panel's Master row shows what the recording goes to.
-    FepViewSetInstrumentsMasterFlag();
+    AnnounceDocumentChange({DocumentChange::InputLayerRecordingArmed});
     if (DLArmInputLayers() == 0) return 0;
     return DLStartInputLayerRecording();
 }
