@@ -33,7 +33,7 @@
 #include "platform/key_state.h"
 #include "platform/message_text.h"
 #include "recognition/layer_display.h"
-#include "recognition/layer_operations.h"
+#include "document/layer_operations.h"
 #include "render/mix_gains.h"
 #include "render/note_rendering.h"
 

@@ -2,7 +2,7 @@
 // arguments to each service's own call. Relies on storage/fep_list_lookup.h, storage/undo_note_log.h,
 // storage/undo_change_set.h, storage/undo_change_set_builders.h, render/effects/note_time_effects.h,
 // document/effects/effect_envelope.h, sounds/effect_list_types.h, sounds/sound_note_frames.h,
-// recognition/layer_changes.h, recognition/layer_operations.h, editor/note_transpose.h and
+// recognition/layer_changes.h, document/layer_operations.h, editor/note_transpose.h and
 // document/view_ranges.h. Main thread.
 #include "app/range_edit_services.h"
 
@@ -12,7 +12,7 @@
 #include "document/view_ranges.h"
 #include "editor/note_transpose.h"
 #include "recognition/layer_changes.h"
-#include "recognition/layer_operations.h"
+#include "document/layer_operations.h"
 #include "document/effects/effect_envelope.h"
 #include "render/effects/note_time_effects.h"
 #include "sounds/effect_list_types.h"

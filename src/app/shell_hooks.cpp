@@ -57,7 +57,7 @@
 #include "notation/time_signature.h"
 #include "recognition/bar_detection.h"
 #include "recognition/key_estimation.h"
-#include "recognition/metronome_layer.h"
+#include "document/metronome_layer.h"
 #include "recognition/recognition_hooks.h"
 #include "render/effects/effect_list_merge.h"
 #include "storage/fep_list_locks.h"

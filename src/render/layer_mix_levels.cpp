@@ -6,7 +6,7 @@
 #include "document/track_change_mark.h"
 #include "document/track_table.h"
 #include "editor/side_panels.h"
-#include "recognition/layer_operations.h"
+#include "document/layer_operations.h"
 #include "render/mix_gains.h"
 
 namespace {

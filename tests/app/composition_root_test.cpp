@@ -51,7 +51,7 @@
 #include "platform/status_hooks.h"
 #include "platform/window_changes.h"
 #include "recognition/key_estimation.h"
-#include "recognition/metronome_layer.h"
+#include "document/metronome_layer.h"
 #include "recognition/recognition_hooks.h"
 #include "recognition/rhythm_hooks.h"
 #include "recognition/training_hooks.h"

@@ -20,7 +20,7 @@
 #include "platform/message_by_key.h"
 #include "platform/path_strings.h"
 #include "platform/wide_format.h"
-#include "recognition/layer_operations.h"
+#include "document/layer_operations.h"
 #include "recognition/track_stems.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // recording into an input layer is under way, each owning its recording-sounds list (the metronome's
 // sound); copying a document's metronome layer into it; and the hook through which effect lists are
 // copied (the effect engine's list merge, installed at start-up; a copy without it stops the program).
-// Relies on document/layer_record.h and recognition/layer_operations.h. Main thread.
+// Relies on document/layer_record.h and document/layer_operations.h. Main thread.
 #pragma once
 
 #include "document/layer_record.h"
