@@ -22,7 +22,7 @@
 #include "document/notes_in_start_order.h"
 #include "document/track_extent.h"
 #include "document/track_table.h"
-#include "gui/progress_overlay.h"
+#include "document/progress_overlay.h"
 #include "notation/drum_keys.h"
 #include "notation/midi_export_ticks.h"
 #include "notation/midi_file_writing.h"

@@ -19,7 +19,7 @@
 #include "document/track_table.h"
 #include "document/track_tempo.h"
 #include "document/track_time_range_edits.h"
-#include "gui/progress_overlay.h"
+#include "document/progress_overlay.h"
 #include "notation/drum_keys.h"
 #include "notation/midi_file_reading.h"
 #include "platform/file_layer.h"

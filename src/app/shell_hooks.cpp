@@ -44,9 +44,11 @@
 #include "engine/fepping_task.h"
 #include "engine/fepping/analysis_modes.h"
 #include "gui/gui_panels.h"
+#include "gui/main_opengl_view.h"
 #include "gui/side_panel_refresh.h"
-#include "gui/progress_overlay.h"
+#include "document/progress_overlay.h"
 #include "media/import_prompt.h"
+#include "platform/clocks.h"
 #include "platform/message_box.h"
 #include "platform/mouse_tracking.h"
 #include "platform/shell_operations.h"
@@ -89,6 +91,9 @@ void HideScriptWindowsBeforeHandOff() {
 }
 
 void RecognitionProgress(int32_t percent) { SetProgress(percent, nullptr, false); }
+
+// The progress overlay's redraw: the main view's manual redraw.
+void RedrawMainViewForProgress(int32_t forced) { QDOpenGLView::redrawManually(forced); }
 
 // The note images are dropped; the next frame draws them again.
 void RefreshNoteImages() { NoteImageCacheClear(-1, true); }
@@ -156,6 +161,7 @@ void InstallShellHooks() {
     InstallClipboardServices();
     InstallScaleChangeServices();
     InstallNoteGroupDisplayServices();
+    SetProgressOverlayServices({GetTime100ths, GetTickCount, RedrawMainViewForProgress});
     SetRecognitionHooks({LastAnalysisModeCode, RecognitionProgress, RefreshNoteImages});
     InstallTrainingServices();
     SetKeyDetectionHook(DetectKeyAndScale);

@@ -2,7 +2,7 @@
 // arguments to each service's own call. Relies on editor/drag_action.h, editor/current_track_view.h,
 // platform/mouse_tracking.h, audio_io/preview_playback.h, audio_io/playback/transport.h (a main playback runs),
 // audio_io/capture_counters.h, storage/undo_change_set.h, editor/note_image_cache.h,
-// gui/progress_overlay.h, document/layer_render_state.h,
+// document/progress_overlay.h, document/layer_render_state.h,
 // engine/analysis/analysis_parameters.h and engine/fepping/wave_checks.h. Main thread.
 #include "app/track_command_services.h"
 
@@ -17,7 +17,7 @@
 #include "editor/current_track_view.h"
 #include "editor/drag_action.h"
 #include "editor/note_image_cache.h"
-#include "gui/progress_overlay.h"
+#include "document/progress_overlay.h"
 #include "platform/mouse_tracking.h"
 #include "platform/mutex.h"
 #include "recognition/bar_detection.h"

@@ -21,7 +21,7 @@
 #include "gui/toolkit/gui_fonts.h"
 #include "gui/toolkit/gui_vertex_batch.h"
 #include "gui/keyboard_strip.h"
-#include "gui/progress_overlay.h"
+#include "document/progress_overlay.h"
 #include "gui/toolkit/round_rects.h"
 #include "gui/side_panel_drawing.h"
 #include "gui/toolkit/text_measure.h"

@@ -67,7 +67,7 @@ using MutexHandle = RecursiveMutex*;
 //   510   GroupIdMutex         engine/analysis/group_ids.h       nothing
 //   520   DLRegionIdMutex      engine/segmentation/region_ids.h  nothing
 //   580   TextureMutex         gui/background_image.h            nothing
-//   590   ProgressMutex        gui/progress_overlay.h            nothing (workers report progress
+//   590   ProgressMutex        document/progress_overlay.h       nothing (workers report progress
 //                                                                while holding any lock above)
 //   595   CaptureFifoMutex     audio_io/capture/audio_capture.h  nothing (one append or take-all)
 //   600   MouseStateMutex      platform/mouse_tracking.h         nothing

@@ -40,7 +40,7 @@
 #include "editor/rulers.h"
 #include "app/fepper/fepper_stem_merge.h"
 #include "engine/fepping_task.h"
-#include "gui/progress_overlay.h"
+#include "document/progress_overlay.h"
 #include "gui/view_event_services.h"
 #include "media/import_prompt.h"
 #include "media/media_export_hooks.h"

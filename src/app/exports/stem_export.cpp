@@ -12,7 +12,7 @@
 #include "media/aac_file_writer.h"
 #include "media/codec_temp_files.h"
 #include "media/export_render.h"
-#include "gui/progress_overlay.h"
+#include "document/progress_overlay.h"
 #include "media/media_export_hooks.h"
 #include "media/wave_samples.h"
 #include "platform/file_operations.h"
