@@ -58,7 +58,7 @@ using MutexHandle = RecursiveMutex*;
 //   410   RenderCacheMutex     document/render_cache_lock.h      note images (note passes), the playing
 //                                                                preview copy (index shifts, the mixer),
 //                                                                the effect scratch slots (the mixer)
-//   420   RenderFileMutex      render/render_file.h              nothing
+//   420   RenderFileMutex      document/render_file_lock.h       nothing
 //   430   NoteImageCacheMutex  document/note_image_cache_lock.h  the playing preview copy (note passes)
 //   440   SelectionMutex       document/note_set.h               nothing
 //   450   RenderTaskMutex      render/render_chunks.h            nothing
