@@ -1,6 +1,7 @@
 // The application's listeners to document change records (see view_change_listeners.h). Relies on the
 // editor's title, side panels, note images, scroll range and pointer state, the Sound Palette's panels
-// and drag, the panel refresh and the capture's counters for what each kind asks. Main thread.
+// and drag, the panel refresh, the capture's counters and the live script objects of notes for what
+// each kind asks. Main thread.
 #include "app/view_change_listeners.h"
 
 #include <vector>
@@ -19,6 +20,7 @@
 #include "editor/temporal_effect_edit.h"
 #include "editor/view_scroll_range.h"
 #include "gui/side_panel_refresh.h"
+#include "script_api/script_note_invalidation.h"
 #include "sounds/palette_notices.h"
 #include "sounds/sounds_panel.h"
 
@@ -76,4 +78,7 @@ void InstallViewChangeListeners() {
     });
     Listen(DocumentChange::WaveformNoteShown, ShowWaveformOfNote);
     Listen(DocumentChange::TemporalEffectEditEnd, [](const DocumentChangeRecord&) { EndTemporalEffectEdit(false); });
+    Listen(DocumentChange::NoteBodyReplaced, [](const DocumentChangeRecord& record) {
+        ScriptInvalidateNoteObjects(static_cast<uint32_t>(record.fep), static_cast<uint32_t>(record.value));
+    });
 }

@@ -50,6 +50,10 @@ enum class DocumentChange : uint8_t {
     // A FepList entry whose stem pre-separation runs is being removed with its queued jobs, so the
     // running separation is to be cancelled; fep: the entry's Fep id.
     FepSeparationDropped,
+    // The body of a note was replaced, so what the live script objects of the note made of its frames
+    // no longer stands for them; fep: the Fep or FepCut id of the note's document, value: the note's
+    // index in its first note list.
+    NoteBodyReplaced,
 };
 
 // Values of a NoteImagesStale record.
@@ -64,7 +68,7 @@ constexpr int32_t kDocumentReadWhole = 0;
 constexpr int32_t kDocumentReadRestored = 1;
 
 // The last kind: every kind from the first up to it is one a program's root must answer.
-constexpr DocumentChange kLastDocumentChange = DocumentChange::FepSeparationDropped;
+constexpr DocumentChange kLastDocumentChange = DocumentChange::NoteBodyReplaced;
 
 struct DocumentChangeRecord {
     DocumentChange change = DocumentChange::FepDocumentUnloaded;

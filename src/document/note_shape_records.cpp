@@ -2,12 +2,12 @@
 // Main thread.
 #include "document/note_shape_records.h"
 
+#include "document/document_changes.h"
 #include "document/fep_list_queries.h"
 #include "document/note_body_tidy.h"
 #include "document/note_record.h"
 #include "document/script_note_edits.h"
 #include "document/track_table.h"
-#include "script_api/script_note_invalidation.h"
 
 NoteShapeRecord* NoteShapeRecords = nullptr;
 
@@ -43,7 +43,7 @@ bool Apply(const NoteShapeRecord& record) {
     const DLNoteData* working = NoteMultiEdit.workingCopy;
     if (working != nullptr && working->id == record.bodyId) return false;
     if (NoteBodyTidy(note->part.body, record.kinds, (record.mergeFlag & 1) != 0, &record, note, track) != 0) {
-        ScriptInvalidateNoteObjects(record.fepId, static_cast<uint32_t>(index));
+        AnnounceDocumentChange({DocumentChange::NoteBodyReplaced, track, static_cast<int32_t>(record.fepId), index});
     }
     return true;
 }
