@@ -18,7 +18,7 @@
 #include "document/track_extent.h"
 #include "document/track_table.h"
 #include "document/track_tempo.h"
-#include "document/track_time_range_edits.h"
+#include "storage/note_clipboard.h"
 #include "document/progress_overlay.h"
 #include "notation/drum_keys.h"
 #include "notation/midi_file_reading.h"
