@@ -4,7 +4,7 @@
 #include "fuzz_target.h"
 
 #include "document/wave_reader.h"
-#include "media/wave_to_pcm16.h"
+#include "document/wave_to_pcm16.h"
 
 KORVO_FUZZ_TARGET(wave) {
     FuzzProcessSetUp();

@@ -3,9 +3,9 @@
 // a FepCut's row flying in, a palette or the whole list changed, the current Fep unloaded). Relies on
 // storage/fep_list_locks.h, fep_list_entries.h, fep_list_save.h, storage/project_save.h and session_status.h,
 // app/shell/text_prompt.h and yes_no_question.h, storage/undo_step_files.h, gui/background_image.h,
-// scripting/host/script_context_state.h, script_api/fep_object_notices.h, scripting/events/builtin_script_calls.h,
-// audio_io/playback/transport.h, render/fepple_cuts.h and recognition/layer_changes.h (the layers of a Fepple
-// cut). Main thread.
+// document/script_context_state.h, script_api/fep_object_notices.h, scripting/events/builtin_script_calls.h,
+// audio_io/playback/transport.h, render/fepple_cuts.h, document/layer_render_state.h and recognition/layer_changes.h (the
+// layers of a Fepple cut). Main thread.
 #include "app/fep_cut_services.h"
 
 #include <string>
@@ -26,7 +26,7 @@
 #include "render/fepple_cuts.h"
 #include "script_api/fep_object_notices.h"
 #include "scripting/events/builtin_script_calls.h"
-#include "scripting/host/script_context_state.h"
+#include "document/script_context_state.h"
 #include "storage/fep_list_entries.h"
 #include "storage/fep_list_locks.h"
 #include "storage/note_clipboard.h"

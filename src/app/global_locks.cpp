@@ -12,7 +12,7 @@
 #include "editor/side_panels.h"
 #include "gui/background_image.h"
 #include "gui/popup_menu.h"
-#include "gui/progress_overlay.h"
+#include "document/progress_overlay.h"
 #include "engine/engine_locks.h"
 #include "platform/mutex.h"
 #include "render/effects/effect_scratch_table.h"

@@ -22,7 +22,7 @@
 #include "document/notes_in_start_order.h"
 #include "document/track_extent.h"
 #include "document/track_table.h"
-#include "gui/progress_overlay.h"
+#include "document/progress_overlay.h"
 #include "notation/drum_keys.h"
 #include "notation/midi_export_ticks.h"
 #include "notation/midi_file_writing.h"
@@ -33,7 +33,7 @@
 #include "platform/key_state.h"
 #include "platform/message_text.h"
 #include "recognition/layer_display.h"
-#include "recognition/layer_operations.h"
+#include "document/layer_operations.h"
 #include "render/mix_gains.h"
 #include "render/note_rendering.h"
 

@@ -46,10 +46,12 @@
 #include "engine/fepping/analysis_modes.h"
 #include "gui/gui_panels.h"
 #include "gui/in_window_menus.h"
+#include "gui/main_opengl_view.h"
 #include "gui/popup_menu.h"
 #include "gui/side_panel_refresh.h"
-#include "gui/progress_overlay.h"
+#include "document/progress_overlay.h"
 #include "media/import_prompt.h"
+#include "platform/clocks.h"
 #include "platform/message_box.h"
 #include "platform/mouse_tracking.h"
 #include "platform/shell_operations.h"
@@ -59,7 +61,7 @@
 #include "notation/time_signature.h"
 #include "recognition/bar_detection.h"
 #include "document/key_estimation.h"
-#include "recognition/metronome_layer.h"
+#include "document/metronome_layer.h"
 #include "recognition/recognition_hooks.h"
 #include "render/effects/effect_list_merge.h"
 #include "storage/fep_list_locks.h"
@@ -91,6 +93,9 @@ void HideScriptWindowsBeforeHandOff() {
 }
 
 void RecognitionProgress(int32_t percent) { SetProgress(percent, nullptr, false); }
+
+// The progress overlay's redraw: the main view's manual redraw.
+void RedrawMainViewForProgress(int32_t forced) { QDOpenGLView::redrawManually(forced); }
 
 // A layer's effect list copied into another by the effect engine's merge.
 bool CopyLayerEffects(const LayerEffectList* source, LayerEffectList* destination) {
@@ -168,6 +173,7 @@ void InstallShellHooks() {
     InstallClipboardServices();
     InstallScaleChangeServices();
     InstallNoteGroupDisplayServices();
+    SetProgressOverlayServices({GetTime100ths, GetTickCount, RedrawMainViewForProgress});
     SetRecognitionHooks({LastAnalysisModeCode, RecognitionProgress});
     InstallTrainingServices();
     SetKeyDetectionHook(DetectKeyAndScale);

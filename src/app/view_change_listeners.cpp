@@ -1,7 +1,7 @@
 // The application's listeners to document change records (see view_change_listeners.h). Relies on the
 // editor's title, side panels, note images, scroll range and pointer state, the Sound Palette's panels
-// and drag, the panel refresh, the capture's counters, the score layout and the video window for what each
-// kind asks. Main thread.
+// and drag, the panel refresh, the capture's counters, the score layout, the video window and the live
+// script objects of notes for what each kind asks. Main thread.
 #include "app/view_change_listeners.h"
 
 #include <vector>
@@ -25,6 +25,7 @@
 #include "gui/main_opengl_view.h"
 #include "gui/side_panel_refresh.h"
 #include "notation/score/score_layout.h"
+#include "script_api/script_note_invalidation.h"
 #include "sounds/palette_notices.h"
 #include "sounds/sounds_panel.h"
 
@@ -105,4 +106,7 @@ void InstallViewChangeListeners() {
         if (QDOpenGLView* view = QDOpenGLView::MainView()) view->setNeedsDisplay();
     });
     Listen(DocumentChange::PanelsRefresh, RefreshDocumentPanels);
+    Listen(DocumentChange::NoteBodyReplaced, [](const DocumentChangeRecord& record) {
+        ScriptInvalidateNoteObjects(static_cast<uint32_t>(record.fep), static_cast<uint32_t>(record.value));
+    });
 }

@@ -32,7 +32,6 @@
 #include "audio_io/playback/fep_time_range.h"
 #include "storage/undo_change_set.h"
 
-uint64_t CapturedByteCount = 0;
 bool RecordArmed = false;
 int32_t RecordArmState = 0;
 std::atomic<int32_t> RecordStopIndex{-1};

@@ -3,15 +3,14 @@
 // hand-over of a capture to the fepping task. DLStartCapture starts the capture device and the fepping
 // task on the track's growing temporary wave file; DLFinishRecording ends both, from the main thread,
 // the capture thread (through the main queue) or the fepping task. The capture writer adds to
-// CapturedByteCount under WaveFileMutex and signals the fepping semaphore after each write.
+// CapturedByteCount (document/capture_work_state.h) under WaveFileMutex and signals the fepping
+// semaphore after each write.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 
-// Bytes of sample data the capture writer has written to the capture file so far. Written and read
-// under WaveFileMutex.
-extern uint64_t CapturedByteCount;
+#include "document/capture_work_state.h"
 
 // Set by DLStartRecording; DLStopRecording does nothing without it.
 extern bool RecordArmed;

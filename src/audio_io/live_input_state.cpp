@@ -9,15 +9,6 @@
 #include "document/track_table.h"
 #include "audio_io/playback/fep_time_range.h"
 
-bool LiveInputActive = false;
-int32_t LiveInputDevice = -1;
-int32_t LivePassFirstNote = -1;
-uint16_t RecordingTargetLayer = 65535;
-float LiveLatencySeconds = 0.0f;
-float CaptureLoopStart = -1.0f;
-float CaptureLoopEnd = -1.0f;
-uint16_t LiveInputLayer = 0;
-
 namespace {
 
 // The recorded input as the capture started: the analysis side reads this copy, never the live

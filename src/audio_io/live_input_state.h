@@ -1,22 +1,16 @@
 // The recording and live-input state that the note builder reads while audio is fepped or recorded:
 // whether fepping or live input runs, the live input device and its layer policy, the first note of
-// the current pass, the target layer, the latency offset and the capture loop. A capture into the
-// input layers of the current track sets it when it starts (DLLiveInputBegin); the live-input tick
-// moves the pass on as it sorts the recorded notes and puts everything back (DLLiveInputEnd) once the
-// recorded audio has been fepped to its end. Written on the main thread; read by the document model on
+// the current pass, the target layer, the latency offset and the capture loop (the values themselves
+// are document/live_input_values.h's). A capture into the input layers of the current track sets it
+// when it starts (DLLiveInputBegin); the live-input tick moves the pass on as it sorts the recorded
+// notes and puts everything back (DLLiveInputEnd) once the recorded audio has been fepped to its end. Written on the main thread; read by the document model on
 // the analysis side under the slice store's mutex and the edit lock.
 #pragma once
 
 #include <cstdint>
 
-extern bool LiveInputActive;             // live input into layers is running
-extern int32_t LiveInputDevice;          // index of the recorded input in the device table, -1 = none
-extern int32_t LivePassFirstNote;        // first note index of the current recording pass, -1 = none
-extern uint16_t RecordingTargetLayer;    // 65535 = none
-extern float LiveLatencySeconds;         // latency of the live input, seconds
-extern float CaptureLoopStart;           // loop range set when a loop capture started, seconds
-extern float CaptureLoopEnd;             // -1 = none
-extern uint16_t LiveInputLayer;          // the layer id assigned to the live input
+#include "document/live_input_values.h"
+
 
 // Starts the live-input state of a capture from the recorded input (CurrentInputSource) into its
 // input layer (CurrentInputLayer, else the first selected layer) of the current track: live input

@@ -15,6 +15,7 @@ WaveFormat* CaptureFormatInUse = &CaptureFormatRecord;
 bool StereoCaptureSetting = false;
 void* CaptureWorkBuffers[kCaptureWorkBufferCount] = {};
 uint32_t CaptureDataSize = 0;
+uint64_t CapturedByteCount = 0;
 
 void CaptureStateReset() {
     for (void*& buffer : CaptureWorkBuffers) {

@@ -106,6 +106,10 @@ enum class DocumentChange : uint8_t {
     // What the status file records changed (the FepList in use or its name, the Fepples' expanded setting):
     // the status file is written again; no fields.
     SessionStatusChanged,
+    // The body of a note was replaced, so what the live script objects of the note made of its frames
+    // no longer stands for them; fep: the Fep or FepCut id of the note's document, value: the note's
+    // index in its first note list.
+    NoteBodyReplaced,
 };
 
 // Values of a NoteImagesStale record.
@@ -120,7 +124,7 @@ constexpr int32_t kDocumentReadWhole = 0;
 constexpr int32_t kDocumentReadRestored = 1;
 
 // The last kind: every kind from the first up to it is one a program's root must answer.
-constexpr DocumentChange kLastDocumentChange = DocumentChange::SessionStatusChanged;
+constexpr DocumentChange kLastDocumentChange = DocumentChange::NoteBodyReplaced;
 
 struct DocumentChangeRecord {
     DocumentChange change = DocumentChange::FepDocumentUnloaded;

@@ -66,6 +66,15 @@ void FepListFindById(uint32_t id, int32_t* entry, int32_t* cut) {
     }
 }
 
+int32_t TrackOfLoadedFep(uint32_t id) {
+    int32_t entry = -1;
+    int32_t cut = -1;
+    FepListFindById(id, &entry, &cut);
+    if (entry < 0) return -1;
+    const int32_t track = cut < 0 ? FepListEntries[entry].track : FepListEntries[entry].cuts[cut].track;
+    return track >= 0 ? track : -1;
+}
+
 uint32_t CurrentFepId() {
     FepListEntry* entry = FepListEntryAt(-1);
     if (entry == nullptr || DLResolveTrack(-1) < 0) {

@@ -14,6 +14,10 @@ struct FepUndoHistory;
 // id, else the cut's index; both -1 when not found or for id 0 or 0x7fffffff. Either output may be null.
 void FepListFindById(uint32_t id, int32_t* entry, int32_t* cut);
 
+// The track of the Fep or FepCut with the id while its document is loaded; -1 when it is not loaded or
+// no entry has the id. Loading it is storage/fep_list_lookup.h's TrackOfFepId.
+int32_t TrackOfLoadedFep(uint32_t id);
+
 // The id of the current cut (when currentCut is not 0) or of the current entry; 0x7fffffff when the
 // current track or CurrentFep is not valid, or the current cut does not exist.
 uint32_t CurrentFepId();

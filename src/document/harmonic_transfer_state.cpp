@@ -1,8 +1,8 @@
 // Harmonic transfer state and its queries (see harmonic_transfer_state.h).
 #include "document/harmonic_transfer_state.h"
 
+#include "document/edit_mode.h"
 #include "document/harmonic_transfer_hooks.h"
-#include "editor/edit_modes.h"
 
 HarmonicTransferState HarmonicTransfer = {};
 

@@ -1,6 +1,6 @@
 // The layer record: DLLayer (one instrument layer of a track, at most 512 per track plus the track's
 // metronome layer), its effect-list record, the special layer ids, its flag bits and the name length.
-// Records only; the lookups, state tests and record operations are in recognition/layer_operations.h.
+// Records only; the lookups, state tests and record operations are in document/layer_operations.h.
 // The records live in the track's layer table (document/track_table.h); fields change on the main
 // thread.
 #pragma once

@@ -13,7 +13,6 @@
 #include "document/note_shape_records.h"
 #include "document/phase_continuity.h"
 #include "document/track_table.h"
-#include "engine/analysis/sinusoid_synthesis.h"
 #include "render/effects/note_time_effects.h"
 
 namespace {

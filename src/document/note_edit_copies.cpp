@@ -4,12 +4,12 @@
 #include <new>
 
 #include "document/body_from_summary.h"
+#include "document/fep_list_queries.h"
 #include "document/frequency_pitch.h"
 #include "document/note_access.h"
 #include "document/note_data.h"
 #include "document/note_record.h"
 #include "document/track_table.h"
-#include "storage/fep_list_lookup.h"
 
 NoteEditCopy* NoteEditCopies = nullptr;
 
@@ -34,7 +34,7 @@ DLNote* NoteWithBodyId(int32_t track, uint32_t id) {
 }
 
 void Commit(const NoteEditCopy& node, DLNote* given) {
-    const int32_t track = TrackOfFepId(node.fepId, false);
+    const int32_t track = TrackOfLoadedFep(node.fepId);
     if (track < 0 || DLTrackRecord(track) == nullptr) return;
     DLNote* note = given != nullptr ? given : NoteWithBodyId(track, node.copy->id);
     if (note == nullptr || note->part.body == nullptr) return;

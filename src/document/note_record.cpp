@@ -123,6 +123,12 @@ double WrapPhase(double angle) {
     return angle;
 }
 
+float DLBlendPhase(float a, float b, float w) {
+    const float y = w * std::sin(a) + (1.0f - w) * std::sin(b);
+    const float x = w * std::cos(a) + (1.0f - w) * std::cos(b);
+    return static_cast<float>(WrapPhase(std::atan2(y, x)));
+}
+
 void DLPackPhasePair(uint32_t* out, double a, double b) {
     if (out == nullptr) return;
     *out = (PackedPhase(a) & 0xFFFFu) | ((PackedPhase(b) & 0xFFFFu) << 16);

@@ -156,6 +156,10 @@ constexpr double kTwoPi = 6.283185307179586;
 // it gains trunc(x / -2 pi) + 1 turns. Exactly 2 pi stays 2 pi.
 double WrapPhase(double angle);
 
+// The weighted circular mean of two phases: WrapPhase(atan2(w sin a + (1 - w) sin b,
+// w cos a + (1 - w) cos b)) in single precision.
+float DLBlendPhase(float a, float b, float w);
+
 // Packs two phases (radians, any range) into *out: each wrapped, x 10000, + 0.5001 and truncated;
 // a in the low 16 bits, b in the high 16 bits.
 void DLPackPhasePair(uint32_t* out, double a, double b);

@@ -2,12 +2,12 @@
 // Main thread.
 #include "document/note_shape_records.h"
 
+#include "document/document_changes.h"
+#include "document/fep_list_queries.h"
 #include "document/note_body_tidy.h"
 #include "document/note_record.h"
 #include "document/script_note_edits.h"
 #include "document/track_table.h"
-#include "script_api/script_note_invalidation.h"
-#include "storage/fep_list_lookup.h"
 
 NoteShapeRecord* NoteShapeRecords = nullptr;
 
@@ -35,7 +35,7 @@ int32_t NoteIndexWithBodyId(int32_t track, uint32_t id) {
 
 // Tidies the record's note; false when the record must stay for a later call.
 bool Apply(const NoteShapeRecord& record) {
-    const int32_t track = TrackOfFepId(record.fepId, false);
+    const int32_t track = TrackOfLoadedFep(record.fepId);
     const int32_t index = track >= 0 ? NoteIndexWithBodyId(track, record.bodyId) : -1;
     if (index < 0) return true;
     DLNote* note = &DLTracks[track].noteLists[0].notes[index];
@@ -43,7 +43,7 @@ bool Apply(const NoteShapeRecord& record) {
     const DLNoteData* working = NoteMultiEdit.workingCopy;
     if (working != nullptr && working->id == record.bodyId) return false;
     if (NoteBodyTidy(note->part.body, record.kinds, (record.mergeFlag & 1) != 0, &record, note, track) != 0) {
-        ScriptInvalidateNoteObjects(record.fepId, static_cast<uint32_t>(index));
+        AnnounceDocumentChange({DocumentChange::NoteBodyReplaced, track, static_cast<int32_t>(record.fepId), index});
     }
     return true;
 }

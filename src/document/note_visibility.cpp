@@ -4,7 +4,7 @@
 #include "document/note_data.h"
 #include "document/note_record.h"
 #include "document/track_table.h"
-#include "recognition/layer_operations.h"
+#include "document/layer_operations.h"
 
 bool NoteHidingOverride = false;
 bool FeppingInProgress = false;

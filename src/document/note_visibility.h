@@ -1,7 +1,7 @@
 // Whether a note is shown and selectable: its hidden flag, its layer's hidden and solo flags and the
 // state of fepping; the percussion test and the lookup of a layer by id. A note whose body names a
 // layer the track lacks is moved to layer 0. Relies on document/track_table.h, document/note_data.h
-// and recognition/layer_operations.h. Main thread, or under the edit lock.
+// and document/layer_operations.h. Main thread, or under the edit lock.
 #pragma once
 
 #include <cstdint>

@@ -25,7 +25,7 @@
 #include "document/track_bin_width.h"
 #include "document/track_table.h"
 #include "editor/note_image_cache.h"
-#include "recognition/percussion_kinds.h"
+#include "document/percussion_kinds.h"
 #include "sounds/palette_sounds.h"
 
 float SliceNotesPeakPitched = 0.0f;

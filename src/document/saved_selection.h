@@ -1,7 +1,7 @@
 // The saved selection and selected time range of each track: two note sets whose ids the track records,
 // kept while a script runs or while another Fep is shown, and the sets that stand for a track's
 // selection and range. Relies on document/note_set.h, document/track_table.h, document/selection.h (the
-// whole-time selection), document/track_extent.h and scripting/host/script_context_state.h. Main thread.
+// whole-time selection), document/track_extent.h and document/script_context_state.h. Main thread.
 #pragma once
 
 #include <cstdint>

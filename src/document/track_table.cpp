@@ -13,7 +13,7 @@
 #include "document/track_temp_files.h"
 #include "platform/editor_setting_values.h"
 #include "platform/wide_string.h"
-#include "recognition/layer_operations.h"
+#include "document/layer_operations.h"
 #include "document/effects/effect_list.h"
 
 DLTrack DLTracks[kMaxTracks] = {};

@@ -18,7 +18,6 @@
 #include "platform/debug_log_status.h"
 #include "platform/message_text.h"
 #include "platform/mouse_tracking.h"
-#include "storage/note_clipboard.h"
 #include "storage/undo_note_log.h"
 
 namespace {
@@ -122,15 +121,4 @@ uint32_t DLDeleteTimeRange(float t, float l) {
     ClearScrollRequest();
     EditsDoneHookStub();
     return 1;
-}
-
-uint32_t DLExtendTrack(float t, float l) {
-    const DLTrack* record = DLTrackRecord(-1);
-    const double step = record != nullptr ? record->timeStep : 0.0;
-    if (step * 0.5 >= l) return 1;
-    const uint32_t kind = NoteClipboardKind;
-    NoteClipboardKind = 1;
-    const uint32_t result = PasteNotesCommand(0, 1, t, 0.0f, l);
-    NoteClipboardKind = kind;
-    return result;
 }

@@ -1,8 +1,8 @@
-// Edits of the current track along its time axis: converting a time range to analysis frames,
-// cutting a stretch of time out (notes, frame count, bar lines and start time close up over the gap)
-// and lengthening the track by inserting time through the note clipboard's paste. Relies on
-// document/note_deletion.h, document/track_table.h, storage/note_clipboard.h, the status and busy
-// hooks and document/script_index_notices.h. Main thread; the cut holds the edit lock (EditLock)
+// Edits of the current track along its time axis: converting a time range to analysis frames and
+// cutting a stretch of time out (notes, frame count, bar lines and start time close up over the gap);
+// lengthening the track is the note clipboard's (DLExtendTrack, storage/note_clipboard.h). Relies on
+// document/note_deletion.h, document/track_table.h, the status and busy hooks and
+// document/script_index_notices.h. Main thread; the cut holds the edit lock (EditLock)
 // while it moves anything, the paste takes its own.
 #pragma once
 
@@ -21,8 +21,3 @@ uint32_t DLTimeRangeToFrames(float t, float l, uint32_t* startFrame, uint32_t* f
 // removed; the start time moves like a note's start. Returns 1, or 0 with nothing changed when the
 // range's end frame lies before its start frame or there is no current track.
 uint32_t DLDeleteTimeRange(float t, float l);
-
-// Inserts l seconds of time at t into the current track through the paste command (quiet, kind 1 for
-// the call; the clipboard kind is put back afterwards). Returns 1 without changing anything when l is
-// at most half a frame, else the paste command's result (0 when it refuses).
-uint32_t DLExtendTrack(float t, float l);

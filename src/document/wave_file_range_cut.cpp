@@ -7,7 +7,6 @@
 #include <cstring>
 #include <vector>
 
-#include "audio_io/capture_counters.h"
 #include "document/capture_work_state.h"
 #include "document/track_table.h"
 #include "document/track_temp_files.h"
@@ -146,7 +145,6 @@ uint32_t DLCutWaveFileRange(float t, float l) {
             CloseFile(wave);
             wave = nullptr;
             if (done && bytes > 0) done = TruncateFile(wavePath, length - bytes) == 0;
-            if (done && bytes > 0) DLCaptureResetNotify();
             result = done ? 1 : 0;
         }
         if (wave != nullptr) CloseFile(wave);

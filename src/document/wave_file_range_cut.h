@@ -12,7 +12,7 @@
 // file, when the track holds its own audio and flag kTrackFlagCutClear is clear (other tracks and no
 // current track are skipped with 1). A scrambled header is made plain for the cut and scrambled
 // again. Afterwards the "data" size, the "fact" sample count (when the file has one) and the RIFF size
-// are rewritten, CaptureDataSize is the new data size and DLCaptureResetNotify is called. Returns 1,
+// are rewritten and CaptureDataSize is the new data size. Returns 1,
 // or 0 with the file as it was when the wave file or the scratch file cannot be opened, read or
 // written, or the file is not a RIFF wave with "fmt " and "data" chunks.
 uint32_t DLCutWaveFileRange(float t, float l);

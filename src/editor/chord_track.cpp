@@ -20,6 +20,8 @@
 #include "gui/toolkit/gl_draw_text.h"
 #include "gui/toolkit/gui_fonts.h"
 #include "gui/toolkit/gui_vertex_batch.h"
+#include "document/progress_overlay.h"
+#include "gui/keyboard_strip.h"
 #include "gui/progress_overlay.h"
 #include "gui/toolkit/round_rects.h"
 #include "gui/side_panel_drawing.h"

@@ -23,7 +23,7 @@
 #include "document/level_pitch_conversions.h"
 #include "render/mix_gains.h"
 #include "document/layer_levels.h"
-#include "recognition/layer_operations.h"
+#include "document/layer_operations.h"
 #include "editor/view_settings.h"
 
 float PitchedPeakLevel = kPeakLevelFloor;

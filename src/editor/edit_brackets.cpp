@@ -22,7 +22,7 @@
 #include "editor/note_image_cache.h"
 #include "editor/note_view_refresh.h"
 #include "editor/selection_edge_split.h"
-#include "gui/progress_overlay.h"
+#include "document/progress_overlay.h"
 #include "platform/message_text.h"
 #include "scripting/events/builtin_script_calls.h"
 #include "sounds/sounds_panel.h"

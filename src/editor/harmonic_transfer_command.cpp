@@ -24,7 +24,7 @@
 #include "editor/harmonic_transfer.h"
 #include "editor/note_image_cache.h"
 #include "editor/note_waveform_editor.h"
-#include "gui/progress_overlay.h"
+#include "document/progress_overlay.h"
 #include "platform/key_state.h"
 #include "platform/message_box.h"
 #include "storage/note_clipboard.h"

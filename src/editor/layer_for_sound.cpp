@@ -7,7 +7,7 @@
 #include "platform/collation.h"
 #include "recognition/instrument_definitions.h"
 #include "recognition/layer_changes.h"
-#include "recognition/layer_operations.h"
+#include "document/layer_operations.h"
 
 namespace {
 

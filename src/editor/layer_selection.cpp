@@ -10,7 +10,7 @@
 #include "platform/key_codes.h"
 #include "platform/key_state.h"
 #include "recognition/layer_note_selection.h"
-#include "recognition/layer_operations.h"
+#include "document/layer_operations.h"
 #include "sounds/sounds_panel.h"
 
 int32_t LayerRangeAnchor = -1;

@@ -12,7 +12,7 @@
 #include "document/track_table.h"
 #include "editor/midi_learn_mode.h"
 #include "editor/view_settings.h"
-#include "recognition/layer_operations.h"
+#include "document/layer_operations.h"
 #include "render/mix_gains.h"
 
 uint8_t SoundToolsRangeSwitch = 1;

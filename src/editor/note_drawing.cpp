@@ -46,7 +46,7 @@
 #include "render/effects/note_time_effects.h"
 #include "render/effects/voice_collection.h"
 #include "render/mix_gains.h"
-#include "recognition/layer_operations.h"
+#include "document/layer_operations.h"
 #include "recognition/layer_display.h"
 #include "editor/view_settings.h"
 

@@ -35,7 +35,6 @@
 #include "editor/note_view_refresh.h"
 #include "editor/pointer_hover.h"
 #include "editor/press_state.h"
-#include "engine/analysis/sinusoid_synthesis.h"
 #include "platform/key_state.h"
 #include "platform/message_box.h"
 #include "render/effects/effect_range_edits.h"

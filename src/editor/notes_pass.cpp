@@ -42,7 +42,7 @@
 #include "gui/gui_panels.h"
 #include "recognition/layer_display.h"
 #include "render/effects/effected_note_previews.h"
-#include "recognition/layer_operations.h"
+#include "document/layer_operations.h"
 
 int32_t NoteVertexReserve = 0;
 int32_t PanelVertexReserve = 0;

@@ -31,7 +31,7 @@
 #include "gui/toolkit/view_rects.h"
 #include "platform/clocks.h"
 #include "platform/window_changes.h"
-#include "scripting/host/script_context_state.h"
+#include "document/script_context_state.h"
 #include "storage/fep_list.h"
 #include "storage/fep_list_locks.h"
 

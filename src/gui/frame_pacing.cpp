@@ -8,7 +8,7 @@
 #include "document/note_set.h"
 #include "editor/drag_action.h"
 #include "gui/frame_drawing.h"
-#include "gui/progress_overlay.h"
+#include "document/progress_overlay.h"
 #include "platform/clocks.h"
 #include "platform/gui_activity.h"
 #include "platform/mouse_tracking.h"

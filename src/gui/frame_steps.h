@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "document/note_set.h"
-#include "gui/progress_overlay.h"
+#include "document/progress_overlay.h"
 #include "platform/rectangles.h"
 
 // Every step of a frame. Steps of the menu windows come first, then the main view's shape phase and its

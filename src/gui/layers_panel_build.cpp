@@ -19,7 +19,7 @@
 #include "gui/side_panel_pointer.h"
 #include "platform/collation.h"
 #include "recognition/instrument_definitions.h"
-#include "recognition/layer_operations.h"
+#include "document/layer_operations.h"
 #include "sounds/sound_display_names.h"
 
 const uint16_t kAddListTypes[15] = {1, 3, 4, 7, 30, 31, 32, 33, 36, 39, 40, 41, 42, 43, 44};

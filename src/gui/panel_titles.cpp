@@ -21,7 +21,7 @@
 #include "gui/side_panel_pointer.h"
 #include "gui/side_panel_refresh.h"
 #include "platform/mutex.h"
-#include "recognition/layer_operations.h"
+#include "document/layer_operations.h"
 #include "gui/palette_row_events.h"
 #include "sounds/panel_row_types.h"
 #include "document/track_content_hash.h"

@@ -30,7 +30,7 @@
 #include "recognition/instrument_definitions.h"
 #include "recognition/instrument_types.h"
 #include "recognition/layer_display.h"
-#include "recognition/layer_operations.h"
+#include "document/layer_operations.h"
 #include "editor/layer_selection.h"
 #include "document/track_change_mark.h"
 #include "scripting/editor/fep_script_documents.h"

@@ -35,7 +35,7 @@
 #include "platform/clocks.h"
 #include "platform/key_state.h"
 #include "platform/mutex.h"
-#include "recognition/layer_operations.h"
+#include "document/layer_operations.h"
 #include "render/effects/effect_key.h"
 #include "scripting/host/fep_scripts_panel.h"
 #include "gui/palette_drops.h"

@@ -13,7 +13,7 @@
 #include <FLAC/stream_decoder.h>
 
 #include "platform/message_by_key.h"
-#include "gui/progress_overlay.h"
+#include "document/progress_overlay.h"
 #include "media/codec_temp_files.h"
 #include "media/decoded_wave_header.h"
 #include "platform/character_classes.h"

@@ -1,7 +1,7 @@
 // FLAC sources (native or in an Ogg container) decoded into PCM wave files of the stream's own width
 // (rounded up to whole bytes), mono or stereo, for fepping. A source whose path holds characters
 // outside Latin-1 is decoded from a temporary copy in the system temporary folder, which is removed
-// afterwards. Relies on libFLAC, media/codec_temp_files.h, the file layer, gui/progress_overlay.h and
+// afterwards. Relies on libFLAC, media/codec_temp_files.h, the file layer, document/progress_overlay.h and
 // the message boxes. Main thread (or the Fepper job preparation); blocks its caller.
 #pragma once
 

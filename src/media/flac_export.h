@@ -4,7 +4,7 @@
 // output, or "__tflac_out__.flac" in the system temporary folder for an output path with characters
 // outside Latin-1) and moved over the output only when it is complete, so a failed export leaves an
 // existing output as it was. Relies on libFLAC, media/render_file_input.h, media/codec_temp_files.h,
-// gui/progress_overlay.h, media/export_render.h and the message boxes. Main thread; the render file
+// document/progress_overlay.h, media/export_render.h and the message boxes. Main thread; the render file
 // is read under the render-file lock.
 #pragma once
 

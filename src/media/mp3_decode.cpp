@@ -1,7 +1,7 @@
 // The MP3 decoder: the stream probe, the admission of the file, the byte range of a time range, the
 // feed-and-drain loop and the final header; the converter road through the scripting side.
 // Relies on media/mpg123_library.h, the file layer, audio_io/recording_commands.h,
-// gui/progress_overlay.h, scripting/python_library_calls.h and the message boxes. Main thread.
+// document/progress_overlay.h, scripting/python_library_calls.h and the message boxes. Main thread.
 #include "media/mp3_decode.h"
 
 #include <algorithm>
@@ -12,7 +12,7 @@
 #include "platform/message_box.h"
 #include "platform/message_by_key.h"
 #include "audio_io/recording_commands.h"
-#include "gui/progress_overlay.h"
+#include "document/progress_overlay.h"
 #include "media/codec_temp_files.h"
 #include "media/decoded_wave_header.h"
 #include "media/mpg123_library.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/message_by_key.h"
-#include "gui/progress_overlay.h"
+#include "document/progress_overlay.h"
 #include "media/export_render.h"
 #include "media/lame_library.h"
 #include "platform/file_layer.h"

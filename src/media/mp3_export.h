@@ -2,7 +2,7 @@
 // with an output rate of 44100 Hz for renders at or below 44100 Hz and the render's rate above. The
 // encoded stream is written to "<output>.tmp" and moved over the output only when it is complete, so
 // a failed export leaves an existing output as it was. Relies on media/lame_library.h,
-// media/render_file_input.h, the file layer, gui/progress_overlay.h and the message boxes.
+// media/render_file_input.h, the file layer, document/progress_overlay.h and the message boxes.
 // Main thread; the render file is read under the render-file lock (media/export_render.h).
 #pragma once
 

@@ -1,7 +1,7 @@
 // Ogg Vorbis sources decoded into 16-bit PCM wave files for fepping, 4096 bytes at a time. A source
 // whose path holds characters outside Latin-1 is decoded from a temporary copy in the system temporary
 // folder, which is removed afterwards. Relies on libvorbisfile, media/codec_temp_files.h, the file
-// layer, gui/progress_overlay.h and the message boxes. Main thread (or the Fepper job preparation).
+// layer, document/progress_overlay.h and the message boxes. Main thread (or the Fepper job preparation).
 #pragma once
 
 #include <cstdint>

@@ -16,7 +16,7 @@
 #include <vorbis/vorbisenc.h>
 
 #include "platform/message_by_key.h"
-#include "gui/progress_overlay.h"
+#include "document/progress_overlay.h"
 #include "media/export_render.h"
 #include "media/codec_temp_files.h"
 #include "platform/character_classes.h"

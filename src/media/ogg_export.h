@@ -4,7 +4,7 @@
 // (beside the output, or "__togg_out__.ogg" in the system temporary folder for an output path with
 // characters outside Latin-1) and moved over the output only when complete, so a failed export leaves
 // an existing output as it was. Relies on libvorbis, libogg, media/render_file_input.h,
-// media/codec_temp_files.h, media/export_render.h, gui/progress_overlay.h and the message boxes. Main
+// media/codec_temp_files.h, media/export_render.h, document/progress_overlay.h and the message boxes. Main
 // thread; the render file is read under the render-file lock. Reseeds the process's rand().
 #pragma once
 

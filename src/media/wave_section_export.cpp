@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "document/render_file_lock.h"
 #include "document/stereo_tracks_setting.h"
 #include "document/track_extent.h"
 #include "document/track_table.h"
@@ -14,7 +15,6 @@
 #include "document/wave_header_guard.h"
 #include "media/wave_section_copy.h"
 #include "platform/folders.h"
-#include "render/render_file.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "document/note_record.h"
 #include "document/note_visibility.h"
 #include "document/track_table.h"
-#include "recognition/layer_operations.h"
+#include "document/layer_operations.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "editor/note_image_cache.h"
 #include "notation/key_detection.h"
 #include "document/musical_scales.h"
-#include "recognition/layer_operations.h"
+#include "document/layer_operations.h"
 #include "render/deferred_note_frees.h"
 #include "render/playback_render_state.h"
 #include "storage/undo_change_set.h"

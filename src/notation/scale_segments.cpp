@@ -9,7 +9,7 @@
 #include "platform/editor_setting_values.h"
 #include "platform/wide_format.h"
 #include "recognition/layer_display.h"
-#include "recognition/layer_operations.h"
+#include "document/layer_operations.h"
 #include "render/effects/effected_note_previews.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // segment's colour, the label and in-scale mask of the scale track, the key signature in force and the
 // scale step of a note nudged by semitones. A segment is in force from 0.001 s before its bar line until
 // the next segment that applies starts; segments at or past the bar count never are. Relies on
-// document/musical_scales.h and the layer lookups of recognition/layer_operations.h. Reads the track
+// document/musical_scales.h and the layer lookups of document/layer_operations.h. Reads the track
 // without a lock: main thread, or the renderer reading between edits.
 #pragma once
 

@@ -58,7 +58,7 @@ using MutexHandle = RecursiveMutex*;
 //   410   RenderCacheMutex     document/render_cache_lock.h      note images (note passes), the playing
 //                                                                preview copy (index shifts, the mixer),
 //                                                                the effect scratch slots (the mixer)
-//   420   RenderFileMutex      render/render_file.h              nothing
+//   420   RenderFileMutex      document/render_file_lock.h       nothing
 //   430   NoteImageCacheMutex  document/note_image_cache_lock.h  the playing preview copy (note passes)
 //   440   SelectionMutex       document/note_set.h               nothing
 //   450   RenderTaskMutex      render/render_chunks.h            nothing
@@ -67,7 +67,7 @@ using MutexHandle = RecursiveMutex*;
 //   510   GroupIdMutex         engine/analysis/group_ids.h       nothing
 //   520   DLRegionIdMutex      engine/segmentation/region_ids.h  nothing
 //   580   TextureMutex         gui/toolkit/background_texture.h  nothing
-//   590   ProgressMutex        gui/progress_overlay.h            nothing (workers report progress
+//   590   ProgressMutex        document/progress_overlay.h       nothing (workers report progress
 //                                                                while holding any lock above)
 //   595   CaptureFifoMutex     audio_io/capture/audio_capture.h  nothing (one append or take-all)
 //   600   MouseStateMutex      platform/mouse_tracking.h         nothing

@@ -85,11 +85,6 @@ bool IsAccompanimentType(uint16_t id);
 // The sibling of a type: 1<->2, 4<->5, 7<->8, 13<->14; 0 for every other id.
 uint16_t SiblingInstrumentType(uint16_t id);
 
-// The layer id a new note gets from the analysis class code of its note record: 2 and 3 -> 34, 16 -> 31,
-// 17 -> 32, 18 -> 33, 64 -> 1, 126 -> 0, 127 -> 20, 128 -> 19, with 126..128 giving 33 instead when
-// analysisMode (the running analysis's mode value) is 0; every other code -> 0.
-uint16_t AnalysisClassLayerId(uint32_t classCode, uint32_t analysisMode);
-
 // The first id 1..127 whose type name equals name ignoring case (_wcsicoll), else 0.
 uint16_t InstrumentTypeIdByName(const char16_t* name);
 // InstrumentTypeColour of InstrumentTypeIdByName(name).

@@ -12,7 +12,7 @@
 #include "recognition/instrument_definitions.h"
 #include "recognition/instrument_types.h"
 #include "recognition/layer_new_mark.h"
-#include "recognition/layer_operations.h"
+#include "document/layer_operations.h"
 #include "document/effects/effect_list.h"
 #include "render/effects/effect_list_merge.h"
 #include "storage/undo_change_set.h"

@@ -5,7 +5,7 @@
 #include "document/track_table.h"
 #include "recognition/instrument_definitions.h"
 #include "recognition/instrument_types.h"
-#include "recognition/layer_operations.h"
+#include "document/layer_operations.h"
 
 namespace {
 

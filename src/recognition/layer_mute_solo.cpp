@@ -5,7 +5,7 @@
 #include "document/track_change_mark.h"
 #include "document/track_table.h"
 #include "recognition/layer_note_selection.h"
-#include "recognition/layer_operations.h"
+#include "document/layer_operations.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // its notes hidden; while some layer is solo only the solo layers sound. Each change takes the notes
 // that can no longer be seen out of the selection, marks the track changed, rebuilds the side panels
 // and recomputes the solo state (SomeLayerSolo, SingleAudibleLayer).
-// Relies on recognition/layer_operations.h, recognition/layer_note_selection.h, editor/side_panels.h,
+// Relies on document/layer_operations.h, recognition/layer_note_selection.h, editor/side_panels.h,
 // editor/note_image_cache.h and document/track_change_mark.h. Main thread.
 #pragma once
 

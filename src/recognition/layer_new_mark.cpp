@@ -2,7 +2,7 @@
 #include "recognition/layer_new_mark.h"
 
 #include "document/track_table.h"
-#include "recognition/layer_operations.h"
+#include "document/layer_operations.h"
 
 void LayerRequestReveal(uint32_t index) {
     DLTrack* track = DLTrackRecord(-1);

@@ -10,7 +10,7 @@
 #include "document/track_table.h"
 #include "platform/key_codes.h"
 #include "platform/key_state.h"
-#include "recognition/layer_operations.h"
+#include "document/layer_operations.h"
 
 namespace {
 

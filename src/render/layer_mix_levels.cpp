@@ -6,7 +6,8 @@
 #include "document/document_changes.h"
 #include "document/track_change_mark.h"
 #include "document/track_table.h"
-#include "recognition/layer_operations.h"
+#include "document/layer_operations.h"
+#include "editor/side_panels.h"
 #include "render/mix_gains.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Setting and reading the mix levels and pans of the current track's layers and of the track itself
 // (layer id 65534), as the layers panel's sliders and the scripts change them. A change marks the track
 // changed and asks for the side panels to be built again (a SidePanelsRebuild change record); the
-// mixer picks it up at its next block. Relies on recognition/layer_operations.h, render/mix_gains.h,
+// mixer picks it up at its next block. Relies on document/layer_operations.h, render/mix_gains.h,
 // document/track_change_mark.h and document/document_changes.h. Main thread.
 #pragma once
 

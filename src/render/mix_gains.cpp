@@ -6,7 +6,7 @@
 #include "document/note_data.h"
 #include "document/track_table.h"
 #include "document/layer_levels.h"
-#include "recognition/layer_operations.h"
+#include "document/layer_operations.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "document/render_cache_lock.h"
 #include "document/track_solo.h"
 #include "document/track_table.h"
-#include "gui/progress_overlay.h"
+#include "document/progress_overlay.h"
 #include "notation/scale_randomizing.h"
 #include "platform/clocks.h"
 #include "platform/debug_log_status.h"

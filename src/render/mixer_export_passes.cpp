@@ -9,7 +9,7 @@
 #include "document/note_record.h"
 #include "document/note_visibility.h"
 #include "document/track_table.h"
-#include "gui/progress_overlay.h"
+#include "document/progress_overlay.h"
 #include "platform/debug_log_status.h"
 #include "platform/key_state.h"
 #include "platform/mouse_tracking.h"

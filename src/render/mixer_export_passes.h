@@ -2,7 +2,7 @@
 // and mixed harmonic layer pass by pass (pass p mixes layer p of every harmonic that has it), with the
 // cancel test and progress on every second note. Relies on render/note_rendering.h,
 // render/harmonic_synthesis.h, render/effects/voice_collection.h, render/render_chunks.h and
-// gui/progress_overlay.h. Export chunk tasks or the main thread; takes RenderTaskMutex only to read a
+// document/progress_overlay.h. Export chunk tasks or the main thread; takes RenderTaskMutex only to read a
 // chunk's cancel flag. The render bodies it makes are its own and freed at once.
 #pragma once
 

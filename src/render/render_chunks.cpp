@@ -8,7 +8,7 @@
 
 #include "document/note_set_track.h"
 #include "document/track_table.h"
-#include "gui/progress_overlay.h"
+#include "document/progress_overlay.h"
 #include "platform/clocks.h"
 #include "platform/debug_log_status.h"
 #include "platform/mouse_tracking.h"

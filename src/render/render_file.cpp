@@ -22,7 +22,6 @@
 #include "platform/settings_store.h"
 #include "render/render_chunks.h"
 
-MutexHandle RenderFileMutex = nullptr;
 bool ExportSelectionSetting = false;
 
 namespace {

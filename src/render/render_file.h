@@ -1,6 +1,7 @@
 // The render file "TEMP.fw" in the shared folder and the renders of a track into it: the lock that
-// guards it and the tracks' temporary waves, the export-selection setting, rendering a track, a time
-// range or a note set through the chunked mixer, and handing the result to its destination.
+// guards it and the tracks' temporary waves (document/render_file_lock.h), the export-selection
+// setting, rendering a track, a time range or a note set through the chunked mixer, and handing the
+// result to its destination.
 // Relies on render/render_chunks.h, render/output_format.h, audio_io/output_setup.h,
 // document/note_edit_range.h, document/wave_header_guard.h and the file layer. RenderFileMutex is taken
 // without time-out by every reader and writer of those files; the rest is main-thread state.
@@ -8,15 +9,12 @@
 
 #include <cstdint>
 
+#include "document/render_file_lock.h"
 #include "document/wave_format.h"
 #include "platform/mutex.h"
 #include "render/output_format.h"
 
 struct NoteSet;
-
-// Guards the render file and the tracks' temporary waves: the renderer and playback rewrite them, the
-// exporters and the section export read them. Recursive; made on its first wait.
-extern MutexHandle RenderFileMutex;
 
 // The format of the last render: the output format itself (a render sets it), by the name the
 // exporters know it by.

@@ -10,7 +10,7 @@
 
 #include "gui/main_opengl_view.h"
 #include "gui/menu_bar_model.h"
-#include "gui/progress_overlay.h"
+#include "document/progress_overlay.h"
 #include "gui/toolkit/toolbar_script_menus.h"
 #include "platform/collation.h"
 #include "platform/file_operations.h"

@@ -25,7 +25,7 @@
 #include "platform/path_strings.h"
 #include "platform/system_string.h"
 #include "recognition/layer_display.h"
-#include "recognition/layer_operations.h"
+#include "document/layer_operations.h"
 #include "render/midi_range_export.h"
 #include "render/render_file.h"
 #include "script_api/script_error_texts.h"

@@ -25,7 +25,7 @@
 #include "recognition/instrument_definitions.h"
 #include "recognition/instrument_types.h"
 #include "recognition/layer_changes.h"
-#include "recognition/layer_operations.h"
+#include "document/layer_operations.h"
 #include "script_api/note_mean_pan.h"
 #include "script_api/note_type.h"
 #include "script_api/script_error_texts.h"

@@ -26,7 +26,7 @@
 #include "document/input_layer_recording.h"
 #include "editor/note_transpose.h"
 #include "recognition/layer_changes.h"
-#include "recognition/layer_operations.h"
+#include "document/layer_operations.h"
 #include "render/effects/note_time_effects.h"
 #include "script_api/fep_object_registries.h"
 #include "script_api/script_api_internal.h"

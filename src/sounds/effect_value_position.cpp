@@ -7,7 +7,7 @@
 #include "document/effect_type_constants.h"
 #include "document/layer_record.h"
 #include "document/track_table.h"
-#include "recognition/layer_operations.h"
+#include "document/layer_operations.h"
 #include "document/effects/effect_neutrality.h"
 #include "document/effects/palette_entry.h"
 

@@ -15,18 +15,9 @@ uint32_t spareDirtyWord = 0;
 }  // namespace
 
 int32_t TrackOfFepId(uint32_t id, bool load) {
-    int32_t entry = -1;
-    int32_t cut = -1;
-    FepListFindById(id, &entry, &cut);
-    if (entry < 0) {
-        return -1;
-    }
-    int32_t track = cut < 0 ? FepListEntries[entry].track : FepListEntries[entry].cuts[cut].track;
-    if (track >= 0) {
+    const int32_t track = TrackOfLoadedFep(id);
+    if (track >= 0 || !load) {
         return track;
-    }
-    if (!load) {
-        return -1;
     }
     int32_t loaded = static_cast<int32_t>(kNoFepId);
     FepIdToTrack(id, &loaded, 0);

@@ -97,6 +97,11 @@ uint32_t PasteOneNote(const DLNote* note, uint32_t flags, int32_t sourceTrack, i
 // note list).
 uint32_t PasteNotesCommand(uint32_t matchTempo, uint32_t quiet, float start, float length, float insertLength);
 
+// Inserts l seconds of time at t into the current track through the paste command (quiet, kind 1 for
+// the call; the clipboard kind is put back afterwards). Returns 1 without changing anything when l is
+// at most half a frame, else the paste command's result (0 when it refuses).
+uint32_t DLExtendTrack(float t, float l);
+
 // Copies the current edit range and pastes it at time on pointerTrack (made current) in one undoable
 // step. Returns the paste's result; 0 when the range is missing or not longer than half a frame.
 uint32_t PasteAtPointer(int32_t pointerTrack, float time);

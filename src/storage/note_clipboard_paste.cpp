@@ -1,7 +1,7 @@
 // The paste side of the note clipboard (see note_clipboard.h): inserting buffer notes into the current
 // track with fresh bodies and rebuilt groups, the Paste command with its tempo match and time-range
-// insertion, and the paste at the pointer. Main thread; the paste holds the edit lock and NotesChanging
-// while it inserts.
+// insertion, lengthening the track through it, and the paste at the pointer. Main thread; the paste
+// holds the edit lock and NotesChanging while it inserts.
 #include "document/document_changes.h"
 #include "storage/note_clipboard.h"
 
@@ -359,6 +359,17 @@ uint32_t PasteNotesCommand(uint32_t matchTempo, uint32_t quiet, float start, flo
         }
     }
     return 1;
+}
+
+uint32_t DLExtendTrack(float t, float l) {
+    const DLTrack* record = DLTrackRecord(-1);
+    const double step = record != nullptr ? record->timeStep : 0.0;
+    if (step * 0.5 >= l) return 1;
+    const uint32_t kind = NoteClipboardKind;
+    NoteClipboardKind = 1;
+    const uint32_t result = PasteNotesCommand(0, 1, t, 0.0f, l);
+    NoteClipboardKind = kind;
+    return result;
 }
 
 uint32_t PasteAtPointer(int32_t pointerTrack, float time) {

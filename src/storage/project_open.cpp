@@ -21,7 +21,7 @@
 #include "document/layers_panel_add_list.h"
 #include "engine/analysis/analysis_parameters.h"
 #include "engine/segmentation/drum_layer_pass.h"
-#include "gui/progress_overlay.h"
+#include "document/progress_overlay.h"
 #include "storage/undo_dirty_flag.h"
 #include "platform/clocks.h"
 #include "platform/debug_log_text.h"

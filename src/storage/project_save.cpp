@@ -13,7 +13,7 @@
 #include "document/track_owner.h"
 #include "document/track_table.h"
 #include "document/track_temp_files.h"
-#include "gui/progress_overlay.h"
+#include "document/progress_overlay.h"
 #include "platform/clocks.h"
 #include "platform/debug_log_text.h"
 #include "platform/file_buffer.h"

@@ -4,7 +4,7 @@
 // makes the finished file durable (flush, fsync) and renames it over the target, so the previous file
 // stays whole until the new one is complete; then the FepList, recent files and document path follow.
 // Relies on the FepList (storage/fep_list.h), the edit lock (document/edit_lock.h), the progress
-// overlay (gui/progress_overlay.h) and the platform file layer. Main thread.
+// overlay (document/progress_overlay.h) and the platform file layer. Main thread.
 #pragma once
 
 #include <cstdint>

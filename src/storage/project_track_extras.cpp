@@ -9,7 +9,7 @@
 #include "platform/buffered_file.h"
 #include "platform/byte_order_io.h"
 #include "platform/file_string_io.h"
-#include "recognition/layer_operations.h"
+#include "document/layer_operations.h"
 #include "recognition/track_stems.h"
 #include "document/effects/effect_list.h"
 #include "storage/effect_list_record.h"

@@ -34,7 +34,7 @@
 #include "platform/file_layer.h"
 #include "platform/file_operations.h"
 #include "platform/wide_string.h"
-#include "recognition/layer_operations.h"
+#include "document/layer_operations.h"
 #include "document/effects/effect_list.h"
 #include "script_api/undo_script_notices.h"
 #include "storage/fep_list.h"

@@ -44,7 +44,7 @@
 #include "platform/main_queue.h"
 #include "recognition/instrument_types.h"
 #include "recognition/layer_changes.h"
-#include "recognition/layer_operations.h"
+#include "document/layer_operations.h"
 #include "document/effects/effect_entry.h"
 #include "document/effects/effect_list.h"
 #include "support/scoped_hook.h"

@@ -21,7 +21,7 @@
 #include "document/slice_store.h"
 #include "document/split_fixture.h"
 #include "engine/fepping/fepping_state.h"
-#include "recognition/percussion_kinds.h"
+#include "document/percussion_kinds.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "document/selection.h"
 #include "document/selection_view_state.h"
 #include "editor/edit_modes.h"
-#include "scripting/host/script_context_state.h"
+#include "document/script_context_state.h"
 #include "track_fixture.h"
 
 class NoteSetFixture : public TrackTableFixture {

@@ -7,7 +7,7 @@
 
 #include "document/note_visibility.h"
 #include "document/track_table.h"
-#include "recognition/layer_operations.h"
+#include "document/layer_operations.h"
 #include "track_fixture.h"
 
 class NoteVisibility : public TrackTableFixture {};

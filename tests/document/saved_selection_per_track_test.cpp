@@ -11,7 +11,7 @@
 #include "document/selection.h"
 #include "document/track_table.h"
 #include "note_set_fixture.h"
-#include "scripting/host/script_context_state.h"
+#include "document/script_context_state.h"
 
 using SavedSelection = NoteSetFixture;
 

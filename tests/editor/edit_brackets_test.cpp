@@ -13,7 +13,7 @@
 #include "editor/editor_keys.h"
 #include "editor/note_image_cache.h"
 #include "editor/selection_edge_split.h"
-#include "gui/progress_overlay.h"
+#include "document/progress_overlay.h"
 #include "platform/timed_status.h"
 #include "storage/undo_fixture.h"
 

@@ -28,7 +28,7 @@
 #include "platform/collation.h"
 #include "recognition/instrument_definitions.h"
 #include "recognition/instrument_types.h"
-#include "recognition/layer_operations.h"
+#include "document/layer_operations.h"
 #include "render/mix_gains.h"
 
 namespace {

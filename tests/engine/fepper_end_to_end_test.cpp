@@ -19,7 +19,7 @@
 #include "document/note_record.h"
 #include "document/track_table.h"
 #include "recognition/instrument_types.h"
-#include "recognition/layer_operations.h"
+#include "document/layer_operations.h"
 #include "storage/project_open.h"
 
 namespace {

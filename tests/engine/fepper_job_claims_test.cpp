@@ -1,7 +1,7 @@
 // A Fepper process's side of the queue: taking queued jobs one at a time under the lock (a taken job is
 // never taken twice), and writing progress into its own job, which also tells the process when to
 // finish early or that its Fep was cancelled.
-#include "engine/fepper/fepper_job.h"
+#include "app/fepper/fepper_job.h"
 #include "engine/fepper_fixture.h"
 
 class FepperJobClaims : public FepperFixture {};

@@ -12,6 +12,7 @@
 
 #include <chrono>
 
+#include "app/fepper/fepper_finish_all.h"
 #include "engine/fepper_fixture.h"
 #include "platform/locked_file.h"
 

@@ -26,7 +26,7 @@
 #include "gui/toolkit/view_rects.h"
 #include "platform/backing_scale.h"
 #include "platform/window_calls.h"
-#include "scripting/host/script_context_state.h"
+#include "document/script_context_state.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "document/progress_overlay.h"
 #include "gui/progress_overlay.h"
 #include "platform/gui_activity.h"
 #include "storage/fep_list.h"

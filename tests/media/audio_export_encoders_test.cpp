@@ -13,7 +13,7 @@
 #include <FLAC/metadata.h>
 
 #include "support/shown_messages.h"
-#include "gui/progress_overlay.h"
+#include "document/progress_overlay.h"
 #include "media/codec_fixtures.h"
 #include "media/flac_decode.h"
 #include "media/flac_export.h"

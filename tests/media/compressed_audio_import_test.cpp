@@ -21,7 +21,7 @@
 #include "engine/fepping/analysis_workers.h"
 #include "engine/fepping/fepping_state.h"
 #include "engine/fepping_task.h"
-#include "gui/progress_overlay.h"
+#include "document/progress_overlay.h"
 #include "media/codec_fixtures.h"
 #include "app/decoded_file_import.h"
 #include "media/flac_decode.h"

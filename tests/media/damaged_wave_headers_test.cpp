@@ -10,7 +10,7 @@
 
 #include "document/wave_reader.h"
 #include "media/media_test_files.h"
-#include "media/wave_to_pcm16.h"
+#include "document/wave_to_pcm16.h"
 
 namespace {
 

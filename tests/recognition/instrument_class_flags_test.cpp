@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "document/percussion_kinds.h"
 #include "layer_fixture.h"
 #include "recognition/instrument_definitions.h"
 #include "recognition/instrument_types.h"

@@ -10,7 +10,7 @@
 #include "document/note_set.h"
 #include "layer_fixture.h"
 #include "recognition/layer_assignment.h"
-#include "recognition/layer_operations.h"
+#include "document/layer_operations.h"
 
 using LayerAssignment = LayerFixture;
 

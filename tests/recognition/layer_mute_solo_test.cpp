@@ -10,7 +10,7 @@
 #include "layer_fixture.h"
 #include "recognition/layer_changes.h"
 #include "recognition/layer_mute_solo.h"
-#include "recognition/layer_operations.h"
+#include "document/layer_operations.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "layer_fixture.h"
 #include "recognition/layer_changes.h"
 #include "recognition/layer_display.h"
-#include "recognition/layer_operations.h"
+#include "document/layer_operations.h"
 
 using LayerTableChanges = LayerFixture;
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/fepping/analysis_modes.h"
-#include "gui/progress_overlay.h"
+#include "document/progress_overlay.h"
 #include "platform/status_hooks.h"
 #include "recognition/instrument_training.h"
 #include "recognition/timbre_store.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "document/layer_record.h"
-#include "recognition/layer_operations.h"
+#include "document/layer_operations.h"
 #include "document/effects/effect_entry.h"
 #include "render/effects/effect_service_hooks.h"
 #include "render/effects/effect_value_edits.h"

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "gui/progress_overlay.h"
+#include "document/progress_overlay.h"
 #include "gui/toolkit/toolbar_script_menus.h"
 #include "platform/clocks.h"
 #include "platform/system_string.h"
@@ -16,7 +16,7 @@
 #include "scripting/host/command_contexts.h"
 #include "scripting/host/fep_script_store.h"
 #include "scripting/host/python_host.h"
-#include "scripting/host/script_context_state.h"
+#include "document/script_context_state.h"
 #include "scripting/host/script_toolbar_menus.h"
 #include "scripting/script_references.h"
 #include "storage/open_file_queue.h"

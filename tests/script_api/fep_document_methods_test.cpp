@@ -10,7 +10,7 @@
 #include "document/fep_cuts.h"
 #include "document/track_table.h"
 #include "platform/file_operations.h"
-#include "scripting/host/script_context_state.h"
+#include "document/script_context_state.h"
 #include "storage/fep_list.h"
 
 namespace {

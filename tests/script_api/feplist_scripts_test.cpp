@@ -9,7 +9,7 @@
 
 #include "platform/folders.h"
 #include "script_api/script_error_texts.h"
-#include "scripting/host/script_context_state.h"
+#include "document/script_context_state.h"
 #include "storage/fep_list_entries.h"
 #include "storage/fep_list_lookup.h"
 

@@ -11,7 +11,7 @@
 #include "document/note_data.h"
 #include "document/track_table.h"
 #include "document/view_ranges.h"
-#include "recognition/layer_operations.h"
+#include "document/layer_operations.h"
 #include "script_api/script_object_records.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "scripting/events/script_control.h"
 #include "scripting/host/command_contexts.h"
 #include "scripting/host/fep_script_store.h"
-#include "scripting/host/script_context_state.h"
+#include "document/script_context_state.h"
 #include "storage/fep_list.h"
 #include "support/open_script_window.h"
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "scripting/host/command_contexts.h"
-#include "scripting/host/script_context_state.h"
+#include "document/script_context_state.h"
 
 class NativeCommandPlayed {
 public:

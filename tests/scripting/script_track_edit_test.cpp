@@ -21,7 +21,7 @@
 #include "platform/mutex.h"
 #include "scripting/host/command_contexts.h"
 #include "scripting/host/fep_script_store.h"
-#include "scripting/host/script_context_state.h"
+#include "document/script_context_state.h"
 #include "scripting/host/script_track_edit.h"
 #include "storage/undo_store.h"
 #include "support/open_script_window.h"

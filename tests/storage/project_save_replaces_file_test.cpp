@@ -16,7 +16,7 @@
 #include "app/document_title.h"
 #include "support/shown_messages.h"
 #include "document/fep_cuts.h"
-#include "gui/progress_overlay.h"
+#include "document/progress_overlay.h"
 #include "storage/project_file_writer.h"
 #include "storage/recent_files.h"
 #include "platform/byte_order_io.h"

@@ -47,7 +47,7 @@
 #include "gui/frame_drawing.h"
 #include "platform/clocks.h"
 #include "recognition/instrument_training.h"
-#include "recognition/layer_operations.h"
+#include "document/layer_operations.h"
 #include "sounds/layer_sounds.h"
 #include "sounds/palette_notices.h"
 #include "sounds/sounds_panel.h"

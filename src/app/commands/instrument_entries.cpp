@@ -10,7 +10,7 @@
 #include "recognition/instrument_definitions.h"
 #include "recognition/instrument_list_file.h"
 #include "recognition/instrument_types.h"
-#include "recognition/layer_operations.h"
+#include "document/layer_operations.h"
 #include "document/effects/effect_list.h"
 #include "render/effects/effect_list_merge.h"
 #include "sounds/sounds_panel.h"

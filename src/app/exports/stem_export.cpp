@@ -12,7 +12,7 @@
 #include "media/aac_file_writer.h"
 #include "media/codec_temp_files.h"
 #include "media/export_render.h"
-#include "gui/progress_overlay.h"
+#include "document/progress_overlay.h"
 #include "media/media_export_hooks.h"
 #include "media/wave_samples.h"
 #include "platform/file_operations.h"
@@ -20,7 +20,7 @@
 #include "platform/message_by_key.h"
 #include "platform/path_strings.h"
 #include "platform/wide_format.h"
-#include "recognition/layer_operations.h"
+#include "document/layer_operations.h"
 #include "recognition/track_stems.h"
 
 namespace {

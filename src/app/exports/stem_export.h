@@ -4,7 +4,7 @@
 // hands them to the scripting side, which builds the container (media/media_export_hooks.h). Two
 // producers: the layers of a track rendered pass by pass, and four stem wave files of a separation
 // with their summed mix. Relies on media/aac_file_writer.h, media/wave_samples.h, media/export_render.h,
-// the progress overlay (gui/progress_overlay.h), the layers' solo state and stem defaults (recognition/)
+// the progress overlay (document/progress_overlay.h), the layers' solo state and stem defaults (recognition/)
 // and the layer records of the track table. Main thread (the layer flags change without a lock).
 #pragma once
 

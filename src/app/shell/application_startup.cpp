@@ -24,6 +24,7 @@
 #include "audio_io/input_layers/device_config_file.h"
 #include "audio_io/playback/playback_transport.h"
 #include "audio_io/playback/transport.h"
+#include "app/fepper/fepper_gpu_probe.h"
 #include "app/fepper/fepper_helpers.h"
 #include "engine/fepper/fepper_options.h"
 #include "gui/gui_gl_startup.h"

@@ -41,7 +41,7 @@
 #include "gui/side_panel_refresh.h"
 #include "platform/task.h"
 #include "recognition/layer_changes.h"
-#include "recognition/layer_operations.h"
+#include "document/layer_operations.h"
 #include "render/effects/note_time_effects.h"
 #include "sounds/layer_sounds.h"
 #include "sounds/sounds_panel.h"

@@ -25,7 +25,7 @@
 #include "document/track_beats.h"
 #include "document/track_table.h"
 #include "recognition/layer_changes.h"
-#include "recognition/layer_operations.h"
+#include "document/layer_operations.h"
 #include "render/effects/effect_list_merge.h"
 #include "render/effects/track_effect_edits.h"
 #include "render/playback_state.h"

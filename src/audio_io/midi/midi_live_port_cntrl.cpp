@@ -11,7 +11,7 @@
 #include "audio_io/playback/transport.h"
 #include "document/track_extent.h"
 #include "document/track_table.h"
-#include "document/track_time_range_edits.h"
+#include "storage/note_clipboard.h"
 
 namespace {
 

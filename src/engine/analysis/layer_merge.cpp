@@ -7,7 +7,6 @@
 #include "document/note_record.h"
 #include "document/phase_continuity.h"
 #include "engine/analysis/partial_track_records.h"
-#include "engine/analysis/sinusoid_synthesis.h"
 
 namespace {
 

@@ -339,12 +339,6 @@ void DLSubtractPartial(const DLRunSettings& run, DLBandSignalGroup* groups, cons
     }
 }
 
-float DLBlendPhase(float a, float b, float w) {
-    const float y = w * std::sin(a) + (1.0f - w) * std::sin(b);
-    const float x = w * std::cos(a) + (1.0f - w) * std::cos(b);
-    return static_cast<float>(WrapPhase(std::atan2(y, x)));
-}
-
 float DLPhaseDistance(float a, float b) {
     const float d = static_cast<float>(WrapPhase(a)) - static_cast<float>(WrapPhase(b));
     constexpr float kPi = 3.14159265f;

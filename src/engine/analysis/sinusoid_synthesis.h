@@ -1,7 +1,7 @@
 // Sinusoid synthesis and partial subtraction: one frame of a partial's sinusoid with linear
 // cross-fades, added to or subtracted from a worker's signals (full-rate input, input copy, or each
-// band whose passband holds the partial, corrected by the band filter's response), and the small
-// phase operations the analysis and note-body code share. Signals belong to one worker; the sine
+// band whose passband holds the partial, corrected by the band filter's response), the distance of
+// two phases and the channel gains of a pan. Signals belong to one worker; the sine
 // table and band filters are read-only.
 #pragma once
 
@@ -33,10 +33,6 @@ constexpr uint32_t kSubtractRebuildMix = 0x0100;
 void DLSubtractPartial(const DLRunSettings& run, DLBandSignalGroup* groups, const DLPartialTrack* track,
                        uint32_t frame, uint32_t entry, uint32_t lastPass, uint32_t includePass0, uint32_t fullRate,
                        uint32_t spare, uint32_t flags);
-
-// The weighted circular mean of two phases: WrapPhase(atan2(w sin a + (1 - w) sin b,
-// w cos a + (1 - w) cos b)) in single precision.
-float DLBlendPhase(float a, float b, float w);
 
 // The distance of two phases around the circle, 0 .. pi.
 float DLPhaseDistance(float a, float b);

@@ -1,10 +1,8 @@
-// The Fep options (see fepper_options.h). Relies on DLSettings for the stored options and on
-// scripting/python_library_calls.h for the GPU question. Main thread.
+// The Fep options (see fepper_options.h). Relies on DLSettings for the stored options. Main thread.
 #include "engine/fepper/fepper_options.h"
 
 #include "platform/editor_setting_values.h"
 #include "platform/wide_string.h"
-#include "scripting/python_library_calls.h"
 
 const FepperInstrumentRow FepperInstrumentTable[kFepperInstrumentRows] = {
     {0xFF06, "MGS_Fepper_MaxNotes_1", "MGS_Fepper_MaxNotes_Desc_1"},
@@ -25,8 +23,6 @@ int32_t FepperGpuMemoryMB = 0;
 
 namespace {
 
-// GPU memory the probe records when the back end is there.
-constexpr int32_t kProbedGpuMemoryMB = 8192;
 // Units of the speed/quality text buffer.
 constexpr int32_t kSpeedQualityTextUnits = 256;
 constexpr int32_t kHighestSpeedQuality = 3;
@@ -83,8 +79,6 @@ void FepperUpdateInstrumentChoice() {
     *FepperChoice = DLSettings.separateOther && DLSettings.separateGuitarPiano ? kFepperChoiceBoth
                                                                                : kFepperChoiceFourStems;
 }
-
-void FepperProbeGpu() { FepperGpuMemoryMB = MpsAvailable() ? kProbedGpuMemoryMB : 0; }
 
 bool FepperHasEnoughMemory() { return FepperGpuMemoryMB / 512 > 14; }
 

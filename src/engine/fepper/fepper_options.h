@@ -66,7 +66,8 @@ extern uint16_t FepperMaxNotesCode;
 extern bool FepperSeveralProcesses;
 // While set, the options dialog offers only the single-instrument choice.
 extern bool FepperSingleInstrumentOnly;
-// Usable GPU memory in MB found by FepperProbeGpu: 8192 with the GPU back end, else 0.
+// Usable GPU memory in MB found by FepperProbeGpu (app/fepper/fepper_gpu_probe.h): 8192 with the GPU
+// back end, else 0.
 extern int32_t FepperGpuMemoryMB;
 
 constexpr int32_t FepperDefaultSpeedQuality = 0;
@@ -76,9 +77,6 @@ constexpr uint16_t FepperDefaultEngineVersion = 4;
 // to four stems.
 void FepperUpdateInstrumentChoice();
 
-// Asks the scripting side whether the GPU back end is there and records FepperGpuMemoryMB (8192 when
-// it is, 0 when not or when the question fails). Called once at start-up.
-void FepperProbeGpu();
 // True when FepperGpuMemoryMB / 512 exceeds 14, that is exactly when the probe found the GPU.
 bool FepperHasEnoughMemory();
 // True when the use-GPU option is on and FepperHasEnoughMemory.

@@ -1,6 +1,6 @@
 // The Fepper queue file (see fepper_queue_file.h). Relies on platform/locked_file.h for the lock and
-// the field routines, platform/folders.h for the shared folder, platform/message_box.h and
-// app/shell/yes_no_question.h for the user. Main thread of each process.
+// the field routines, platform/folders.h for the shared folder and platform/message_box.h for the
+// user. Main thread of each process.
 #include "engine/fepper/fepper_queue_file.h"
 
 #include <fcntl.h>
@@ -9,7 +9,6 @@
 #include <cstdlib>
 
 #include "platform/message_box.h"
-#include "app/shell/yes_no_question.h"
 #include "engine/fepper/fepper_queue_entry.h"
 #include "platform/buffered_file.h"
 #include "platform/clocks.h"
@@ -221,12 +220,4 @@ bool FepperQueueHasSource(const char16_t* path, bool byName) {
         if (WideCompare(name, wanted) == 0) return true;
     }
     return false;
-}
-
-bool FepperFinishAll() {
-    if (AskYesNo(u"This will finish all Fepping.\n\nDo you want to proceeed?") != kAnswerYes) return false;
-    FILE* file = nullptr;
-    if (!FepperQueueLoad(&file)) return false;
-    for (uint32_t i = 0; i < FepperQueueCount; ++i) FepperQueueEntries[i].flags |= kFepperJobFinishNow;
-    return FepperQueueSave(file);
 }

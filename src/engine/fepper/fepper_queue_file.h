@@ -50,7 +50,3 @@ bool FepperQueueSave(FILE* handle);
 // name with its last two extensions removed (a section file Song.1.wav matches the job of Song.wav).
 // Reads only the entries in memory.
 bool FepperQueueHasSource(const char16_t* path, bool byName);
-
-// Asks "This will finish all Fepping..." and, on Yes, sets the finish-now flag of every entry (one
-// load, change and save). False when the user says No or the queue could not be loaded or saved.
-bool FepperFinishAll();

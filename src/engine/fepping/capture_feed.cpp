@@ -1,5 +1,5 @@
 // The capture road of the fepping input (see capture_feed.h). Relies on the capture writer's byte
-// count (audio_io/capture_control.h), the workers, the slice store's block sequence and
+// count (document/capture_work_state.h), the workers, the slice store's block sequence and
 // DLSourceWave.
 #include "engine/fepping/capture_feed.h"
 
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/message_box.h"
-#include "audio_io/capture_control.h"
+#include "document/capture_work_state.h"
 #include "document/note_access.h"
 #include "document/note_record.h"
 #include "document/slice_store.h"

@@ -7,7 +7,7 @@
 #include "scripting/events/builtin_script_calls.h"
 
 #include "editor/view_furniture_hover.h"
-#include "gui/progress_overlay.h"
+#include "document/progress_overlay.h"
 #include "platform/clocks.h"
 #include "platform/wide_format.h"
 #include "script_api/quendal_singleton.h"

@@ -25,7 +25,7 @@
 #include "editor/view_scroll_range.h"
 #include "app/fepper/fepper_pending_files.h"
 #include "platform/gui_activity.h"
-#include "gui/progress_overlay.h"
+#include "document/progress_overlay.h"
 #include "platform/key_state.h"
 #include "platform/mutex.h"
 #include "platform/task.h"
@@ -45,7 +45,6 @@
 
 uint32_t ScriptContextDepth = 0;
 int32_t LastContextScriptId = kContextNativeCommand;
-uint8_t TkLoopActive = 0;
 uint32_t NestedAppCommandDepth = 0;
 uint8_t MessageBoxesImmediate = 1;
 uint8_t ScriptRefreshPending = 0;

@@ -5,12 +5,12 @@
 // deferred, and the held-lock stack that lets the main thread give up every global lock it holds
 // (the edit lock, the render-cache lock, DocumentsMutex and FepListMutex) while it waits for another
 // thread. Main thread only: the brackets are not thread-safe and need not be; the held-lock calls do
-// nothing on other threads. The state itself is in scripting/host/script_context_state.h.
+// nothing on other threads. The state itself is in document/script_context_state.h.
 #pragma once
 
 #include <cstdint>
 
-#include "scripting/host/script_context_state.h"
+#include "document/script_context_state.h"
 
 struct QDFepScript;
 
@@ -35,8 +35,6 @@ struct PendingScriptKeyQueue {
 extern uint32_t ScriptContextDepth;
 // The value EnterScriptContext last wrote into ScriptContextState (-1 at start).
 extern int32_t LastContextScriptId;
-// 1 while the main thread idles in the Tk main loop: set by EndAppCommand, cleared by BeginAppCommand.
-extern uint8_t TkLoopActive;
 // Command brackets opened while a native command was already running (a modal dialog's nested Tk loop,
 // a timer firing inside it): they and their EndAppCommand change nothing (0 at start).
 extern uint32_t NestedAppCommandDepth;

@@ -14,7 +14,7 @@
 #include "document/note_record.h"
 #include "document/script_note_edits.h"
 #include "document/track_table.h"
-#include "recognition/layer_operations.h"
+#include "document/layer_operations.h"
 #include "scripting/host/command_contexts.h"
 #include "scripting/host/fep_script_store.h"
 #include "storage/fep_list.h"

@@ -1,5 +1,5 @@
 // Layers of a track: lookups, state tests and records (see layer_operations.h).
-#include "recognition/layer_operations.h"
+#include "document/layer_operations.h"
 
 #include "document/input_activity.h"
 #include "document/input_layer_recording.h"
@@ -8,7 +8,7 @@
 #include "document/note_visibility.h"
 #include "document/track_table.h"
 #include "platform/wide_string.h"
-#include "recognition/metronome_layer.h"
+#include "document/metronome_layer.h"
 #include "document/effects/effect_list.h"
 
 bool SingleAudibleLayer = false;

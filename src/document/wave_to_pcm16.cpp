@@ -2,7 +2,7 @@
 // sized from the sample bytes present, never from the header's claims.
 // Relies on platform/mmio.h for the source and platform/file_layer.h for the output.
 // No locks; any thread.
-#include "media/wave_to_pcm16.h"
+#include "document/wave_to_pcm16.h"
 
 #include <algorithm>
 #include <cmath>

@@ -63,7 +63,7 @@ bool NotesShareLayer(uint32_t a, uint32_t b);
 void DLLayerFreeEffects(DLLayer* layer);
 
 // Fills a layer record as the track's metronome layer: frees its lists, copies the template (null: the
-// application's PlaybackMetronomeLayer, recognition/metronome_layer.h), then colour white, name
+// application's PlaybackMetronomeLayer, document/metronome_layer.h), then colour white, name
 // "Metronome", id 65533 and empty lists, and copies the playback metronome's sound list into its
 // recording-sounds list.
 void DLInitMetronomeLayer(DLLayer* layer, const DLLayer* templateLayer);

@@ -2,7 +2,7 @@
 // (engine/fepping_task.h) and its state, the project writer (storage/project_save.h), the track table
 // and the platform's folders, clocks and processor figures. Main thread of the Fepper process; the fep
 // itself runs on the fepping task and its workers.
-#include "engine/fepper/fepper_job.h"
+#include "app/fepper/fepper_job.h"
 
 #include <unistd.h>
 

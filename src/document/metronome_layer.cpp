@@ -1,8 +1,8 @@
 // The application's metronome state (see metronome_layer.h).
-#include "recognition/metronome_layer.h"
+#include "document/metronome_layer.h"
 
 #include "platform/required_hook.h"
-#include "recognition/layer_operations.h"
+#include "document/layer_operations.h"
 
 namespace {
 
