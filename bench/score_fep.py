@@ -16,6 +16,9 @@
 #   the fep's CPU s per audio s, its wall s and the peak resident memory.
 # With --misses, under each piece (and pooled) the truth notes missed and the found notes matched to
 # nothing, each put in the first class that fits (see MISS_CLASSES and EXTRA_CLASSES).
+# Unisons: two instruments that strike the same pitch within 50 ms of each other sound as one note, which
+# no transcription can give twice, so the pooled line is followed by the note figures against the truth
+# with each such group of truth notes counted once (the earliest onset, the latest offset).
 # Pooled: the note figures from the summed counts, CPU over the summed audio, wall summed, memory the
 # largest, level, SNR and LSD the median of the pieces. Pieces run one after another.
 #
@@ -54,6 +57,24 @@ def read_truth(path):
         rows = list(csv.DictReader(file))
     intervals = numpy.array([[float(r["onset_s"]), float(r["offset_s"])] for r in rows]).reshape(-1, 2)
     return intervals, numpy.array([float(r["midi_note"]) for r in rows])
+
+
+def merge_unisons(truth):
+    """The truth with the notes of one pitch whose onsets lie within the onset tolerance of the group's
+    first note counted once: the first onset and the latest offset."""
+    intervals, midi = truth
+    order = numpy.lexsort((intervals[:, 0], midi))
+    kept_intervals, kept_midi = [], []
+    for i in order:
+        if kept_midi and kept_midi[-1] == midi[i] and intervals[i, 0] - first_onset <= ONSET_TOLERANCE:
+            kept_intervals[-1][1] = max(kept_intervals[-1][1], intervals[i, 1])
+            continue
+        first_onset = intervals[i, 0]
+        kept_intervals.append([intervals[i, 0], intervals[i, 1]])
+        kept_midi.append(midi[i])
+    merged = numpy.array(kept_intervals).reshape(-1, 2)
+    by_onset = numpy.argsort(merged[:, 0], kind="stable")
+    return merged[by_onset], numpy.array(kept_midi)[by_onset]
 
 
 def read_found(path):
@@ -279,7 +300,7 @@ HEADER = ("piece             F1  prec   rec F1+off  late >C6 fep/truth level  se
 def score_mode(bench, mode, workers, pieces, out, misses_wanted):
     print(f"mode {mode}, workers {workers or 'all'}")
     print(HEADER)
-    pooled = {}
+    pooled, pooled_unisons = {}, {}
     pooled_misses, pooled_extras = dict.fromkeys(MISS_CLASSES, 0), dict.fromkeys(EXTRA_CLASSES, 0)
     levels, snrs, lsds, audio, cpu, wall, peak = [], [], [], 0.0, 0.0, 0.0, 0.0
     for name, _, wave, truth_path in pieces:
@@ -288,6 +309,8 @@ def score_mode(bench, mode, workers, pieces, out, misses_wanted):
         counts = note_counts(truth, found)
         for key, value in counts.items():
             pooled[key] = pooled.get(key, 0) + value
+        for key, value in note_counts(merge_unisons(truth), found).items():
+            pooled_unisons[key] = pooled_unisons.get(key, 0) + value
         level = figures.get("level", [float("nan")])[0]
         snr, lsd = (render_figures(wave, render, int(figures["lag"][0])) if "lag" in figures
                     else (float("nan"), float("nan")))
@@ -311,6 +334,8 @@ def score_mode(bench, mode, workers, pieces, out, misses_wanted):
             print("\n".join(breakdown_lines(misses, extras)), flush=True)
     print(row("pooled", *scores(pooled), pooled["above_c6"], pooled["truth_above_c6"], statistics.median(levels),
               statistics.median(snrs), statistics.median(lsds), cpu / audio if audio else 0.0, wall, peak))
+    f, precision, recall, _, _ = scores(pooled_unisons)
+    print(f"unisons as one {f:5.3f} {precision:5.3f} {recall:5.3f}   ({pooled_unisons['truth']} truth notes)")
     if misses_wanted:
         print("\n".join(breakdown_lines(pooled_misses, pooled_extras)))
     print(f"  {pooled['truth']} truth notes, {pooled['found']} found, {pooled['matched']} matched, "

@@ -361,7 +361,11 @@ namespace {
 // sounding as one note. Where the note already sounded for two such windows before the onset, the
 // level after it must also exceed the level of the earlier window by kComeBackFactor and kRiseFloor:
 // a held note whose level dips for a moment and comes back no higher (a bow change, tremolo, or its
-// harmonics lent to another note's attack) did not rise at the onset and is not struck there.
+// harmonics lent to another note's attack) did not rise at the onset and is not struck there. And the
+// rise must be the note's own: the harmonics that rose by kOwnHarmonicRise against the window before
+// must carry at least kOwnRiseShare of the level after the onset. Struck again, a note's harmonics rise
+// together; another instrument's attack lifts only those of a held note's harmonics its partials land
+// on, which can lift the note's level as a whole well past kRiseFactor where they were weak before.
 constexpr double kRiseSeconds = 0.05;
 constexpr double kRiseFactor = 1.6788040;     // 4.5 dB
 // The analysis hears a note through windows that reach well past its frame, so the level of a note
@@ -370,6 +374,8 @@ constexpr double kRiseFactor = 1.6788040;     // 4.5 dB
 constexpr double kRiseLagSeconds = 0.05;
 constexpr double kComeBackFactor = 1.1220185;  // 1 dB
 constexpr double kRiseFloor = 64.0;
+constexpr double kOwnHarmonicRise = 1.4125375;  // 3 dB
+constexpr double kOwnRiseShare = 0.6;
 
 // The mean level of the body over frames [from, to) clipped to the body; NaN when nothing is left.
 double MeanLevel(const DLNoteData* body, int32_t from, int32_t to) {
@@ -386,6 +392,34 @@ bool RisesAbove(double level, double reference, double factor) {
     return level > reference * factor && level > reference + kRiseFloor;
 }
 
+// The mean level of each harmonic of the body (every layer) over frames [from, to) clipped to the body;
+// zeros when nothing is left.
+void MeanHarmonicLevels(const DLNoteData* body, int32_t from, int32_t to, float* levels) {
+    std::fill(levels, levels + kMaxHarmonics, 0.0f);
+    const int32_t end = body->firstFrame + NoteDataFrameCount(body);
+    from = std::max(body->firstFrame, from);
+    to = std::min(end, to);
+    if (to <= from) return;
+    for (int32_t f = from; f < to; ++f) NoteDataHarmonicEnergy(body, f, kEveryLayer, 0, 0, levels);
+    for (uint32_t k = 0; k < kMaxHarmonics; ++k) levels[k] /= static_cast<float>(to - from);
+}
+
+// The share of the body's level over [after, after + w) that the harmonics which rose by
+// kOwnHarmonicRise against [before, before + w) carry; 0 when there is no level after.
+double OwnRiseShare(const DLNoteData* body, int32_t before, int32_t after, int32_t w) {
+    float then[kMaxHarmonics];
+    float now[kMaxHarmonics];
+    MeanHarmonicLevels(body, before, before + w, then);
+    MeanHarmonicLevels(body, after, after + w, now);
+    double total = 0.0;
+    double rising = 0.0;
+    for (uint32_t k = 0; k < kMaxHarmonics; ++k) {
+        total += now[k];
+        if (now[k] > then[k] * kOwnHarmonicRise) rising += now[k];
+    }
+    return total > 0.0 ? rising / total : 0.0;
+}
+
 bool LevelRisesAt(const DLNote& note, float onset, int32_t t) {
     const DLNoteData* body = note.part.body;
     const double step = DLNoteTimeStep(&note, t);
@@ -394,12 +428,17 @@ bool LevelRisesAt(const DLNote& note, float onset, int32_t t) {
     const int32_t w = std::max(1, RoundToFrames(kRiseSeconds, step));
     const double before = MeanLevel(body, u - w, u);
     double after = MeanLevel(body, u, u + w);
+    int32_t afterFrom = u;
     const int32_t lag = RoundToFrames(kRiseLagSeconds, step);
     for (int32_t s = 1; s <= lag; ++s) {
         const double later = MeanLevel(body, u + s, u + s + w);
-        if (!std::isnan(later)) after = std::isnan(after) ? later : std::max(after, later);
+        if (!std::isnan(later) && (std::isnan(after) || later > after)) {
+            after = later;
+            afterFrom = u + s;
+        }
     }
     if (std::isnan(before) || std::isnan(after) || !RisesAbove(after, before, kRiseFactor)) return false;
+    if (OwnRiseShare(body, u - w, afterFrom, w) < kOwnRiseShare) return false;
     if (u - 2 * w < body->firstFrame) return true;
     const double earlier = MeanLevel(body, u - 2 * w, u - w);
     return RisesAbove(after, earlier, kComeBackFactor);

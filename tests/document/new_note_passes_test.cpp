@@ -158,6 +158,44 @@ TEST_F(NewNotePasses, OnsetsSplitAStrokeButNotADipThatComesBack) {
     }
 }
 
+TEST_F(NewNotePasses, OnsetsSplitWhereTheNotesOwnHarmonicsRiseNotWhereAnotherVoiceLandsOnThem) {
+    // One 200 Hz note of three harmonics over [0, 1) s and an onset at 0.5 s; each row gives the
+    // harmonics' levels before and after it, and the note's level as a whole rises more than 4.5 dB in
+    // every row. Struck again, the note's harmonics rise together; another instrument's attack whose
+    // partials land on some of a held note's harmonics lifts only those, however much that lifts the
+    // note's level where they were weak before.
+    struct Row {
+        const char* name;
+        uint16_t before[3];
+        uint16_t after[3];
+        uint32_t notes;
+    };
+    const Row rows[] = {
+        {"struck again, every harmonic 5 dB up", {3000, 2000, 1000}, {5330, 3550, 1780}, 2},
+        {"struck again, the fundamental and harmonic 2 up 6 dB, harmonic 3 steady",
+         {3000, 2000, 1000}, {6000, 4000, 1000}, 2},
+        {"held, another voice's partials land on its weak harmonics 2 and 3", {5000, 500, 500}, {5000, 3000, 3000}, 1},
+        {"held, another voice's partial lands on its weak fundamental", {1000, 2500, 2500}, {6500, 2500, 2500}, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ResetTable();
+        const int32_t track = AddFilledTrack({{0.0f, 1.0f}}, 3, 200.0f);
+        Shape(track, 0, 0, 100, 200.0f, 0);
+        DLNoteData* body = NoteAt(track, 0).part.body;
+        for (int32_t t = 0; t < 100; ++t) {
+            for (uint32_t k = 0; k < 3; ++k) body->harmonics[k]->amplitude[t] = t < 50 ? row.before[k] : row.after[k];
+        }
+        MarkNew(track);
+        AnalysisOnsetList = {0.5f};
+        NewNotesSplitAtOnsets(track);
+        ASSERT_EQ(NoteCount(track), row.notes) << "wrong number of notes after the onset split";
+        if (row.notes == 2) {
+            EXPECT_NEAR(std::min(NoteAt(track, 0).end, NoteAt(track, 1).end), 0.5f, kTol) << "not split at the onset";
+        }
+    }
+}
+
 TEST_F(NewNotePasses, LateFoundNotesStartAtTheirOnsets) {
     // A low G1 found 0.10 s after its attack, with a 300 Hz note of another instrument sounding over
     // the attack, moves back to the onset and rises into its first frame from there. A note 0.03 s after its
