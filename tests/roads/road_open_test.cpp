@@ -149,13 +149,15 @@ int TextLines(const RoadPicture& box) {
 std::string AnswerMessage(const KorvoSession& korvo, const std::string& about) {
     RoadWindow box = 0;
     if (!WaitUntil(60.0, [&] { return (box = OpenedMessageBox(korvo)) != 0; })) return "no message came for " + about;
-    // The box is shown before Tk draws into it: wait until it shows text and its picture stands still.
+    // The box is shown before Tk draws into it, and under load it may stand still between drawing its
+    // lines: wait until it shows a sentence's lines and its picture stands still (a bare key never does,
+    // and is told below once the wait is over).
     RoadPicture picture = GrabRoadWindow(box);
     WaitUntil(10.0, [&] {
         const RoadPicture now = GrabRoadWindow(box);
         const bool still = now.width > 0 && now.DifferingPixels(picture, 0, 0, now.width, now.height) == 0;
         picture = now;
-        return still && TextLines(now) > 0;
+        return still && TextLines(now) >= 2;
     });
     std::string wrong;
     if (TextLines(picture) < 2) {
