@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "bench_analysis_run.h"
-#include "document/note_record.h"
+#include "document/notes/note_record.h"
 #include "engine/analysis/analysis_parameters.h"
 #include "engine/analysis/block_peaks.h"
 #include "engine/analysis/block_state.h"

@@ -2,9 +2,9 @@
 // 32-frame blocks, the full frequency range and one channel group.
 #pragma once
 
-#include "document/note_record.h"
-#include "document/sine_table.h"
-#include "document/track_table.h"
+#include "document/notes/note_record.h"
+#include "document/harmonics/sine_table.h"
+#include "document/tracks/track_table.h"
 #include "engine/analysis/analysis_parameters.h"
 #include "engine/analysis/block_state.h"
 #include "engine/fepping/analysis_modes.h"

@@ -8,10 +8,10 @@
 #include <cmath>
 
 #include "app/shell_hooks.h"
-#include "document/note_chord_groups.h"
-#include "document/note_list.h"
-#include "document/note_record.h"
-#include "document/track_table.h"
+#include "document/notes/note_chord_groups.h"
+#include "document/notes/note_list.h"
+#include "document/notes/note_record.h"
+#include "document/tracks/track_table.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "document/sine_table.h"
+#include "document/harmonics/sine_table.h"
 #include "engine/analysis/correlation_kernels.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include <cstring>
 #include <vector>
 
-#include "document/note_data.h"
-#include "document/note_record.h"
-#include "document/sine_table.h"
-#include "document/track_table.h"
+#include "document/notes/note_data.h"
+#include "document/notes/note_record.h"
+#include "document/harmonics/sine_table.h"
+#include "document/tracks/track_table.h"
 #include "render/harmonic_synthesis.h"
 #include "render/output_format.h"
 

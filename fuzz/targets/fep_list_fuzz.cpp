@@ -3,7 +3,7 @@
 #include "fuzz_process.h"
 #include "fuzz_target.h"
 
-#include "document/track_table.h"
+#include "document/tracks/track_table.h"
 #include "storage/fep_list.h"
 #include "storage/fep_list_file.h"
 

@@ -3,7 +3,7 @@
 #include "fuzz_process.h"
 #include "fuzz_target.h"
 
-#include "document/track_table.h"
+#include "document/tracks/track_table.h"
 #include "engine/fepping/fepping_state.h"
 #include "engine/fepping/guide_frequencies.h"
 

@@ -4,7 +4,7 @@
 #include "fuzz_target.h"
 
 #include "app/midi_file_import.h"
-#include "document/track_table.h"
+#include "document/tracks/track_table.h"
 #include "platform/app_folder_tree.h"
 #include "storage/fep_list.h"
 

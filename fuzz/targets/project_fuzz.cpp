@@ -5,7 +5,7 @@
 #include "fuzz_process.h"
 #include "fuzz_target.h"
 
-#include "document/track_table.h"
+#include "document/tracks/track_table.h"
 #include "platform/app_folder_tree.h"
 #include "storage/fep_list.h"
 #include "storage/project_open.h"

@@ -6,8 +6,8 @@
 
 #include <cstdlib>
 
-#include "document/fep_cuts.h"
-#include "document/track_table.h"
+#include "document/feps/fep_cuts.h"
+#include "document/tracks/track_table.h"
 #include "platform/app_folder_tree.h"
 #include "platform/wide_string.h"
 #include "storage/fep_list.h"

@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "document/track_table.h"
+#include "document/tracks/track_table.h"
 #include "media/svp_import.h"
 #include "media/svp_import_hooks.h"
 #include "platform/app_folder_tree.h"

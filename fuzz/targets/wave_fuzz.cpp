@@ -3,8 +3,8 @@
 #include "fuzz_process.h"
 #include "fuzz_target.h"
 
-#include "document/wave_reader.h"
-#include "document/wave_to_pcm16.h"
+#include "document/wave/wave_reader.h"
+#include "document/wave/wave_to_pcm16.h"
 
 KORVO_FUZZ_TARGET(wave) {
     FuzzProcessSetUp();

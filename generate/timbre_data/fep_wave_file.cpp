@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "app/global_locks.h"
-#include "document/sine_table.h"
+#include "document/harmonics/sine_table.h"
 #include "engine/fepping/analysis_modes.h"
 #include "engine/fepping/analysis_workers.h"
 #include "engine/fepping/fepping_state.h"

@@ -1,10 +1,10 @@
 // The note clipboard's services (see clipboard_services.h) and the adapters from the hook arguments to
 // each service's own call. Relies on render/note_rendering.h, render/playback_render_state.h,
-// editor/effect_box_commands.h and editor/note_grouping_command.h. Main thread.
+// editor/effects/effect_box_commands.h and editor/notes/note_grouping_command.h. Main thread.
 #include "app/clipboard_services.h"
 
-#include "editor/effect_box_commands.h"
-#include "editor/note_grouping_command.h"
+#include "editor/effects/effect_box_commands.h"
+#include "editor/notes/note_grouping_command.h"
 #include "render/note_rendering.h"
 #include "render/playback_render_state.h"
 #include "storage/note_clipboard_hooks.h"

@@ -2,7 +2,7 @@
 // for the keys, platform/app_folder_tree.h for the shared-folder reset, platform/folders.h and
 // platform/message_text.h for the default folders, the shell's meter-window record and preference marks,
 // platform/message_by_key.h for the preference messages, editor/editor_state_routines.h for the playback
-// mode, the track table and document/track_tempo.h for the time signature, and the media hand-overs'
+// mode, the track table and document/tracks/track_tempo.h for the time signature, and the media hand-overs'
 // program ids and voice names (media/pro_tools_running.h, svp_export.h, svp_project_format.h).
 // Main thread only.
 #include "app/editor_settings.h"
@@ -13,8 +13,8 @@
 #include "app/shell/engine_startup.h"
 #include "app/preferences_window.h"
 #include "app/shell_window_state.h"
-#include "document/track_table.h"
-#include "document/track_tempo.h"
+#include "document/tracks/track_table.h"
+#include "document/tracks/track_tempo.h"
 #include "editor/editor_state_routines.h"
 #include "media/pro_tools_running.h"
 #include "app/exports/svp_export.h"

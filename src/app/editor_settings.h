@@ -3,7 +3,7 @@
 // folders, the separation choices of the fepping engine, warnings), loaded once at start-up right after
 // the first sequence (app/general_settings.h) and saved once at shut-down, the engine's before the
 // editor's. The values live in DLSettings (platform/editor_setting_values.h), except the time signature
-// (the current track's record and the defaults of document/track_tempo.h), the meter window's placement
+// (the current track's record and the defaults of document/tracks/track_tempo.h), the meter window's placement
 // (app/shell_window_state.h) and the playback mode word (editor/editor_state_routines.h).
 // Relies on platform/settings_store.h. Main thread only.
 #pragma once

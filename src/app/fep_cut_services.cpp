@@ -4,7 +4,7 @@
 // storage/fep_list_locks.h, fep_list_entries.h, fep_list_save.h, storage/project_save.h and session_status.h,
 // app/shell/text_prompt.h and yes_no_question.h, storage/undo_step_files.h, gui/background_image.h,
 // document/script_context_state.h, script_api/fep_object_notices.h, scripting/events/builtin_script_calls.h,
-// audio_io/playback/transport.h, render/fepple_cuts.h, document/layer_render_state.h and recognition/layer_changes.h (the
+// audio_io/playback/transport.h, render/fepple_cuts.h, document/tracks/layer_render_state.h and recognition/layer_changes.h (the
 // layers of a Fepple cut). Main thread.
 #include "app/fep_cut_services.h"
 
@@ -17,8 +17,8 @@
 
 #include "audio_io/playback/transport.h"
 #include "document/document_changes.h"
-#include "document/fep_cut_hooks.h"
-#include "document/fep_list_table.h"
+#include "document/feps/fep_cut_hooks.h"
+#include "document/feps/fep_list_table.h"
 #include "gui/background_image.h"
 #include "gui/fep_list_panel.h"
 #include "gui/side_panel_drawing.h"
@@ -31,9 +31,9 @@
 #include "storage/fep_list_locks.h"
 #include "storage/note_clipboard.h"
 #include "storage/undo_step_files.h"
-#include "document/fep_list_paths.h"
-#include "document/fep_name_kinds.h"
-#include "document/fep_naming.h"
+#include "document/feps/fep_list_paths.h"
+#include "document/feps/fep_name_kinds.h"
+#include "document/feps/fep_naming.h"
 #include "storage/project_save.h"
 #include "storage/session_status.h"
 #include "storage/fep_list_save.h"

@@ -1,4 +1,4 @@
-// The services the data model's document code reaches through document/fep_view_hooks.h (see
+// The services the data model's document code reaches through document/feps/fep_view_hooks.h (see
 // fep_view_services.h): the FepList's pruning (storage/), the input's busy test and live input (audio_io/),
 // the video window's seek (app/dialogs/video_window.h) and making a document current (app/activation/); and
 // the answers to the change records that rename the video window and mark the Layers panel. Main thread.
@@ -13,15 +13,15 @@
 #include "audio_io/input_layers/input_layer_commands.h"
 
 #include "document/document_changes.h"
-#include "document/fep_list_table.h"
-#include "document/fep_view_hooks.h"
+#include "document/feps/fep_list_table.h"
+#include "document/feps/fep_view_hooks.h"
 #include "recognition/layer_new_mark.h"
 #include "document/layers_panel_add_list.h"
-#include "editor/view_pointer_state.h"
+#include "editor/view/view_pointer_state.h"
 #include "storage/fep_list_entries.h"
 #include "storage/fep_list_lookup.h"
-#include "document/fep_list_paths.h"
-#include "document/fep_name_kinds.h"
+#include "document/feps/fep_list_paths.h"
+#include "document/feps/fep_name_kinds.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "audio_io/capture/audio_capture.h"
 #include "audio_io/playback/wave_playback.h"
 #include "audio_io/playback/transport_state.h"
-#include "editor/note_image_cache.h"
+#include "editor/notes/note_image_cache.h"
 #include "editor/side_panels.h"
 #include "gui/background_image.h"
 #include "gui/popup_menu.h"

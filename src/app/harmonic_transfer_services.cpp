@@ -4,13 +4,13 @@
 
 #include <cstdint>
 
-#include "document/harmonic_transfer_hooks.h"
-#include "document/harmonic_transfer_state.h"
-#include "document/level_pitch_conversions.h"
-#include "editor/note_drag_snapshots.h"
+#include "document/harmonics/harmonic_transfer_hooks.h"
+#include "document/harmonics/harmonic_transfer_state.h"
+#include "document/tracks/level_pitch_conversions.h"
+#include "editor/drag/note_drag_snapshots.h"
 #include "engine/analysis/buffer_measurements.h"
 #include "engine/analysis/harmonic_series_shaping.h"
-#include "document/phase_continuity.h"
+#include "document/harmonics/phase_continuity.h"
 #include "engine/analysis/analysis_parameters.h"
 #include "storage/undo_commands.h"
 

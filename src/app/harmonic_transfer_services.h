@@ -1,4 +1,4 @@
-// The services that harmonic transfer reaches through document/harmonic_transfer_hooks.h: the editor's
+// The services that harmonic transfer reaches through document/harmonics/harmonic_transfer_hooks.h: the editor's
 // drag snapshot, the undo command and the analysis's spectrum shaping. Main thread.
 #pragma once
 

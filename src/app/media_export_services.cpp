@@ -3,7 +3,7 @@
 // and scripting/python_library_calls.h. Main thread.
 #include "app/media_export_services.h"
 
-#include "document/note_record.h"
+#include "document/notes/note_record.h"
 #include "media/media_export_hooks.h"
 #include "render/effects/note_time_effects.h"
 #include "render/note_rendering.h"

@@ -4,7 +4,7 @@
 // one note's pitch per channel with pitch bend. The file is written as "<path>.tmp" and renamed over the
 // target when complete, so a cancel or a write error leaves an old file untouched. Relies on
 // notation/midi_tempo_track.h, notation/midi_track_header.h, notation/drum_keys.h,
-// document/notes_in_start_order.h, render/note_rendering.h and render/mix_gains.h (the layer's gain).
+// document/notes/notes_in_start_order.h, render/note_rendering.h and render/mix_gains.h (the layer's gain).
 // Main thread, inside a command (reads the track and renders notes).
 #pragma once
 

@@ -1,12 +1,12 @@
 // The note editing commands' services (see note_command_services.h) and the small adapters from the
 // hook arguments to each service's own call. Relies on editor/edit_brackets.h,
-// editor/time_grid_snap.h and render/effects/effect_value_edits.h. Main thread.
+// editor/view/time_grid_snap.h and render/effects/effect_value_edits.h. Main thread.
 #include "app/note_command_services.h"
 
-#include "document/note_command_hooks.h"
+#include "document/notes/note_command_hooks.h"
 #include "editor/edit_brackets.h"
-#include "editor/time_grid_snap.h"
-#include "editor/view_time_axis.h"
+#include "editor/view/time_grid_snap.h"
+#include "editor/view/view_time_axis.h"
 #include "render/effects/effect_value_edits.h"
 
 namespace {

@@ -1,4 +1,4 @@
-// The services that the document's note editing commands reach through document/note_command_hooks.h:
+// The services that the document's note editing commands reach through document/notes/note_command_hooks.h:
 // the shell hands them the view's scrolling, the edit brackets and the grid snapping. Main thread.
 #pragma once
 

@@ -1,17 +1,17 @@
 // The note-group display's services (see note_group_display_services.h). Relies on
-// document/view_ranges.h, editor/view_pointer_state.h, pitch_axis_layout.h, edit_modes.h, drag_action.h,
+// document/view_ranges.h, editor/view/view_pointer_state.h, pitch_axis_layout.h, edit_modes.h, drag_action.h,
 // press_state.h and selection_edge_split.h, and recognition/layer_display.h. Main thread.
 #include "app/note_group_display_services.h"
 
-#include "document/note_group_display.h"
-#include "document/note_set.h"
+#include "document/notes/note_group_display.h"
+#include "document/notes/note_set.h"
 #include "document/view_ranges.h"
-#include "editor/drag_action.h"
+#include "editor/drag/drag_action.h"
 #include "editor/edit_modes.h"
-#include "editor/pitch_axis_layout.h"
-#include "editor/press_state.h"
-#include "editor/selection_edge_split.h"
-#include "editor/view_pointer_state.h"
+#include "editor/view/pitch_axis_layout.h"
+#include "editor/drag/press_state.h"
+#include "editor/notes/selection_edge_split.h"
+#include "editor/view/view_pointer_state.h"
 #include "recognition/layer_display.h"
 
 namespace {

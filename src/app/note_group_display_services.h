@@ -1,4 +1,4 @@
-// The services that the note-group display reaches through document/note_group_display.h: the editing
+// The services that the note-group display reaches through document/notes/note_group_display.h: the editing
 // view's pitch span, zoom, scroll, edit mode, drag and hovered group, the layers' colours and the cut at
 // the selection's edges. Main thread.
 #pragma once

@@ -2,17 +2,17 @@
 // arguments to each service's own call. Relies on storage/fep_list_lookup.h, storage/undo_note_log.h,
 // storage/undo_change_set.h, storage/undo_change_set_builders.h, render/effects/note_time_effects.h,
 // document/effects/effect_envelope.h, sounds/effect_list_types.h, sounds/sound_note_frames.h,
-// recognition/layer_changes.h, document/layer_operations.h, editor/note_transpose.h and
+// recognition/layer_changes.h, document/tracks/layer_operations.h, editor/notes/note_transpose.h and
 // document/view_ranges.h. Main thread.
 #include "app/range_edit_services.h"
 
-#include "document/layer_record.h"
-#include "document/note_data.h"
-#include "document/range_edit_hooks.h"
-#include "editor/note_transpose.h"
+#include "document/tracks/layer_record.h"
+#include "document/notes/note_data.h"
+#include "document/selection/range_edit_hooks.h"
+#include "editor/notes/note_transpose.h"
 #include "recognition/layer_changes.h"
 #include "document/effects/effect_envelope.h"
-#include "document/layer_operations.h"
+#include "document/tracks/layer_operations.h"
 #include "render/effects/note_time_effects.h"
 #include "sounds/effect_list_types.h"
 #include "sounds/sound_note_frames.h"

@@ -1,4 +1,4 @@
-// The services that the document's range edits reach through document/range_edit_hooks.h: the shell
+// The services that the document's range edits reach through document/selection/range_edit_hooks.h: the shell
 // hands them the FepList's track owners, the undo store, the time effects of rendering, the sound
 // palette's effect and frame services, the layer table and the editor's transposition. Main thread.
 #pragma once

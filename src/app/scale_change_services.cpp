@@ -2,7 +2,7 @@
 // editor/edit_brackets.h. Main thread.
 #include "app/scale_change_services.h"
 
-#include "document/scale_change.h"
+#include "document/timing/scale_change.h"
 #include "editor/edit_brackets.h"
 #include "notation/key_detection.h"
 

@@ -1,4 +1,4 @@
-// The services that the scale change of notes reaches through document/scale_change.h: the notation's
+// The services that the scale change of notes reaches through document/timing/scale_change.h: the notation's
 // key detector and the editor's edit brackets over a whole track. Main thread.
 #pragma once
 

@@ -1,7 +1,7 @@
 // The status file's services (see session_status_services.h). Relies on audio_io/input_layers/ (the
 // input devices and their files), the Create FepScript dialog's last template, the layer commands'
-// recent instruments, editor/view_options.h and gui/toolkit/guide_view_flags.h (the View menu's
-// flags), editor/chord_track.h (the chord boxes setting), gui/toolkit/green_screen_option.h, the playback
+// recent instruments, editor/view/view_options.h and gui/toolkit/guide_view_flags.h (the View menu's
+// flags), editor/view/chord_track.h (the chord boxes setting), gui/toolkit/green_screen_option.h, the playback
 // position's looping flag, platform/folders.h (the chosen output folders), scripting/host/fep_script_store.h,
 // sounds/ (palette block, palette build, built-in presets), render/fepple_cuts.h (the Fepple cuts'
 // expanded setting) and document/metronome_layer.h. Main thread.
@@ -14,14 +14,14 @@
 #include "audio_io/input_layers/input_devices.h"
 #include "render/playback_position.h"
 #include "app/commands/layer_commands.h"
-#include "editor/chord_track.h"
+#include "editor/view/chord_track.h"
 #include "gui/toolkit/guide_view_flags.h"
-#include "editor/view_options.h"
+#include "editor/view/view_options.h"
 #include "gui/toolkit/green_screen_option.h"
 #include "gui/panel_placement.h"
 #include "platform/folders.h"
 #include "platform/wide_string.h"
-#include "document/layer_operations.h"
+#include "document/tracks/layer_operations.h"
 #include "document/metronome_layer.h"
 #include "render/fepple_cuts.h"
 #include "scripting/editor/fep_script_documents.h"

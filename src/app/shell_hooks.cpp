@@ -3,8 +3,8 @@
 // platform/message_box.h, platform/window_changes.h, platform/mouse_tracking.h,
 // platform/shell_operations.h and recognition/ (recognition, metronome and rhythm hooks) for the hooks;
 // app/range_edit_services.h, app/track_command_services.h and app/note_command_services.h install the
-// document's services; app/shell/information_box.h, editor/view_geometry.h, editor/editor_mouse_down.h,
-// editor/drag_action.h, scripting/events/script_windows.h, the engine's analysis modes, the effect-list merge,
+// document's services; app/shell/information_box.h, editor/view/view_geometry.h, editor/editor_mouse_down.h,
+// editor/drag/drag_action.h, scripting/events/script_windows.h, the engine's analysis modes, the effect-list merge,
 // the documents lock and time signatures for what they call; the scripting host and the menus for the
 // records they hear of (undos carried out, previews about to start). Main thread.
 #include "app/shell_hooks.h"
@@ -31,17 +31,17 @@
 #include "app/svp_import_services.h"
 #include "app/shell/alert_box.h"
 #include "app/shell/information_box.h"
-#include "editor/view_geometry.h"
+#include "editor/view/view_geometry.h"
 #include "app/track_command_services.h"
 #include "app/view_event_consumers.h"
 #include "app/training_services.h"
 #include "document/document_changes.h"
-#include "document/note_layer_lock.h"
-#include "editor/drag_action.h"
+#include "document/notes/note_layer_lock.h"
+#include "editor/drag/drag_action.h"
 #include "editor/editor_mouse_down.h"
 #include "gui/toolkit/main_view_presence.h"
-#include "editor/note_image_cache.h"
-#include "editor/note_waveform_editor.h"
+#include "editor/notes/note_image_cache.h"
+#include "editor/notes/note_waveform_editor.h"
 #include "engine/fepping_task.h"
 #include "engine/fepping/analysis_modes.h"
 #include "gui/gui_panels.h"

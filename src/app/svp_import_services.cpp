@@ -1,12 +1,12 @@
 // The shell's services of the vocal-synthesiser project import (see svp_import_services.h). Relies on
-// the layer commands (app/commands/), document/input_layer_recording.h, storage/undo_change_set.h, the fepping options
+// the layer commands (app/commands/), document/analysis/input_layer_recording.h, storage/undo_change_set.h, the fepping options
 // and state (engine/fepping_options.h, engine/fepping/fepping_state.h), the vocal preset
 // (app/fepper/fepper_presets.h) and the fepping task (engine/fepping_task.h). Main thread.
 #include "app/svp_import_services.h"
 
 #include "app/commands/layer_colour.h"
 #include "app/commands/layer_commands.h"
-#include "document/input_layer_recording.h"
+#include "document/analysis/input_layer_recording.h"
 #include "app/fepper/fepper_presets.h"
 #include "engine/fepping/fepping_state.h"
 #include "engine/fepping_options.h"

@@ -1,8 +1,8 @@
 // The track commands' services (see track_command_services.h) and the small adapters from the hook
-// arguments to each service's own call. Relies on editor/drag_action.h, editor/current_track_view.h,
+// arguments to each service's own call. Relies on editor/drag/drag_action.h, editor/view/current_track_view.h,
 // platform/mouse_tracking.h, audio_io/preview_playback.h, audio_io/playback/transport.h (a main playback runs),
-// audio_io/capture_counters.h, storage/undo_change_set.h, editor/note_image_cache.h,
-// document/progress_overlay.h, document/layer_render_state.h,
+// audio_io/capture_counters.h, storage/undo_change_set.h, editor/notes/note_image_cache.h,
+// document/progress_overlay.h, document/tracks/layer_render_state.h,
 // engine/analysis/analysis_parameters.h and engine/fepping/wave_checks.h. Main thread.
 #include "app/track_command_services.h"
 
@@ -10,21 +10,21 @@
 #include "audio_io/playback/preview_playback.h"
 #include "audio_io/playback/transport.h"
 #include "document/document_changes.h"
-#include "document/track_command_hooks.h"
-#include "document/track_table.h"
+#include "document/tracks/track_command_hooks.h"
+#include "document/tracks/track_table.h"
 #include "engine/analysis/analysis_parameters.h"
 #include "engine/fepping/wave_checks.h"
-#include "editor/current_track_view.h"
-#include "editor/drag_action.h"
+#include "editor/view/current_track_view.h"
+#include "editor/drag/drag_action.h"
 #include "document/progress_overlay.h"
-#include "editor/note_image_cache.h"
+#include "editor/notes/note_image_cache.h"
 #include "gui/progress_overlay.h"
 #include "platform/mouse_tracking.h"
 #include "recognition/bar_detection.h"
-#include "document/layer_render_state.h"
-#include "document/track_change_mark.h"
+#include "document/tracks/layer_render_state.h"
+#include "document/tracks/track_change_mark.h"
 #include "render/fepple_cuts.h"
-#include "document/fep_list_marks.h"
+#include "document/feps/fep_list_marks.h"
 #include "storage/undo_change_set.h"
 
 namespace {

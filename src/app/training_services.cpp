@@ -1,20 +1,20 @@
 // Timbre teaching's services (see training_services.h). Relies on render/note_rendering.h (the plain
 // copy render), app/document_title.h, document/progress_overlay.h, the engine's voice setting and
-// document/layer_render_state.h (the re-run bracket), editor/view_time_axis.h (the view test),
+// document/tracks/layer_render_state.h (the re-run bracket), editor/view/view_time_axis.h (the view test),
 // storage/note_clipboard.h (the clipboard's notes); also the default layers a Fep loaded from the
 // FepList gets while training is on (recognition/instrument_recognition.h). Main thread.
 #include "app/training_services.h"
 
 #include "app/document_title.h"
-#include "document/track_table.h"
+#include "document/tracks/track_table.h"
 #include "engine/fepping/analysis_modes.h"
 #include "document/progress_overlay.h"
 #include "platform/message_text.h"
-#include "document/note_data.h"
-#include "editor/view_time_axis.h"
+#include "document/notes/note_data.h"
+#include "editor/view/view_time_axis.h"
 #include "recognition/instrument_recognition.h"
 #include "recognition/training_hooks.h"
-#include "document/layer_render_state.h"
+#include "document/tracks/layer_render_state.h"
 #include "render/note_rendering.h"
 #include "storage/fep_list_training_layers.h"
 #include "storage/note_clipboard.h"

@@ -3,12 +3,12 @@
 // band measurement, rendering's pan gains and change mark, the undo store and the note images. Main thread.
 #include "app/unpitched_buffer_services.h"
 
-#include "document/track_table.h"
-#include "document/track_change_mark.h"
-#include "editor/note_image_cache.h"
+#include "document/tracks/track_table.h"
+#include "document/tracks/track_change_mark.h"
+#include "editor/notes/note_image_cache.h"
 #include "storage/undo_change_set.h"
 #include "storage/undo_change_set_builders.h"
-#include "document/unpitched_buffer_hooks.h"
+#include "document/tracks/unpitched_buffer_hooks.h"
 #include "engine/analysis/analysis_parameters.h"
 #include "engine/analysis/analysis_support.h"
 #include "engine/analysis/block_state.h"
@@ -17,7 +17,7 @@
 #include "engine/analysis/sinusoid_synthesis.h"
 #include "engine/fepping/analysis_workers.h"
 #include "engine/fepping/fepping_state.h"
-#include "document/pan_gains.h"
+#include "document/tracks/pan_gains.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// The services that the document's unpitched buffer reaches through document/unpitched_buffer_hooks.h:
+// The services that the document's unpitched buffer reaches through document/tracks/unpitched_buffer_hooks.h:
 // the shell hands it the analysis engine's preparation, sinusoid synthesis and measurement windows and
 // the stereo gains of rendering. Main thread.
 #pragma once

@@ -5,10 +5,10 @@
 #include "app/view_event_consumers.h"
 
 #include "editor/editor_mouse_down.h"
-#include "editor/pitch_axis_moves.h"
+#include "editor/view/pitch_axis_moves.h"
 #include "editor/pointer_hover.h"
-#include "editor/rubber_band.h"
-#include "editor/temporal_effect_edit.h"
+#include "editor/drag/rubber_band.h"
+#include "editor/effects/temporal_effect_edit.h"
 #include "gui/menu_bar_tracking.h"
 #include "gui/popup_menu_commands.h"
 #include "gui/side_panel_pointer.h"

@@ -3,14 +3,14 @@
 // hand-over of a capture to the fepping task. DLStartCapture starts the capture device and the fepping
 // task on the track's growing temporary wave file; DLFinishRecording ends both, from the main thread,
 // the capture thread (through the main queue) or the fepping task. The capture writer adds to
-// CapturedByteCount (document/capture_work_state.h) under WaveFileMutex and signals the fepping
+// CapturedByteCount (document/analysis/capture_work_state.h) under WaveFileMutex and signals the fepping
 // semaphore after each write.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 
-#include "document/capture_work_state.h"
+#include "document/analysis/capture_work_state.h"
 
 // Set by DLStartRecording; DLStopRecording does nothing without it.
 extern bool RecordArmed;

@@ -6,8 +6,8 @@
 #include "audio_io/capture/audio_capture.h"
 #include "audio_io/capture_control.h"
 #include "audio_io/input_layers/practice_clips.h"
-#include "document/input_activity.h"
-#include "document/track_table.h"
+#include "document/analysis/input_activity.h"
+#include "document/tracks/track_table.h"
 #include "engine/fepping/fepping_state.h"
 #include "platform/timed_status.h"
 

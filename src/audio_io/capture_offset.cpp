@@ -2,7 +2,7 @@
 #include "audio_io/capture_offset.h"
 
 #include "audio_io/capture_counters.h"
-#include "document/track_table.h"
+#include "document/tracks/track_table.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Forgetting a track's captured frame range: switching the visible track clears the range of the
-// track now shown. Relies on document/track_table.h and the audio input's capture counters
+// track now shown. Relies on document/tracks/track_table.h and the audio input's capture counters
 // (audio_io/capture_counters.h). Main thread.
 #pragma once
 

@@ -2,7 +2,7 @@
 #include "audio_io/input_recording_state.h"
 
 #include "audio_io/input_layers/metronome_clicks.h"
-#include "document/playback_start_time.h"
+#include "document/timing/playback_start_time.h"
 
 DLNote* InputLiveNotes(uint32_t* count) {
     if (count != nullptr) *count = static_cast<uint32_t>(ClickNotes.size());

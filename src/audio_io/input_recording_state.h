@@ -1,5 +1,5 @@
 // What the mixer reads of a running input recording besides its first note and whether it still records
-// (document/input_activity.h): the notes a live recording plays beside the track's own. Written by the
+// (document/analysis/input_activity.h): the notes a live recording plays beside the track's own. Written by the
 // recording side; read by the mixer on the playback thread under the render-cache lock.
 #pragma once
 

@@ -2,7 +2,7 @@
 #include "audio_io/layer_prompt.h"
 
 #include "audio_io/input_layers/input_panel.h"
-#include "document/track_table.h"
+#include "document/tracks/track_table.h"
 #include "platform/timed_status.h"
 
 void DLPromptSelectLayer(const char16_t* action) {

@@ -1,6 +1,6 @@
 // The prompt that asks for a layer before an action that needs one: a line in the transient status
 // text naming the Layers panel and the action. Relies on platform/timed_status.h and
-// document/track_table.h. Main thread.
+// document/tracks/track_table.h. Main thread.
 #pragma once
 
 // With no current track nothing; otherwise puts "Select a layer from the Layers panel before <action>"

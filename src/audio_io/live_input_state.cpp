@@ -4,9 +4,9 @@
 #include "audio_io/input_layers/current_input.h"
 #include "audio_io/input_layers/input_layer_commands.h"
 #include "render/playback_position.h"
-#include "document/layer_record.h"
-#include "document/note_visibility.h"
-#include "document/track_table.h"
+#include "document/tracks/layer_record.h"
+#include "document/notes/note_visibility.h"
+#include "document/tracks/track_table.h"
 #include "audio_io/playback/fep_time_range.h"
 
 namespace {

@@ -7,9 +7,9 @@
 
 #include "audio_io/capture/audio_capture.h"
 #include "audio_io/capture_control.h"
-#include "document/capture_work_state.h"
-#include "document/track_table.h"
-#include "document/track_temp_files.h"
+#include "document/analysis/capture_work_state.h"
+#include "document/tracks/track_table.h"
+#include "document/tracks/track_temp_files.h"
 #include "engine/fepping/engine_mutexes.h"
 #include "media/wave_writer.h"
 #include "platform/file_operations.h"

@@ -2,9 +2,9 @@
 #include "audio_io/recording_commands.h"
 
 #include "audio_io/capture_control.h"
-#include "document/fep_loading.h"
-#include "document/input_activity.h"
-#include "document/note_visibility.h"
+#include "document/feps/fep_loading.h"
+#include "document/analysis/input_activity.h"
+#include "document/notes/note_visibility.h"
 #include "engine/fepper/fepper_options.h"
 #include "app/fepper/fepper_pending_files.h"
 #include "engine/fepping_options.h"

@@ -1,5 +1,5 @@
 // Recording and opening audio into a track: the main-thread commands that turn input into a track
-// being fepped. Relies on the capture's state (document/input_activity.h), the fepping engine (its
+// being fepped. Relies on the capture's state (document/analysis/input_activity.h), the fepping engine (its
 // options dialog and whether a fep runs) and the document model's new Fep. Main thread.
 #pragma once
 

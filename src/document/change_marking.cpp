@@ -3,7 +3,7 @@
 
 #include <atomic>
 
-#include "document/input_activity.h"
+#include "document/analysis/input_activity.h"
 
 bool ChangeMarkingSuppressed() {
     return std::atomic_ref<uint8_t>(CaptureRecordingFlags[kCapturingFlag]).load() != 0 ||

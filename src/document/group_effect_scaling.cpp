@@ -2,8 +2,8 @@
 // lists of the groups named and their kept copies; main thread, under the caller's edit lock.
 #include "document/group_effect_scaling.h"
 
-#include "document/note_group_tree.h"
-#include "document/track_table.h"
+#include "document/notes/note_group_tree.h"
+#include "document/tracks/track_table.h"
 #include "document/effects/effect_envelope.h"
 #include "document/effects/effect_list.h"
 #include "render/effects/effect_list_merge.h"

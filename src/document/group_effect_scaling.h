@@ -2,7 +2,7 @@
 // drag keeps an unscaled copy of each group's effect list beside it, every call puts the unscaled point
 // times back and scales them by the drag's ratio, and the end of the drag drops the copies. Nested
 // groups are scaled with the group that holds them.
-// Relies on document/note_group_tree.h, document/track_table.h and render/effects (list merge, free,
+// Relies on document/notes/note_group_tree.h, document/tracks/track_table.h and render/effects (list merge, free,
 // point-time copy and scale). Main thread; the caller holds the edit lock.
 #pragma once
 

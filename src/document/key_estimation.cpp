@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "document/track_extent.h"
-#include "document/track_table.h"
+#include "document/tracks/track_extent.h"
+#include "document/tracks/track_table.h"
 #include "platform/required_hook.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The key of a track at its start and at its end, as the music recognition estimates it from two
 // windows of the track; project files store both with each track header and the FepList shows them.
 // The key detector itself belongs to notation, which installs it as a hook at start-up; without it
-// both estimates stay 0. Relies on document/track_table.h and document/track_extent.h.
+// both estimates stay 0. Relies on document/tracks/track_table.h and document/tracks/track_extent.h.
 // Main thread, with the edit lock held by the caller.
 #pragma once
 

@@ -1,7 +1,7 @@
 // Where a load began (see load_progress.h). Relies on the track table.
 #include "document/load_progress.h"
 
-#include "document/track_table.h"
+#include "document/tracks/track_table.h"
 
 uint32_t LoadStartNoteCount = 0;
 uint32_t LoadStartFrameCount = 0;

@@ -2,7 +2,7 @@
 #include "document/metronome_layer.h"
 
 #include "platform/required_hook.h"
-#include "document/layer_operations.h"
+#include "document/tracks/layer_operations.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // Copying a document's metronome layer into the application's metronome state (the two layers of
 // document/metronome_layers.h), and the hook through which effect lists are copied (the effect engine's
 // list merge, installed at start-up; a copy without it stops the program). Relies on
-// document/metronome_layers.h and document/layer_operations.h. Main thread.
+// document/metronome_layers.h and document/tracks/layer_operations.h. Main thread.
 #pragma once
 
-#include "document/layer_record.h"
+#include "document/tracks/layer_record.h"
 #include "document/metronome_layers.h"
 
 // Appends copies of the entries of source to destination; false when the copy failed.

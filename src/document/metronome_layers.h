@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "document/layer_record.h"
+#include "document/tracks/layer_record.h"
 
 // The metronome state for playback (the one new tracks copy), and for timed recordings into an input
 // layer.

@@ -1,12 +1,12 @@
 // The progress overlay's state and operations (see progress_overlay.h). Relies on
-// platform/message_text.h for the ellipsis, document/fep_list_table.h for the Fep ids (read without
+// platform/message_text.h for the ellipsis, document/feps/fep_list_table.h for the Fep ids (read without
 // FepListMutex, as the entry array only changes on the main thread between commands) and
 // document/script_context_state.h for whether a command runs.
 #include "document/progress_overlay.h"
 
 #include <cstring>
 
-#include "document/fep_list_table.h"
+#include "document/feps/fep_list_table.h"
 #include "document/script_context_state.h"
 #include "platform/clocks.h"
 #include "platform/gui_activity.h"

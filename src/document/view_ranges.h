@@ -23,6 +23,6 @@ void ViewStartFrequencyRange(float* low, float* high);
 extern float ViewTimeRange[2];
 
 // The time axis: a time t lies at pixel MainAreaLeft(false) + t x ViewZoomX x 32 - ViewScrollX
-// (editor/view_time_axis.h). Written by the view's input handlers and the smooth scroll and zoom.
+// (editor/view/view_time_axis.h). Written by the view's input handlers and the smooth scroll and zoom.
 extern float ViewScrollX;    // pixels from time 0 to the note area's left edge, 0 .. ViewScrollMaxX; 0 at start
 extern float ViewZoomX;      // horizontal zoom: one second is ViewZoomX x 32 pixels; 4.0 at start

@@ -3,7 +3,7 @@
 // the edited notes at the time-selection edges; its closing call re-sorts, refreshes the note groups,
 // note images, harmonic editor and Sounds panel, marks the Fep changed and releases the lock. Three
 // pairs: a note set, a bare time selection, the track as a whole. Owns SplitAtTimeSelection; the
-// bracket flag itself is EditsInProgress (document/bulk_edit_state.h). Main thread, inside a command.
+// bracket flag itself is EditsInProgress (document/selection/bulk_edit_state.h). Main thread, inside a command.
 #pragma once
 
 #include <cstdint>

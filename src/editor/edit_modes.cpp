@@ -2,12 +2,12 @@
 #include "editor/edit_modes.h"
 
 #include "editor/fep_view_display.h"
-#include "document/frequency_pitch.h"
-#include "document/track_table.h"
+#include "document/harmonics/frequency_pitch.h"
+#include "document/tracks/track_table.h"
 #include "document/view_ranges.h"
 #include "editor/mouse_cursor.h"
-#include "editor/note_image_cache.h"
-#include "editor/note_waveform_editor.h"
+#include "editor/notes/note_image_cache.h"
+#include "editor/notes/note_waveform_editor.h"
 #include "engine/analysis/analysis_parameters.h"
 #include "gui/toolkit/frame_state.h"
 

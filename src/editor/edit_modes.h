@@ -1,4 +1,4 @@
-// Switching the editor's edit mode (EditMode, document/edit_mode.h: which tool the pointer acts with in
+// Switching the editor's edit mode (EditMode, document/selection/edit_mode.h: which tool the pointer acts with in
 // the editing view); the switch gives the unpitched mode (64) its own visible frequency range. Relies on
 // the analysis's frequency range (engine/analysis/analysis_parameters.h), the Fep's stored ranges
 // (editor/fep_view_display.h) and the note image cache. Main thread.
@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "document/edit_mode.h"
+#include "document/selection/edit_mode.h"
 
 // Sets EditMode. Entering or leaving mode 64 (and 512 from 64) resets the ranges: the current track's
 // display limits are set for the new mode, ViewFreqRange is reloaded from the current Fep's stored pair

@@ -1,7 +1,7 @@
 // Whether the editor is in a pointer gesture (see editor_busy.h).
 #include "editor/editor_busy.h"
 
-#include "editor/drag_action.h"
+#include "editor/drag/drag_action.h"
 #include "platform/mouse_tracking.h"
 #include "storage/fep_list.h"
 

@@ -1,5 +1,5 @@
 // Whether the editor is in the middle of a pointer gesture, so background work that would replace the
-// document (the Fepper merge) waits. Relies on storage/fep_list.h (CurrentFep), editor/drag_action.h and
+// document (the Fepper merge) waits. Relies on storage/fep_list.h (CurrentFep), editor/drag/drag_action.h and
 // platform/mouse_tracking.h. Main thread.
 #pragma once
 

@@ -1,7 +1,7 @@
 // The note editing commands of the editor's keys: Delete (and the delete half of Cut), the nudges of the
 // Left and Right keys and the transposes of the Up and Down keys. Each does nothing while a whole-bar
 // selection is active and otherwise reports the key as handled. A nudge or transpose of notes while
-// nothing (or only a preview) plays sets PlayOnKeyRelease (editor/press_state.h). Relies on the edit brackets
+// nothing (or only a preview) plays sets PlayOnKeyRelease (editor/drag/press_state.h). Relies on the edit brackets
 // (editor/edit_brackets.h), the document's delete, nudge and selection operations, the grid snap and
 // TransposeNote. Main thread, inside a command; the edit lock is taken here or by the brackets.
 #pragma once

@@ -1,8 +1,8 @@
 // Editor state routines shared by document loading, the undo restore and the editor's handlers: the
 // pointer state reset, the playback and scale mode words with their animated transitions, the
 // temporary cursor, the edit backup of a note body and the pointer tests against the selection's time
-// range. Relies on gui/toolkit/main_view_presence.h, editor/pointer_transient_state.h, document/selection.h,
-// document/note_set.h and platform/clocks.h. All of it is main-thread state.
+// range. Relies on gui/toolkit/main_view_presence.h, editor/pointer_transient_state.h, document/selection/selection.h,
+// document/notes/note_set.h and platform/clocks.h. All of it is main-thread state.
 #pragma once
 
 #include <cstdint>

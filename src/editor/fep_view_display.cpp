@@ -4,7 +4,7 @@
 
 #include "document/view_ranges.h"
 #include "editor/edit_modes.h"
-#include "editor/pitch_column_cache.h"
+#include "editor/view/pitch_column_cache.h"
 #include "storage/fep_list.h"
 
 namespace {

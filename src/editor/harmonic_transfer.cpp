@@ -6,23 +6,23 @@
 #include <cmath>
 #include <vector>
 
-#include "document/edit_lock.h"
-#include "document/harmonic_layout.h"
-#include "document/harmonic_transfer_hooks.h"
-#include "document/harmonic_transfer_state.h"
-#include "document/level_pan_conversions.h"
-#include "document/note_access.h"
-#include "document/note_body_measurements.h"
-#include "document/note_data.h"
-#include "document/note_deletion.h"
-#include "document/note_list.h"
-#include "document/note_record.h"
-#include "document/note_visibility.h"
-#include "document/slice_editing.h"
-#include "document/track_table.h"
+#include "document/selection/edit_lock.h"
+#include "document/harmonics/harmonic_layout.h"
+#include "document/harmonics/harmonic_transfer_hooks.h"
+#include "document/harmonics/harmonic_transfer_state.h"
+#include "document/tracks/level_pan_conversions.h"
+#include "document/notes/note_access.h"
+#include "document/notes/note_body_measurements.h"
+#include "document/notes/note_data.h"
+#include "document/notes/note_deletion.h"
+#include "document/notes/note_list.h"
+#include "document/notes/note_record.h"
+#include "document/notes/note_visibility.h"
+#include "document/notes/slice_editing.h"
+#include "document/tracks/track_table.h"
 #include "editor/edit_modes.h"
 #include "engine/analysis/analysis_parameters.h"
-#include "document/phase_continuity.h"
+#include "document/harmonics/phase_continuity.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // Holds the mode switch and amount steps over HarmonicTransfer (harmonic_transfer_state.h), the
 // search for partner and duplicate notes in the current track, the transposed copy of a note and the
 // preview attenuation. Relies on the note list and bodies, the editor's edit mode, the drag snapshot and
-// the spectrum shaping (through document/harmonic_transfer_hooks.h) and engine/analysis/ (the frequency
+// the spectrum shaping (through document/harmonics/harmonic_transfer_hooks.h) and engine/analysis/ (the frequency
 // range and phase continuity).
 // Main thread; routines that change notes are called with the edit lock held.
 #pragma once

@@ -2,7 +2,7 @@
 // places transposed copies of the selected notes where they have no partner yet, the transfer passes
 // that move harmonics between each note and its partners, and the stepwise transfer of all selected
 // notes. The machinery they call (partners, duplicates, transposed bodies, the per-frame transfer) is
-// editor/harmonic_transfer.h; the transfer's state is document/harmonic_transfer_state.h. Main
+// editor/harmonic_transfer.h; the transfer's state is document/harmonics/harmonic_transfer_state.h. Main
 // thread; each command stores its undo step before it takes the edit lock, and holds the lock while it
 // changes notes.
 #pragma once

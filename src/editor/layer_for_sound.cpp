@@ -3,11 +3,11 @@
 
 #include <initializer_list>
 
-#include "document/track_table.h"
+#include "document/tracks/track_table.h"
 #include "platform/collation.h"
 #include "recognition/instrument_definitions.h"
 #include "recognition/layer_changes.h"
-#include "document/layer_operations.h"
+#include "document/tracks/layer_operations.h"
 
 namespace {
 

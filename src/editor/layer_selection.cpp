@@ -4,13 +4,13 @@
 #include <algorithm>
 
 #include "audio_io/input_device_layers.h"
-#include "document/track_change_mark.h"
-#include "document/track_table.h"
+#include "document/tracks/track_change_mark.h"
+#include "document/tracks/track_table.h"
 #include "editor/side_panels.h"
 #include "platform/key_codes.h"
 #include "platform/key_state.h"
 #include "recognition/layer_note_selection.h"
-#include "document/layer_operations.h"
+#include "document/tracks/layer_operations.h"
 #include "sounds/sounds_panel.h"
 
 int32_t LayerRangeAnchor = -1;

@@ -2,8 +2,8 @@
 // toggles, Shift selects a range from the anchor), keeping the selection aside and bringing it back,
 // and selecting every layer. After each change the notes of unselected layers leave the note selection
 // where the rules say so, the input devices follow the layers and the panels are rebuilt.
-// Relies on document/layer_operations.h, recognition/layer_note_selection.h, platform/key_state.h,
-// audio_io/input_device_layers.h, editor/side_panels.h and document/track_change_mark.h. Main thread.
+// Relies on document/tracks/layer_operations.h, recognition/layer_note_selection.h, platform/key_state.h,
+// audio_io/input_device_layers.h, editor/side_panels.h and document/tracks/track_change_mark.h. Main thread.
 #pragma once
 
 #include <cstdint>

@@ -5,14 +5,14 @@
 #include <cmath>
 #include <cstdio>
 
-#include "document/input_activity.h"
-#include "document/input_layer_recording.h"
-#include "document/layer_record.h"
-#include "document/note_set.h"
-#include "document/track_table.h"
+#include "document/analysis/input_activity.h"
+#include "document/analysis/input_layer_recording.h"
+#include "document/tracks/layer_record.h"
+#include "document/notes/note_set.h"
+#include "document/tracks/track_table.h"
 #include "editor/midi_learn_mode.h"
-#include "editor/view_settings.h"
-#include "document/layer_operations.h"
+#include "editor/view/view_settings.h"
+#include "document/tracks/layer_operations.h"
 #include "render/mix_gains.h"
 
 uint8_t SoundToolsRangeSwitch = 1;

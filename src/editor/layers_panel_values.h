@@ -1,8 +1,8 @@
 // What the Layers panel's sliders show and the small queries around the layers: the level and pan of a
 // row (the Master, the metronome or a layer of the current track) as slider values and texts, the band
 // names, and whether sounds and effects go to the selected layer rather than the
-// selected notes. Relies on the current track's layers (document/track_table.h), its mix values
-// (render/mix_gains.h) and the live-input state (document/input_layer_recording.h). Main thread.
+// selected notes. Relies on the current track's layers (document/tracks/track_table.h), its mix values
+// (render/mix_gains.h) and the live-input state (document/analysis/input_layer_recording.h). Main thread.
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 // The FepList loop drop area: a strip reserved just above the lower band for dropping dragged notes as
 // a loop. It is collapsed in this system: a zero-height line that is never drawn, never hovered and
 // never dropped on, kept because the waveform editor is laid out from it and the note drag asks it on
-// every move and at its end; the Fep it would loop (LoopAreaFep, document/fep_list_move.h) stays -1.
+// every move and at its end; the Fep it would loop (LoopAreaFep, document/feps/fep_list_move.h) stays -1.
 // Relies on gui/lower_band.h. Main thread.
 #pragma once
 

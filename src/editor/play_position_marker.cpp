@@ -1,9 +1,9 @@
 // The play-position line (see play_position_marker.h). Main thread, inside the frame.
 #include "editor/play_position_marker.h"
 
-#include "document/track_table.h"
-#include "editor/notes_pass.h"
-#include "editor/view_pointer_state.h"
+#include "document/tracks/track_table.h"
+#include "editor/notes/notes_pass.h"
+#include "editor/view/view_pointer_state.h"
 #include "gui/toolkit/frame_state.h"
 #include "gui/toolkit/gui_vertex_batch.h"
 #include "recognition/layer_display.h"

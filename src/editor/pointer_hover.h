@@ -2,14 +2,14 @@
 // their edges, a join neighbour), kept in process-wide globals that the press handler, the drags, the
 // cursor choice, hover help and the frame read; the edit mode switch; and the pointer-move handler
 // that fills them and writes the status readout. HoverNote and HoverGroup live in
-// editor/press_state.h. Takes DocumentsMutex around the border tests and EditMutex around the note
+// editor/drag/press_state.h. Takes DocumentsMutex around the border tests and EditMutex around the note
 // test, releasing both on every path. Main thread only.
 #pragma once
 
 #include <cstdint>
 
 // The hovered group's edges, body and label band are kept with the group hover tests.
-#include "editor/note_group_hover.h"
+#include "editor/notes/note_group_hover.h"
 
 extern float PointerTime;         // seconds under the pointer, at least 0
 extern float PointerPitch;        // unrounded pitch number under the pointer (69 = 440 Hz)

@@ -9,7 +9,7 @@
 constexpr int kPointerHoverFlagCount = 9;
 
 // The values the transient-state reset clears, by their role. The pointer handlers keep their working
-// state in their own records (editor/press_state.h, editor/view_pointer_state.h).
+// state in their own records (editor/drag/press_state.h, editor/view/view_pointer_state.h).
 struct PointerTransientState {
     uint32_t pressValue;          // value kept while a press is held
     bool pressFlags[3];           // press state flags

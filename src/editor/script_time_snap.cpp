@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "editor/time_grid_snap.h"
-#include "editor/view_pointer_state.h"
+#include "editor/view/time_grid_snap.h"
+#include "editor/view/view_pointer_state.h"
 #include "platform/key_state.h"
 #include "audio_io/playback/fep_time_range.h"
 

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <iterator>
 
-#include "editor/pitch_axis_layout.h"
-#include "editor/view_furniture_hover.h"
-#include "editor/view_scroll_range.h"
+#include "editor/view/pitch_axis_layout.h"
+#include "editor/view/view_furniture_hover.h"
+#include "editor/view/view_scroll_range.h"
 #include "platform/main_window_slots.h"
 #include "platform/window_changes.h"
 #include "gui/toolkit/script_dock_strip.h"

@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "document/edit_lock.h"
-#include "document/note_set.h"
-#include "document/slice_store.h"
+#include "document/selection/edit_lock.h"
+#include "document/notes/note_set.h"
+#include "document/notes/slice_store.h"
 #include "engine/analysis/block_handover.h"
 #include "engine/analysis/group_ids.h"
 #include "engine/fepping/engine_mutexes.h"

@@ -1,7 +1,7 @@
 // The fep options (see fepping_options.h).
 #include "engine/fepping_options.h"
 
-#include "document/track_table.h"
+#include "document/tracks/track_table.h"
 
 uint8_t FepRecogniseInstruments = 1;
 float FepRangeStart = -1.0f;

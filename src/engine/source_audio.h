@@ -4,7 +4,7 @@
 // analysis set-up and, without a lock, by the workers.
 #pragma once
 
-#include "document/wave_format.h"
+#include "document/wave/wave_format.h"
 
 // Format of the source audio being analysed.
 // Only DLBlockBytes and DLOverlapBytes read it; the analysis takes each track's own format

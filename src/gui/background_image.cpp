@@ -6,10 +6,10 @@
 #include <cstdlib>
 
 #include "document/document_changes.h"
-#include "document/track_change_mark.h"
-#include "document/track_command_hooks.h"
-#include "document/track_table.h"
-#include "editor/view_after_restore.h"
+#include "document/tracks/track_change_mark.h"
+#include "document/tracks/track_command_hooks.h"
+#include "document/tracks/track_table.h"
+#include "editor/view/view_after_restore.h"
 #include "gui/toolkit/png_textures.h"
 #include "platform/file_layer.h"
 #include "platform/message_box.h"

@@ -1,4 +1,4 @@
-// The editing view's context menu (see edit_view_menu.h). Relies on the selection (document/note_set.h),
+// The editing view's context menu (see edit_view_menu.h). Relies on the selection (document/notes/note_set.h),
 // the hover state and edit mode (editor/), the note groups, the editor's key codes, the selection split,
 // the scripting host's built-in scripts and the menu command states. Main thread.
 #include "gui/edit_view_menu.h"
@@ -7,16 +7,16 @@
 #include <memory>
 #include <string>
 
-#include "editor/view_geometry.h"
-#include "document/note_group_display.h"
-#include "document/note_group_tree.h"
-#include "document/note_set.h"
-#include "document/track_table.h"
+#include "editor/view/view_geometry.h"
+#include "document/notes/note_group_display.h"
+#include "document/notes/note_group_tree.h"
+#include "document/notes/note_set.h"
+#include "document/tracks/track_table.h"
 #include "editor/edit_modes.h"
 #include "editor/editor_keys.h"
 #include "editor/pointer_hover.h"
-#include "editor/press_state.h"
-#include "editor/selection_edge_split.h"
+#include "editor/drag/press_state.h"
+#include "editor/notes/selection_edge_split.h"
 #include "gui/menu_bar_model.h"
 #include "gui/menu_bar_tracking.h"
 #include "gui/menu_command_state.h"

@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "audio_io/input_layers/midi_learn.h"
-#include "document/track_table.h"
-#include "editor/view_furniture_hover.h"
+#include "document/tracks/track_table.h"
+#include "editor/view/view_furniture_hover.h"
 #include "gui/background_image.h"
 #include "gui/frame_readouts.h"
 #include "gui/frame_steps.h"

@@ -1,12 +1,12 @@
 // Frame pacing (see frame_pacing.h). Reads the transport (audio_io/playback/transport.h), the input
-// layers' armed state, the drag state (editor/drag_action.h, platform/mouse_tracking.h), the selection
-// (document/note_set.h), the progress overlay and the processor count. Main thread.
+// layers' armed state, the drag state (editor/drag/drag_action.h, platform/mouse_tracking.h), the selection
+// (document/notes/note_set.h), the progress overlay and the processor count. Main thread.
 #include "gui/frame_pacing.h"
 
 #include "audio_io/input_device_layers.h"
 #include "audio_io/playback/transport.h"
-#include "document/note_set.h"
-#include "editor/drag_action.h"
+#include "document/notes/note_set.h"
+#include "editor/drag/drag_action.h"
 #include "gui/frame_drawing.h"
 #include "document/progress_overlay.h"
 #include "platform/clocks.h"

@@ -31,7 +31,7 @@ struct ViewStripRects {
     Rect32 lowerStrip;      // the strip below the editing area
 };
 // The scroll bars, the bottom strip and the progress bar as the interface's layout placed them
-// (editor/editor_scroll_bars.h, gui/menu_bar_layout.h); before the first layout each is worked out from
+// (editor/view/editor_scroll_bars.h, gui/menu_bar_layout.h); before the first layout each is worked out from
 // MainViewRect and the editing rectangle.
 ViewStripRects LayoutViewStripRects(const FrameState& frame);
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "document/note_set.h"
+#include "document/notes/note_set.h"
 #include "document/progress_overlay.h"
 #include "platform/rectangles.h"
 

@@ -7,9 +7,9 @@
 #include <array>
 #include <memory>
 
-#include "editor/editor_scroll_bars.h"
+#include "editor/view/editor_scroll_bars.h"
 #include "editor/loop_drop_area.h"
-#include "editor/pitch_column_cache.h"
+#include "editor/view/pitch_column_cache.h"
 #include "editor/title_bar.h"
 #include "gui/frame_drawing.h"
 #include "gui/frame_readouts.h"

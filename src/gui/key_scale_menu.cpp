@@ -3,10 +3,10 @@
 
 #include <cstring>
 
-#include "document/track_change_mark.h"
-#include "document/track_table.h"
-#include "editor/note_image_cache.h"
-#include "editor/scale_markers.h"
+#include "document/tracks/track_change_mark.h"
+#include "document/tracks/track_table.h"
+#include "editor/notes/note_image_cache.h"
+#include "editor/view/scale_markers.h"
 #include "gui/popup_menu.h"
 #include "notation/scale_commands.h"
 #include "notation/scale_randomizing.h"

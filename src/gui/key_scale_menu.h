@@ -1,7 +1,7 @@
 // The key and scale menu (popup type 17): it edits the scale track of the current Fep at the selected
 // scale marker of the ruler. Its marks, checks and disabled rows follow the segments at the marker's bar;
 // a key or scale choice replaces those segments and leaves the menu open, so that a key and a scale can be
-// chosen one after the other. Relies on the scale track (document/track_table.h), the scale commands
+// chosen one after the other. Relies on the scale track (document/tracks/track_table.h), the scale commands
 // (notation/), the undo store and the render marks. Main thread.
 #pragma once
 

@@ -3,21 +3,21 @@
 // notes while lit; and the small layouts that place the strip, its right edge (MainAreaLeftX) and the
 // status readout's anchor. Owns the layout globals below and the
 // keys' state kept between frames (extents for the labels, the pointed key's fade). Relies on the pitch
-// axis (editor/pitch_axis_layout.h), the hover state (editor/pointer_hover.h) and the vertex batch.
+// axis (editor/view/pitch_axis_layout.h), the hover state (editor/pointer_hover.h) and the vertex batch.
 // Main thread, inside a frame.
 #pragma once
 
 #include <cstdint>
 
-#include "editor/pitch_axis_layout.h"
-#include "editor/view_pointer_state.h"
+#include "editor/view/pitch_axis_layout.h"
+#include "editor/view/view_pointer_state.h"
 #include "gui/toolkit/fades_and_colours.h"
 #include "platform/rectangles.h"
 
 // The strip's rectangle (points): from 4 below the row of MIDI note 111 to 9 below that of note 19, from
 // the left edge inside the docked panels to MainAreaLeftX.
 extern Rect32 KeyboardStripRect;
-// MainAreaLeftX, the strip's right edge, is the editor's (editor/view_pointer_state.h); the layouts
+// MainAreaLeftX, the strip's right edge, is the editor's (editor/view/view_pointer_state.h); the layouts
 // below set it.
 // Where the status readout and the script window place themselves: top = view bottom - ViewBottomMargin
 // - 40, left = KeyboardStripWidth() + 12, bottom = top, right = left + 80.

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "audio_io/input_layers/midi_learn.h"
-#include "document/input_activity.h"
-#include "document/layer_panel_marks.h"
-#include "document/layer_record.h"
-#include "document/track_table.h"
-#include "document/input_layer_recording.h"
+#include "document/analysis/input_activity.h"
+#include "document/tracks/layer_panel_marks.h"
+#include "document/tracks/layer_record.h"
+#include "document/tracks/track_table.h"
+#include "document/analysis/input_layer_recording.h"
 #include "document/layers_panel_add_list.h"
 #include "editor/layers_panel_values.h"
 #include "editor/midi_learn_mode.h"
@@ -19,7 +19,7 @@
 #include "gui/side_panel_pointer.h"
 #include "platform/collation.h"
 #include "recognition/instrument_definitions.h"
-#include "document/layer_operations.h"
+#include "document/tracks/layer_operations.h"
 #include "sounds/sound_display_names.h"
 
 const uint16_t kAddListTypes[15] = {1, 3, 4, 7, 30, 31, 32, 33, 36, 39, 40, 41, 42, 43, 44};

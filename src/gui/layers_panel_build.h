@@ -23,7 +23,7 @@ constexpr uint32_t kLayersTypeRowType = 8;
 constexpr uint32_t kLayersLayerRowType = 7;
 // The scroll request that asks for no scrolling.
 constexpr uint64_t kLayersNoScroll = 0x7fffffffffffffff;
-// The bit of the track's flag word (DLTrack::flagsWord, document/track_table.h) that keeps the Master
+// The bit of the track's flag word (DLTrack::flagsWord, document/tracks/track_table.h) that keeps the Master
 // row open, its band rows shown. The flags byte has no free bit (0x01 keeps a bar-line drag's tempo).
 constexpr uint16_t kTrackFlagMasterOpen = 0x800;
 

@@ -13,7 +13,7 @@
 #include "app/dialogs/video_window.h"
 #include "app/shell/single_instance.h"
 #include "audio_io/playback/deferred_track_removal.h"
-#include "editor/drag_by_kind.h"
+#include "editor/drag/drag_by_kind.h"
 #include "gui/toolkit/main_view_presence.h"
 #include "app/fepper/fepper_idle.h"
 #include "gui/frame_drawing.h"

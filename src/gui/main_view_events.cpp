@@ -1,6 +1,6 @@
 // The main view's event entry (see main_opengl_view.h): presses, releases, moves, wheel and pinch, keys,
 // modifier changes and dropped files, each inside a command bracket. Relies on platform/mouse_tracking.h
-// for drag detection, the editor's press state (editor/press_state.h) and press handler, the scripts' key
+// for drag detection, the editor's press state (editor/drag/press_state.h) and press handler, the scripts' key
 // delivery, the transport for the audition and gui/view_event_services.h for the consumers not built yet.
 // Main thread only.
 #include <SDL.h>
@@ -10,21 +10,21 @@
 #include <string>
 
 #include "audio_io/playback/transport.h"
-#include "document/note_set.h"
-#include "document/selection.h"
-#include "document/selection_span.h"
-#include "editor/drag_action.h"
+#include "document/notes/note_set.h"
+#include "document/selection/selection.h"
+#include "document/selection/selection_span.h"
+#include "editor/drag/drag_action.h"
 #include "editor/editor_keys.h"
 #include "editor/editor_mouse_down.h"
 #include "editor/mouse_cursor.h"
 #include "editor/pointer_hover.h"
-#include "editor/press_state.h"
-#include "editor/smooth_view_motion.h"
-#include "editor/temporal_effect_hover.h"
-#include "editor/view_time_axis.h"
-#include "editor/view_pointer_state.h"
+#include "editor/drag/press_state.h"
+#include "editor/view/smooth_view_motion.h"
+#include "editor/effects/temporal_effect_hover.h"
+#include "editor/view/view_time_axis.h"
+#include "editor/view/view_pointer_state.h"
 #include "document/view_ranges.h"
-#include "editor/view_scroll_state.h"
+#include "editor/view/view_scroll_state.h"
 #include "platform/gui_activity.h"
 #include "gui/main_opengl_view.h"
 #include "gui/view_event_services.h"

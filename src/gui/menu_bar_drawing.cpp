@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "audio_io/input_layers/midi_learn.h"
-#include "editor/view_furniture_hover.h"
+#include "editor/view/view_furniture_hover.h"
 #include "gui/frame_steps.h"
 #include "gui/toolkit/gl_draw_text.h"
 #include "gui/toolkit/gui_fonts.h"

@@ -1,15 +1,15 @@
 // The menu bar's records, their filling and state refresh (see menu_bar_model.h). The script menus'
 // sync lives in gui/script_menu_sync.cpp. Relies on MenuCommandState (gui/menu_command_state.h), the
 // transport's queries (audio_io/playback/transport.h), the input-layer recording state
-// (document/input_layer_recording.h) and the FepList. Main thread.
+// (document/analysis/input_layer_recording.h) and the FepList. Main thread.
 #include "gui/menu_bar_model.h"
 
 #include <algorithm>
 
 #include "audio_io/input_device_layers.h"
 #include "audio_io/playback/transport.h"
-#include "document/input_layer_recording.h"
-#include "document/track_table.h"
+#include "document/analysis/input_layer_recording.h"
+#include "document/tracks/track_table.h"
 #include "gui/menu_command_state.h"
 #include "gui/toolkit/menu_text.h"
 #include "scripting/host/fep_script_store.h"

@@ -15,7 +15,7 @@
 #include "gui/popup_menu.h"
 #include "gui/transport_controls.h"
 #include "platform/clocks.h"
-#include "document/layer_operations.h"
+#include "document/tracks/layer_operations.h"
 #include "scripting/events/script_windows.h"
 #include "scripting/host/fep_script_store.h"
 

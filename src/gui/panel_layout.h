@@ -61,7 +61,7 @@ extern float PanelWidthScale[5];
 // width (integer division) over the sum of the 16 left and right slots' widths, at most 1.0.
 float SetPanelWidthScale(int32_t windowWidth);
 
-// MainAreaLeft (editor/view_pointer_state.h) is computed here from the keyboard strip's width and the
+// MainAreaLeft (editor/view/view_pointer_state.h) is computed here from the keyboard strip's width and the
 // left slots that show a panel.
 
 // The current offset of a scroll record at now: the target, except during the 100 ms after a change.

@@ -1,7 +1,7 @@
 // The side panels' title texts: what each content panel's header says its controls act on (the FepList
 // shown, the selected layers), written into the header's title entry. Relies on the panel records
 // (gui/gui_panels.h), the FepList's path (storage/fep_list.h) and the current track's layer selection
-// (document/layer_operations.h). Main task, with the side-panel mutex held.
+// (document/tracks/layer_operations.h). Main task, with the side-panel mutex held.
 #pragma once
 
 #include <string>

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "editor/pitch_axis_layout.h"
-#include "editor/smooth_view_motion.h"
-#include "editor/view_pointer_state.h"
+#include "editor/view/pitch_axis_layout.h"
+#include "editor/view/smooth_view_motion.h"
+#include "editor/view/view_pointer_state.h"
 #include "gui/frame_drawing.h"
 
 std::unique_ptr<Particle[]> ParticleTable;

@@ -7,11 +7,11 @@
 
 #include <algorithm>
 
-#include "editor/view_geometry.h"
-#include "editor/editor_scroll_bars.h"
+#include "editor/view/view_geometry.h"
+#include "editor/view/editor_scroll_bars.h"
 #include "editor/mouse_cursor.h"
 #include "editor/pointer_hover.h"
-#include "editor/time_grid_snap.h"
+#include "editor/view/time_grid_snap.h"
 #include "gui/toolkit/gui_context.h"
 #include "gui/toolkit/gui_fonts.h"
 #include "gui/main_opengl_view.h"

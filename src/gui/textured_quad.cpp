@@ -10,8 +10,8 @@
 
 #include <algorithm>
 
-#include "editor/pitch_axis_layout.h"
-#include "editor/view_pointer_state.h"
+#include "editor/view/pitch_axis_layout.h"
+#include "editor/view/view_pointer_state.h"
 #include "gui/frame_drawing.h"
 #include "gui/gl_context.h"
 #include "gui/toolkit/gui_vertex_batch.h"

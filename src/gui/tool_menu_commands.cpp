@@ -3,7 +3,7 @@
 
 #include "editor/edit_modes.h"
 #include "editor/mouse_cursor.h"
-#include "editor/note_waveform_editor.h"
+#include "editor/notes/note_waveform_editor.h"
 #include "scripting/events/script_control.h"
 
 bool ToolMenuCommand(uint32_t command) {

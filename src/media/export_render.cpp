@@ -1,23 +1,23 @@
 // The exporters' shared steps: the render into "TEMP.fw" and its opening under the render-file lock,
 // the frame count, the progress text and the track check. Relies on render/render_file.h,
-// media/render_file_input.h, document/wave_header_guard.h, document/track_table.h,
-// document/note_edit_range.h, document/note_set.h, document/track_extent.h,
+// media/render_file_input.h, document/wave/wave_header_guard.h, document/tracks/track_table.h,
+// document/notes/note_edit_range.h, document/notes/note_set.h, document/tracks/track_extent.h,
 // storage/fep_list_lookup.h and the message texts. Main thread.
 #include "media/export_render.h"
 
 #include <algorithm>
 
 #include "platform/message_by_key.h"
-#include "document/note_edit_range.h"
-#include "document/note_set.h"
-#include "document/track_extent.h"
-#include "document/track_table.h"
-#include "document/wave_header_guard.h"
+#include "document/notes/note_edit_range.h"
+#include "document/notes/note_set.h"
+#include "document/tracks/track_extent.h"
+#include "document/tracks/track_table.h"
+#include "document/wave/wave_header_guard.h"
 #include "platform/folders.h"
 #include "platform/message_text.h"
 #include "platform/wide_format.h"
 #include "render/render_file.h"
-#include "document/fep_list_queries.h"
+#include "document/feps/fep_list_queries.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The steps the track exporters (MP3, FLAC, Ogg Vorbis) share: rendering the track into the render
 // file "TEMP.fw" and opening it for the encoder under the render-file lock, the export's frame count,
 // and the text of the progress overlay. Relies on render/render_file.h, media/render_file_input.h,
-// document/wave_header_guard.h, the track table and duration, document/note_edit_range.h and the FepList
+// document/wave/wave_header_guard.h, the track table and duration, document/notes/note_edit_range.h and the FepList
 // lookups. RenderToTempFile returns holding RenderFileMutex; FinishRenderFileRead lets go of it.
 // Main thread.
 #pragma once

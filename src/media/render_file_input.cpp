@@ -1,6 +1,6 @@
 // The render file as the encoders read it: opening through the wave reader, whole-frame reads, and
 // the conversions of render samples (8-bit unsigned, 16/24-bit signed, 32-bit float) to floats,
-// left-justified 32-bit and 16-bit integers. Relies on document/wave_reader.h and the file layer.
+// left-justified 32-bit and 16-bit integers. Relies on document/wave/wave_reader.h and the file layer.
 // No state; the caller holds the render-file lock.
 #include "media/render_file_input.h"
 
@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "document/wave_reader.h"
+#include "document/wave/wave_reader.h"
 #include "platform/file_layer.h"
 
 namespace {

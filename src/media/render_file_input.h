@@ -1,7 +1,7 @@
 // The render file as the export encoders read it: a wave file opened for reading, where its samples
 // start, how many whole frames it holds and their format, and the conversions of its samples. Render
 // samples are 8-bit unsigned, 16- or 24-bit signed integers, or 32-bit floats. Relies on
-// document/wave_reader.h and the file layer. The caller holds the render-file lock while the file is open.
+// document/wave/wave_reader.h and the file layer. The caller holds the render-file lock while the file is open.
 #pragma once
 
 #include <cstddef>

@@ -12,10 +12,10 @@
 #include <nlohmann/json.hpp>
 
 #include "document/document_changes.h"
-#include "document/fep_loading.h"
-#include "document/note_visibility.h"
-#include "document/track_table.h"
-#include "document/vocal_note_end_times.h"
+#include "document/feps/fep_loading.h"
+#include "document/notes/note_visibility.h"
+#include "document/tracks/track_table.h"
+#include "document/notes/vocal_note_end_times.h"
 #include "media/codec_temp_files.h"
 #include "media/svp_import_hooks.h"
 #include "platform/file_operations.h"

@@ -3,7 +3,7 @@
 // "<project>_<track>.wav" (spaces and "/" of the track name as "_"), optionally with a pitch guide
 // "<project>_<track>.pitch.txt", and these files are fepped one after the other, each into a new layer
 // "<track> (AI Vocal)", the fepped notes split at the ends of the project's sung notes
-// (document/vocal_note_end_times.h). The open-file queue starts the chain with the project's path; the
+// (document/notes/vocal_note_end_times.h). The open-file queue starts the chain with the project's path; the
 // fepping idle pump runs each further step without one when a layer fep has ended. A project without a
 // loaded Fep makes a new Fep with the project's meter and a bar line per tempo mark. Relies on
 // nlohmann-json, the FepList's Fep creation, the layer commands and, through media/svp_import_hooks.h,

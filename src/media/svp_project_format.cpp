@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <random>
 
-#include "document/bar_positions.h"
-#include "document/track_table.h"
+#include "document/timing/bar_positions.h"
+#include "document/tracks/track_table.h"
 #include "platform/system_string.h"
 
 char16_t SvpMaleVoiceName[kSvpVoiceNameUnits] = {};

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "document/wave_reader.h"
+#include "document/wave/wave_reader.h"
 #include "media/wave_writer.h"
 #include "platform/byte_order_io.h"
 #include "platform/file_layer.h"

@@ -1,6 +1,6 @@
 // Copying a section of a wave file: the reader finds the samples, the section is cut to them, and the
 // bytes go to the new file under a 44-byte header in blocks of 4096 bytes.
-// Relies on document/wave_reader.h and the file layer. No locks of its own.
+// Relies on document/wave/wave_reader.h and the file layer. No locks of its own.
 #include "media/wave_section_copy.h"
 
 #include <algorithm>
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "document/wave_reader.h"
+#include "document/wave/wave_reader.h"
 #include "platform/byte_order_io.h"
 #include "platform/file_layer.h"
 

@@ -1,12 +1,12 @@
 // Copying a time section of a wave file into a new PCM wave file with a plain 44-byte header, 4096
 // bytes at a time. The section export of the current track's temporary wave is built on it.
-// Relies on document/wave_reader.h and the file layer. No locks of its own: the caller holds the
+// Relies on document/wave/wave_reader.h and the file layer. No locks of its own: the caller holds the
 // render-file lock, since the renderer rewrites temporary waves under it.
 #pragma once
 
 #include <cstdint>
 
-#include "document/wave_format.h"
+#include "document/wave/wave_format.h"
 
 // Copies frames [startFrame, endFrame) of the wave file at sourcePath to outputPath. The header is
 // "RIFF", data bytes + 36, "WAVE", a 16-byte "fmt " with format's tag, rate and bits and the given

@@ -1,18 +1,18 @@
 // The section export of the current track: the frame range from the track's duration and the asked
 // times, then the copy under the render-file lock. Relies on media/wave_section_copy.h,
-// document/wave_header_guard.h, document/track_table.h, document/track_temp_files.h,
-// document/stereo_tracks_setting.h, document/track_extent.h and render/render_file.h.
+// document/wave/wave_header_guard.h, document/tracks/track_table.h, document/tracks/track_temp_files.h,
+// document/tracks/stereo_tracks_setting.h, document/tracks/track_extent.h and render/render_file.h.
 // Main thread.
 #include "media/wave_section_export.h"
 
 #include <algorithm>
 
 #include "document/render_file_lock.h"
-#include "document/stereo_tracks_setting.h"
-#include "document/track_extent.h"
-#include "document/track_table.h"
-#include "document/track_temp_files.h"
-#include "document/wave_header_guard.h"
+#include "document/tracks/stereo_tracks_setting.h"
+#include "document/tracks/track_extent.h"
+#include "document/tracks/track_table.h"
+#include "document/tracks/track_temp_files.h"
+#include "document/wave/wave_header_guard.h"
 #include "media/wave_section_copy.h"
 #include "platform/folders.h"
 

@@ -1,7 +1,7 @@
 // Exporting a time section of the current track's audio as a wave file: the track's temporary wave
 // is copied between two times into a new file with a 44-byte header. Relies on
-// media/wave_section_copy.h, document/wave_header_guard.h, the track table, document/track_temp_files.h,
-// document/stereo_tracks_setting.h and the track duration. Takes RenderFileMutex
+// media/wave_section_copy.h, document/wave/wave_header_guard.h, the track table, document/tracks/track_temp_files.h,
+// document/tracks/stereo_tracks_setting.h and the track duration. Takes RenderFileMutex
 // (render/render_file.h) for its whole run, since the renderer rewrites temporary waves under it.
 // Main thread.
 #pragma once

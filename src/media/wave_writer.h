@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "document/wave_format.h"
+#include "document/wave/wave_format.h"
 #include "platform/mmio.h"
 
 // The one mode the system uses: create (or truncate) the file and write the header; the caller closes

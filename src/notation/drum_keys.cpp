@@ -1,10 +1,10 @@
 // Drum keys and percussion hits of the standard MIDI file export (see drum_keys.h).
 #include "notation/drum_keys.h"
 
-#include "document/note_data.h"
-#include "document/note_group_tree.h"
-#include "document/note_record.h"
-#include "document/track_table.h"
+#include "document/notes/note_data.h"
+#include "document/notes/note_group_tree.h"
+#include "document/notes/note_record.h"
+#include "document/tracks/track_table.h"
 #include "notation/general_midi_list.h"
 #include "platform/collation.h"
 #include "recognition/instrument_definitions.h"

@@ -2,7 +2,7 @@
 // notes play (from its instrument type, its list entry's percussion map and the words of its name), the
 // hi-hat or cymbal key a hit's length chooses, which note of a note group stands for the group's hit,
 // and the drum layer an imported drum key goes into. Relies on notation/general_midi_list.h, recognition/layer_flags_by_id.h,
-// recognition/layer_display.h and document/note_group_tree.h. Reads the track: main thread or under the
+// recognition/layer_display.h and document/notes/note_group_tree.h. Reads the track: main thread or under the
 // edit lock.
 #pragma once
 

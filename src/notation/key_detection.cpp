@@ -6,14 +6,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include "document/bar_lines.h"
-#include "document/note_body_measurements.h"
-#include "document/note_body_readers.h"
-#include "document/note_data.h"
-#include "document/note_record.h"
-#include "document/note_visibility.h"
-#include "document/track_table.h"
-#include "document/layer_operations.h"
+#include "document/timing/bar_lines.h"
+#include "document/notes/note_body_measurements.h"
+#include "document/notes/note_body_readers.h"
+#include "document/notes/note_data.h"
+#include "document/notes/note_record.h"
+#include "document/notes/note_visibility.h"
+#include "document/tracks/track_table.h"
+#include "document/tracks/layer_operations.h"
 
 namespace {
 

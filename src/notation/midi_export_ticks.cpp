@@ -1,8 +1,8 @@
 // Ticks of the MIDI export over the track's bar lines (see midi_export_ticks.h).
 #include "notation/midi_export_ticks.h"
 
-#include "document/bar_lines.h"
-#include "document/track_table.h"
+#include "document/timing/bar_lines.h"
+#include "document/tracks/track_table.h"
 
 uint32_t MidiTicksPerBar(uint32_t numerator, uint32_t denominator) {
     if (numerator == 0 || denominator == 0) return 4 * kMidiTicksPerQuarter;

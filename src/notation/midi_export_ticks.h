@@ -1,7 +1,7 @@
 // Where the MIDI export places a time: ticks counted bar by bar over the track's bar lines, so that the
 // file keeps the Fep's bar grid wherever its tempo changes. A bar holds 1024 x numerator / denominator
 // ticks, 256 to the quarter note (3/4 and 6/8: 768; 2/2: 1024; 7/8: 896). Relies on
-// document/track_table.h and document/bar_lines.h; reads the track on the main thread or under the edit
+// document/tracks/track_table.h and document/timing/bar_lines.h; reads the track on the main thread or under the edit
 // lock.
 #pragma once
 

@@ -2,7 +2,7 @@
 // midi_file_writing.h).
 #include "notation/midi_file_writing.h"
 
-#include "document/level_pitch_conversions.h"
+#include "document/tracks/level_pitch_conversions.h"
 
 uint32_t WriteMidiVarLen(std::FILE* file, uint64_t value) {
     uint8_t bytes[10];

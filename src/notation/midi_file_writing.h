@@ -1,5 +1,5 @@
 // The small pieces of writing a standard MIDI file: variable-length quantities, the metronome clocks of
-// a time signature event and velocities. Relies on document/level_pitch_conversions.h. Keeps no
+// a time signature event and velocities. Relies on document/tracks/level_pitch_conversions.h. Keeps no
 // state; any thread (a file stream is used by one thread at a time).
 #pragma once
 

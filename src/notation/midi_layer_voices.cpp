@@ -1,10 +1,10 @@
 // Voices of a layer's notes for the MIDI export (see midi_layer_voices.h).
 #include "notation/midi_layer_voices.h"
 
-#include "document/note_data.h"
-#include "document/note_record.h"
-#include "document/note_set.h"
-#include "document/track_table.h"
+#include "document/notes/note_data.h"
+#include "document/notes/note_record.h"
+#include "document/notes/note_set.h"
+#include "document/tracks/track_table.h"
 
 namespace {
 

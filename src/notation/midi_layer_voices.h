@@ -1,5 +1,5 @@
 // How many voices the notes of one layer need in a MIDI export: notes taken in list order each hold the
-// lowest free of 16 voices until they end. Relies on document/track_table.h and document/note_set.h;
+// lowest free of 16 voices until they end. Relies on document/tracks/track_table.h and document/notes/note_set.h;
 // reads the track on the main thread or under the edit lock.
 #pragma once
 

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "document/bar_lines.h"
-#include "document/track_table.h"
+#include "document/timing/bar_lines.h"
+#include "document/tracks/track_table.h"
 #include "notation/midi_export_ticks.h"
 #include "notation/midi_file_writing.h"
 #include "platform/message_text.h"

@@ -1,7 +1,7 @@
 // The start of an exported standard MIDI file: its header chunk (format 1, 256 ticks a quarter note) and
 // its tempo track, which carries a notice, the metre unless it is 4/4, and one tempo per bar so that each
 // bar lasts as long as it does in the Fep. Relies on notation/midi_file_writing.h,
-// notation/midi_export_ticks.h, document/bar_lines.h and platform/message_text.h; reads the track on the
+// notation/midi_export_ticks.h, document/timing/bar_lines.h and platform/message_text.h; reads the track on the
 // main thread or under the edit lock.
 #pragma once
 

@@ -5,13 +5,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "document/bar_lines.h"
-#include "document/track_change_mark.h"
-#include "document/track_table.h"
-#include "editor/note_image_cache.h"
+#include "document/timing/bar_lines.h"
+#include "document/tracks/track_change_mark.h"
+#include "document/tracks/track_table.h"
+#include "editor/notes/note_image_cache.h"
 #include "notation/key_detection.h"
-#include "document/musical_scales.h"
-#include "document/layer_operations.h"
+#include "document/timing/musical_scales.h"
+#include "document/tracks/layer_operations.h"
 #include "render/deferred_note_frees.h"
 #include "render/playback_render_state.h"
 #include "storage/undo_change_set.h"

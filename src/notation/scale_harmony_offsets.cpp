@@ -5,9 +5,9 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "document/note_data.h"
-#include "document/track_table.h"
-#include "document/musical_scales.h"
+#include "document/notes/note_data.h"
+#include "document/tracks/track_table.h"
+#include "document/timing/musical_scales.h"
 #include "notation/scale_segments.h"
 
 namespace {

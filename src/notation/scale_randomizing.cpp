@@ -5,16 +5,16 @@
 #include <atomic>
 #include <cstdlib>
 
-#include "document/bar_lines.h"
-#include "document/playback_start_time.h"
-#include "document/track_table.h"
-#include "editor/note_image_cache.h"
-#include "document/musical_scales.h"
+#include "document/timing/bar_lines.h"
+#include "document/timing/playback_start_time.h"
+#include "document/tracks/track_table.h"
+#include "editor/notes/note_image_cache.h"
+#include "document/timing/musical_scales.h"
 #include "platform/main_queue.h"
 #include "platform/task.h"
 #include "render/deferred_note_frees.h"
 #include "render/playback_render_state.h"
-#include "document/fep_selected_range.h"
+#include "document/feps/fep_selected_range.h"
 
 namespace {
 

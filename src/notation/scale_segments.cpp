@@ -1,15 +1,15 @@
 // Queries of a Fep's scale track (see scale_segments.h). Reads the track without a lock.
 #include "notation/scale_segments.h"
 
-#include "document/bar_lines.h"
-#include "document/note_record.h"
-#include "document/track_table.h"
+#include "document/timing/bar_lines.h"
+#include "document/notes/note_record.h"
+#include "document/tracks/track_table.h"
 #include "gui/toolkit/guide_view_flags.h"
-#include "document/musical_scales.h"
+#include "document/timing/musical_scales.h"
 #include "platform/editor_setting_values.h"
 #include "platform/wide_format.h"
 #include "recognition/layer_display.h"
-#include "document/layer_operations.h"
+#include "document/tracks/layer_operations.h"
 #include "render/effects/effected_note_previews.h"
 
 namespace {

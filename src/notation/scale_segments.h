@@ -1,9 +1,9 @@
-// The queries of a Fep's scale track (ScaleSegment records in the track's tables, document/track_table.h):
+// The queries of a Fep's scale track (ScaleSegment records in the track's tables, document/tracks/track_table.h):
 // which scale is in force at a time for a layer, whether a segment applies to the track's layers, a
 // segment's colour, the label and in-scale mask of the scale track, the key signature in force and the
 // scale step of a note nudged by semitones. A segment is in force from 0.001 s before its bar line until
 // the next segment that applies starts; segments at or past the bar count never are. Relies on
-// document/musical_scales.h and the layer lookups of document/layer_operations.h. Reads the track
+// document/timing/musical_scales.h and the layer lookups of document/tracks/layer_operations.h. Reads the track
 // without a lock: main thread, or the renderer reading between edits.
 #pragma once
 

@@ -1,7 +1,7 @@
 // Metre rules of a time signature (see time_signature.h): one table by numerator. Any thread.
 #include "notation/time_signature.h"
 
-#include "document/track_tempo.h"
+#include "document/tracks/track_tempo.h"
 
 namespace {
 

@@ -51,16 +51,16 @@ using MutexHandle = RecursiveMutex*;
 //   210   WaveFileMutex        engine/fepping/engine_mutexes.h   nothing
 //   220   WorkerMutex          engine/fepping/engine_mutexes.h   the section table (store turns)
 //   230   SectionMutex         engine/fepping/engine_mutexes.h   nothing
-//   300   SliceStoreMutex      document/slice_store.h            layer caches, the edit lock, note
+//   300   SliceStoreMutex      document/notes/slice_store.h            layer caches, the edit lock, note
 //                                                                images (notes built from slices)
 //   310   LayerCacheMutex      engine/fepping/engine_mutexes.h   the edit lock (section seams joined)
-//   400   EditMutex            document/edit_lock.h              the render-cache lock, always
+//   400   EditMutex            document/selection/edit_lock.h              the render-cache lock, always
 //   410   RenderCacheMutex     document/render_cache_lock.h      note images (note passes), the playing
 //                                                                preview copy (index shifts, the mixer),
 //                                                                the effect scratch slots (the mixer)
 //   420   RenderFileMutex      document/render_file_lock.h       nothing
-//   430   NoteImageCacheMutex  document/note_image_cache_lock.h  the playing preview copy (note passes)
-//   440   SelectionMutex       document/note_set.h               nothing
+//   430   NoteImageCacheMutex  document/notes/note_image_cache_lock.h  the playing preview copy (note passes)
+//   440   SelectionMutex       document/notes/note_set.h               nothing
 //   450   RenderTaskMutex      render/render_chunks.h            nothing
 //   460   ScratchMutex         render/effects/effect_scratch_table.h   nothing
 //   500   DLHandoverMutex      engine/analysis/block_handover.h  nothing

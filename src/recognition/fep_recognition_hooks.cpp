@@ -1,7 +1,7 @@
 // The recognition steps that end a file fep (see fep_recognition_hooks.h).
 #include "recognition/fep_recognition_hooks.h"
 
-#include "document/track_table.h"
+#include "document/tracks/track_table.h"
 #include "recognition/track_stems.h"
 
 void DLAssignStemsToLayers(int32_t track) {

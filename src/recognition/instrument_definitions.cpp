@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "document/note_data.h"
-#include "document/note_record.h"
-#include "document/track_table.h"
+#include "document/notes/note_data.h"
+#include "document/notes/note_record.h"
+#include "document/tracks/track_table.h"
 #include "platform/collation.h"
 #include "platform/wide_string.h"
 #include "recognition/instrument_list_file.h"

@@ -8,11 +8,11 @@
 #include <cstring>
 
 #include "document/document_changes.h"
-#include "document/edit_lock.h"
-#include "document/note_data.h"
-#include "document/note_record.h"
-#include "document/note_visibility.h"
-#include "document/track_table.h"
+#include "document/selection/edit_lock.h"
+#include "document/notes/note_data.h"
+#include "document/notes/note_record.h"
+#include "document/notes/note_visibility.h"
+#include "document/tracks/track_table.h"
 #include "platform/mouse_tracking.h"
 #include "platform/system_info.h"
 #include "platform/task.h"

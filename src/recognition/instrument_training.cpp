@@ -8,8 +8,8 @@
 #include <new>
 
 #include "document/document_changes.h"
-#include "document/note_data.h"
-#include "document/track_table.h"
+#include "document/notes/note_data.h"
+#include "document/tracks/track_table.h"
 #include "platform/folders.h"
 #include "platform/message_box.h"
 #include "platform/status_hooks.h"

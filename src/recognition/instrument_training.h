@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "document/timbre_training_switch.h"
+#include "document/tracks/timbre_training_switch.h"
 
 struct DLNoteData;
 struct TimbreStore;

@@ -1,6 +1,6 @@
 // Moving the selected notes to a layer, and the Edit menu's repeat of the last such move ("Repeat:
-// Move Selection To '%s'"). Relies on document/selection.h and document/note_set.h (the selection),
-// document/note_splitting.h (cutting notes at the selected range), storage/undo_change_set.h,
+// Move Selection To '%s'"). Relies on document/selection/selection.h and document/notes/note_set.h (the selection),
+// document/notes/note_splitting.h (cutting notes at the selected range), storage/undo_change_set.h,
 // recognition/layer_changes.h and recognition/instrument_training.h. Main thread.
 #pragma once
 

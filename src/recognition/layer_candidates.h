@@ -1,13 +1,13 @@
 // The layer-candidate list of a note body as instrument recognition reads and writes it: eight
 // NoteLayerEntry records in descending score order, entry 0 being the note's layer. The level of an
 // entry is the low byte of its second word and its score the f32 stored in its 32-bit value.
-// Relies on document/note_data.h. Whoever owns the body at the time (a recognition worker for the
+// Relies on document/notes/note_data.h. Whoever owns the body at the time (a recognition worker for the
 // notes of its range, else the edit-lock holder) calls these.
 #pragma once
 
 #include <cstdint>
 
-#include "document/note_data.h"
+#include "document/notes/note_data.h"
 
 // An empty entry's layer id.
 constexpr uint16_t kEmptyCandidate = 65535;

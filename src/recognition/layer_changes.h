@@ -1,5 +1,5 @@
 // Changing a track's layer table: adding the layer of an instrument definition, giving a track its
-// default layer and removing a layer. Relies on document/track_table.h (the layer table),
+// default layer and removing a layer. Relies on document/tracks/track_table.h (the layer table),
 // recognition/instrument_definitions.h (what a new layer starts with), storage/undo_change_set.h and the
 // track command services (undo steps) and render/effects/ (the recording lists).
 // Main thread.

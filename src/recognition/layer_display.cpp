@@ -1,11 +1,11 @@
 // Display attributes of layers (see layer_display.h).
 #include "recognition/layer_display.h"
 
-#include "document/note_data.h"
-#include "document/track_table.h"
+#include "document/notes/note_data.h"
+#include "document/tracks/track_table.h"
 #include "recognition/instrument_definitions.h"
 #include "recognition/instrument_types.h"
-#include "document/layer_operations.h"
+#include "document/tracks/layer_operations.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // falling back to the id's instrument definition when the track has no such layer; the colour of a
 // note's layer, the mean colour of the selected and of the visible layers and a definition's colour by
 // layer index.
-// Relies on document/layer_operations.h and recognition/instrument_definitions.h.
+// Relies on document/tracks/layer_operations.h and recognition/instrument_definitions.h.
 // Main thread, or any thread that only reads while no layer changes.
 #pragma once
 

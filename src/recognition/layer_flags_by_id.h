@@ -1,6 +1,6 @@
 // The flags word of a track's layer looked up by its id, and the instrument class bits it carries:
 // the drum class (drum and percussion layers) and the percussion class among them. Relies on
-// document/track_table.h, document/layer_operations.h and recognition/instrument_definitions.h
+// document/tracks/track_table.h, document/tracks/layer_operations.h and recognition/instrument_definitions.h
 // (InstrumentTypeClassFlags). Reads only; main thread or under the edit lock.
 #pragma once
 

@@ -2,10 +2,10 @@
 #include "recognition/layer_mute_solo.h"
 
 #include "document/document_changes.h"
-#include "document/track_change_mark.h"
-#include "document/track_table.h"
+#include "document/tracks/track_change_mark.h"
+#include "document/tracks/track_table.h"
 #include "recognition/layer_note_selection.h"
-#include "document/layer_operations.h"
+#include "document/tracks/layer_operations.h"
 
 namespace {
 

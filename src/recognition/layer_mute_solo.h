@@ -2,8 +2,8 @@
 // its notes hidden; while some layer is solo only the solo layers sound. Each change takes the notes
 // that can no longer be seen out of the selection, marks the track changed, rebuilds the side panels
 // and recomputes the solo state (SomeLayerSolo, SingleAudibleLayer).
-// Relies on document/layer_operations.h, recognition/layer_note_selection.h, editor/side_panels.h,
-// editor/note_image_cache.h and document/track_change_mark.h. Main thread.
+// Relies on document/tracks/layer_operations.h, recognition/layer_note_selection.h, editor/side_panels.h,
+// editor/notes/note_image_cache.h and document/tracks/track_change_mark.h. Main thread.
 #pragma once
 
 #include <cstdint>

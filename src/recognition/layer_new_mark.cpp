@@ -1,8 +1,8 @@
 // The reveal mark (see layer_new_mark.h). Main thread.
 #include "recognition/layer_new_mark.h"
 
-#include "document/track_table.h"
-#include "document/layer_operations.h"
+#include "document/tracks/track_table.h"
+#include "document/tracks/layer_operations.h"
 
 void LayerRequestReveal(uint32_t index) {
     DLTrack* track = DLTrackRecord(-1);

@@ -1,6 +1,6 @@
 // The reveal mark of the layers panel (kLayerNewMark, 0x200): a layer just added, or one asked for, is
 // marked so that the panel's next build scrolls its row into view and clears the mark. Relies on
-// document/layer_operations.h. Main thread.
+// document/tracks/layer_operations.h. Main thread.
 #pragma once
 
 #include <cstdint>

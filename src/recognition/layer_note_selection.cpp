@@ -2,15 +2,15 @@
 #include "recognition/layer_note_selection.h"
 
 #include "document/document_changes.h"
-#include "document/note_data.h"
-#include "document/note_group_tree.h"
-#include "document/note_record.h"
-#include "document/note_set.h"
-#include "document/selection.h"
-#include "document/track_table.h"
+#include "document/notes/note_data.h"
+#include "document/notes/note_group_tree.h"
+#include "document/notes/note_record.h"
+#include "document/notes/note_set.h"
+#include "document/selection/selection.h"
+#include "document/tracks/track_table.h"
 #include "platform/key_codes.h"
 #include "platform/key_state.h"
-#include "document/layer_operations.h"
+#include "document/tracks/layer_operations.h"
 
 namespace {
 

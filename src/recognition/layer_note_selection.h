@@ -1,6 +1,6 @@
 // The note selection by layer: taking a layer's notes (or those of every unselected layer) out of the
-// selection, and selecting a layer's notes. Relies on document/selection.h and document/note_set.h
-// (the selection of the current track), document/note_group_tree.h and sounds/sounds_panel.h.
+// selection, and selecting a layer's notes. Relies on document/selection/selection.h and document/notes/note_set.h
+// (the selection of the current track), document/notes/note_group_tree.h and sounds/sounds_panel.h.
 // Main thread.
 #pragma once
 

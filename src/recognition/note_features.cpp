@@ -5,9 +5,9 @@
 #include <cmath>
 #include <vector>
 
-#include "document/note_body_measurements.h"
-#include "document/note_body_readers.h"
-#include "document/note_data.h"
+#include "document/notes/note_body_measurements.h"
+#include "document/notes/note_body_readers.h"
+#include "document/notes/note_data.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The note-level features instrument recognition scores against each instrument type's bounds, and
-// the inharmonicity expected of a note at a given pitch. Relies on document/note_data.h and
-// document/note_body_measurements.h. Pure reads of a note body; any thread, no locks (recognition
+// the inharmonicity expected of a note at a given pitch. Relies on document/notes/note_data.h and
+// document/notes/note_body_measurements.h. Pure reads of a note body; any thread, no locks (recognition
 // workers read bodies the edit lock does not guard while they run).
 #pragma once
 

@@ -6,14 +6,14 @@
 #include <cstdlib>
 #include <vector>
 
-#include "document/frequency_pitch.h"
-#include "document/layer_record.h"
-#include "document/note_access.h"
-#include "document/note_data.h"
-#include "document/note_record.h"
-#include "document/note_visibility.h"
-#include "document/track_extent.h"
-#include "document/track_table.h"
+#include "document/harmonics/frequency_pitch.h"
+#include "document/tracks/layer_record.h"
+#include "document/notes/note_access.h"
+#include "document/notes/note_data.h"
+#include "document/notes/note_record.h"
+#include "document/notes/note_visibility.h"
+#include "document/tracks/track_extent.h"
+#include "document/tracks/track_table.h"
 
 OnsetCurveCacheState OnsetCurveCache = {nullptr, 0};
 

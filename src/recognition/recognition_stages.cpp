@@ -6,11 +6,11 @@
 #include <cstring>
 #include <vector>
 
-#include "document/note_body_measurements.h"
-#include "document/note_data.h"
-#include "document/note_record.h"
-#include "document/pan_compatibility.h"
-#include "document/track_table.h"
+#include "document/notes/note_body_measurements.h"
+#include "document/notes/note_data.h"
+#include "document/notes/note_record.h"
+#include "document/tracks/pan_compatibility.h"
+#include "document/tracks/track_table.h"
 #include "recognition/instrument_recognition.h"
 #include "recognition/instrument_types.h"
 #include "recognition/layer_candidates.h"

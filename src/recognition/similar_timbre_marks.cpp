@@ -5,13 +5,13 @@
 #include <cmath>
 #include <memory>
 
-#include "document/note_body_measurements.h"
-#include "document/note_data.h"
-#include "document/note_record.h"
-#include "document/note_visibility.h"
-#include "document/selection.h"
-#include "document/selection_queries.h"
-#include "document/track_table.h"
+#include "document/notes/note_body_measurements.h"
+#include "document/notes/note_data.h"
+#include "document/notes/note_record.h"
+#include "document/notes/note_visibility.h"
+#include "document/selection/selection.h"
+#include "document/selection/selection_queries.h"
+#include "document/tracks/track_table.h"
 #include "recognition/instrument_training.h"
 #include "recognition/note_features.h"
 #include "recognition/temporary_timbre_store.h"

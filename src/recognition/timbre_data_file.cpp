@@ -8,7 +8,7 @@
 #include <new>
 #include <string>
 
-#include "document/note_data.h"
+#include "document/notes/note_data.h"
 #include "platform/file_layer.h"
 #include "platform/file_operations.h"
 #include "platform/file_string_io.h"

@@ -5,13 +5,13 @@
 #include <cmath>
 #include <cstring>
 
-#include "document/frequency_pitch.h"
-#include "document/harmonic_access.h"
-#include "document/harmonic_sample_values.h"
-#include "document/note_body_measurements.h"
-#include "document/note_body_readers.h"
-#include "document/note_data.h"
-#include "document/note_record.h"
+#include "document/harmonics/frequency_pitch.h"
+#include "document/harmonics/harmonic_access.h"
+#include "document/harmonics/harmonic_sample_values.h"
+#include "document/notes/note_body_measurements.h"
+#include "document/notes/note_body_readers.h"
+#include "document/notes/note_data.h"
+#include "document/notes/note_record.h"
 #include "recognition/note_features.h"
 
 namespace {

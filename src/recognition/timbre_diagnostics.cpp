@@ -4,12 +4,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "document/frequency_pitch.h"
-#include "document/harmonic_access.h"
-#include "document/note_body_readers.h"
-#include "document/note_data.h"
-#include "document/note_record.h"
-#include "document/track_table.h"
+#include "document/harmonics/frequency_pitch.h"
+#include "document/harmonics/harmonic_access.h"
+#include "document/notes/note_body_readers.h"
+#include "document/notes/note_data.h"
+#include "document/notes/note_record.h"
+#include "document/tracks/track_table.h"
 #include "platform/wide_format.h"
 #include "recognition/layer_display.h"
 #include "recognition/note_features.h"

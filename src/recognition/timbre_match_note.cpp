@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "document/note_body_readers.h"
-#include "document/note_data.h"
-#include "document/track_table.h"
+#include "document/notes/note_body_readers.h"
+#include "document/notes/note_data.h"
+#include "document/tracks/track_table.h"
 #include "recognition/instrument_types.h"
 #include "recognition/layer_candidates.h"
 #include "recognition/note_features.h"

@@ -4,12 +4,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "document/harmonic_access.h"
-#include "document/note_body_measurements.h"
-#include "document/note_data.h"
-#include "document/note_record.h"
-#include "document/selection_queries.h"
-#include "document/track_table.h"
+#include "document/harmonics/harmonic_access.h"
+#include "document/notes/note_body_measurements.h"
+#include "document/notes/note_data.h"
+#include "document/notes/note_record.h"
+#include "document/selection/selection_queries.h"
+#include "document/tracks/track_table.h"
 #include "recognition/instrument_training.h"
 #include "recognition/temporary_timbre_store.h"
 #include "recognition/timbre_description.h"

@@ -3,7 +3,7 @@
 // reshaped window by window to the stored descriptions of a type that match them best, or to the
 // timbre of the notes on the note clipboard. Nothing in the application calls this yet; tests do.
 // Relies on recognition/timbre_store_match.h, timbre_match_note.h, instrument_training.h (teaching a
-// temporary store), training_hooks.h (the clipboard's notes) and document/harmonic_access.h. Main thread; callers hold the edit lock.
+// temporary store), training_hooks.h (the clipboard's notes) and document/harmonics/harmonic_access.h. Main thread; callers hold the edit lock.
 #pragma once
 
 #include <cstdint>

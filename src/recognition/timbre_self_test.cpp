@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "document/note_data.h"
+#include "document/notes/note_data.h"
 #include "platform/file_layer.h"
 #include "platform/file_string_io.h"
 #include "platform/folders.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "document/note_data.h"
+#include "document/notes/note_data.h"
 
 TimbreGroup* TimbreGroupTable[kTimbreGroupCapacity] = {};
 uint32_t TimbreGroupTableCount = 0;

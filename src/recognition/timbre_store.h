@@ -1,7 +1,7 @@
 // The timbre store: the trained examples instrument recognition compares notes with, as process-wide
 // tables of up to 2,048 groups (one per taught note) and 16,384 descriptions (harmonic amplitudes and
 // relative phases of one window, each owned by a group). Filled at start-up from the timbre training
-// data (recognition/timbre_data_file.h). Relies on document/note_data.h for a group's note copy.
+// data (recognition/timbre_data_file.h). Relies on document/notes/note_data.h for a group's note copy.
 // Written on the main thread before recognition runs; read by recognition workers afterwards, which
 // only add to the groups' hit scores (atomically).
 #pragma once

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "recognition/instrument_types.h"
-#include "document/layer_operations.h"
+#include "document/tracks/layer_operations.h"
 #include "recognition/timbre_description.h"
 #include "recognition/timbre_similarity.h"
 

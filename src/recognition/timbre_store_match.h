@@ -1,7 +1,7 @@
 // The search of the timbre store: a query description is compared with every stored description of
 // the instrument types in play, most confident examples first, and the best score, the best
 // description and each type's best score and group come back. Relies on recognition/timbre_store.h,
-// recognition/instrument_types.h (note ranges) and document/layer_operations.h (layers of the
+// recognition/instrument_types.h (note ranges) and document/tracks/layer_operations.h (layers of the
 // current track). Reads the store; recognition workers call it at once (see timbre_store.h).
 #pragma once
 

@@ -4,8 +4,8 @@
 #include <initializer_list>
 #include <string>
 
-#include "document/layer_record.h"
-#include "document/track_table.h"
+#include "document/tracks/layer_record.h"
+#include "document/tracks/track_table.h"
 #include "platform/wide_format.h"
 #include "recognition/instrument_definitions.h"
 #include "recognition/instrument_types.h"

@@ -1,7 +1,7 @@
 // The four stems of a track ("Vocals", "Bass", "Other", "Drums") and the sorting of its layers into
 // them: default stem names and colours, a layer's stem class from its instrument type or, for named
 // layers, from words in its name. Used after a fep, a MIDI import and when an old project file is read.
-// Relies on document/track_table.h, recognition/instrument_types.h and
+// Relies on document/tracks/track_table.h, recognition/instrument_types.h and
 // recognition/instrument_definitions.h (the drum and percussion words). Main thread (or the fepping
 // task at the end of a fep).
 #pragma once

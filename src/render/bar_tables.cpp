@@ -1,8 +1,8 @@
 // Bar positions for the renderer (see bar_tables.h).
 #include "render/bar_tables.h"
 
-#include "document/bar_lines.h"
-#include "document/track_table.h"
+#include "document/timing/bar_lines.h"
+#include "document/tracks/track_table.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Bar positions of a track as the renderer reads them: the bar that holds a time and the length of that
 // bar, for the chord voices' delays and the effect tails measured in bars. Relies on
-// document/bar_lines.h and document/track_table.h. Reads only; any thread that may read the track.
+// document/timing/bar_lines.h and document/tracks/track_table.h. Reads only; any thread that may read the track.
 #pragma once
 
 #include <cstdint>

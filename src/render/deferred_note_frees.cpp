@@ -7,10 +7,10 @@
 #include <cassert>
 #include <cstdlib>
 
-#include "document/fep_selected_range.h"
-#include "document/note_data.h"
-#include "document/note_record.h"
-#include "document/playback_start_time.h"
+#include "document/feps/fep_selected_range.h"
+#include "document/notes/note_data.h"
+#include "document/notes/note_record.h"
+#include "document/timing/playback_start_time.h"
 #include "document/render_cache_lock.h"
 #include "render/fepple_items.h"
 #include "render/live_voices.h"

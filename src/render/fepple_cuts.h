@@ -2,15 +2,15 @@
 // Fepple" and so on. They are never saved with their Fep: saving drops them first and leaves their
 // tracks out, and a new playback start drops those the coming passes will make again, unless the user
 // keeps one. The end of a loop pass turns the Fepple items the mixer recorded (render/fepple_items.h)
-// into such a cut. Relies on document/track_owner.h, document/fep_cut_hooks.h, document/fep_cuts.h,
-// storage/fep_list.h and document/track_table.h. Main thread, except the pass end, which runs on the
+// into such a cut. Relies on document/tracks/track_owner.h, document/feps/fep_cut_hooks.h, document/feps/fep_cuts.h,
+// storage/fep_list.h and document/tracks/track_table.h. Main thread, except the pass end, which runs on the
 // playback thread inside the mixer's hold of RenderCacheMutex; callers that may race with list changes
 // hold FepListMutex.
 #pragma once
 
 #include <cstdint>
 
-#include "document/fepple_kind.h"
+#include "document/feps/fepple_kind.h"
 
 // The English ordinal suffix of n: "th" for 4 to 20, else "rd", "nd" or "st" by the last digit, "th"
 // for the rest.

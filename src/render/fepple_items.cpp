@@ -8,8 +8,8 @@
 #include <cstring>
 #include <new>
 
-#include "document/harmonic_layout.h"
-#include "document/note_data.h"
+#include "document/harmonics/harmonic_layout.h"
+#include "document/notes/note_data.h"
 #include "document/effects/effect_list.h"
 #include "document/render_cache_lock.h"
 #include "render/playback_render_state.h"

@@ -6,14 +6,14 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "document/harmonic_access.h"
-#include "document/harmonic_sample_values.h"
-#include "document/note_body_measurements.h"
-#include "document/note_body_readers.h"
-#include "document/note_data.h"
-#include "document/note_record.h"
-#include "document/pan_gains.h"
-#include "document/sine_table.h"
+#include "document/harmonics/harmonic_access.h"
+#include "document/harmonics/harmonic_sample_values.h"
+#include "document/notes/note_body_measurements.h"
+#include "document/notes/note_body_readers.h"
+#include "document/notes/note_data.h"
+#include "document/notes/note_record.h"
+#include "document/tracks/pan_gains.h"
+#include "document/harmonics/sine_table.h"
 #include "render/mix_gains.h"
 #include "render/output_format.h"
 #include "render/playback_state.h"

@@ -3,7 +3,7 @@
 // pair under a triangular window two frames long, so neighbouring frames interpolate the amplitude;
 // percussion frames are cut into rand-length pieces restarted at the stored phases (a noisy texture).
 // The oscillator reads the 32768-entry sine table with a 32.32 fixed-point phase accumulator.
-// Relies on document/ (body readers, sine table), render/mix_gains.h, document/pan_gains.h,
+// Relies on document/ (body readers, sine table), render/mix_gains.h, document/tracks/pan_gains.h,
 // render/output_format.h and render/playback_state.h. Writes only the given buffers: the playback
 // thread under the render-cache lock, or export chunk tasks on their own bodies.
 #pragma once

@@ -4,9 +4,9 @@
 #include <algorithm>
 
 #include "document/document_changes.h"
-#include "document/track_change_mark.h"
-#include "document/track_table.h"
-#include "document/layer_operations.h"
+#include "document/tracks/track_change_mark.h"
+#include "document/tracks/track_table.h"
+#include "document/tracks/layer_operations.h"
 #include "editor/side_panels.h"
 #include "render/mix_gains.h"
 

@@ -1,8 +1,8 @@
 // Setting and reading the mix levels and pans of the current track's layers and of the track itself
 // (layer id 65534), as the layers panel's sliders and the scripts change them. A change marks the track
 // changed and asks for the side panels to be built again (a SidePanelsRebuild change record); the
-// mixer picks it up at its next block. Relies on document/layer_operations.h, render/mix_gains.h,
-// document/track_change_mark.h and document/document_changes.h. Main thread.
+// mixer picks it up at its next block. Relies on document/tracks/layer_operations.h, render/mix_gains.h,
+// document/tracks/track_change_mark.h and document/document_changes.h. Main thread.
 #pragma once
 
 #include <cstdint>

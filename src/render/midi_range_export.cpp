@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
-#include "document/note_edit_range.h"
-#include "document/note_set.h"
-#include "document/track_table.h"
+#include "document/notes/note_edit_range.h"
+#include "document/notes/note_set.h"
+#include "document/tracks/track_table.h"
 #include "platform/path_strings.h"
 #include "platform/settings_store.h"
 #include "render/render_file.h"

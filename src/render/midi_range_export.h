@@ -2,7 +2,7 @@
 // whole track, the selection's range with only the selected notes, or a given note set) and hands them
 // to the MIDI file writer, which lives with the notation and is installed at start-up
 // (SetMidiFileWriter, app/file_command_services.cpp). Each of the two variants remembers its last
-// written path and title in the settings. Relies on document/note_edit_range.h, render/render_file.h
+// written path and title in the settings. Relies on document/notes/note_edit_range.h, render/render_file.h
 // (the export-selection setting) and the settings store. Main thread, inside a command.
 #pragma once
 

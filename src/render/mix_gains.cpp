@@ -3,10 +3,10 @@
 
 #include <algorithm>
 
-#include "document/note_data.h"
-#include "document/track_table.h"
-#include "document/layer_levels.h"
-#include "document/layer_operations.h"
+#include "document/notes/note_data.h"
+#include "document/tracks/track_table.h"
+#include "document/tracks/layer_levels.h"
+#include "document/tracks/layer_operations.h"
 
 namespace {
 

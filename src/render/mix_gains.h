@@ -1,8 +1,8 @@
 // The level and pan at which a note body is mixed: its layer's and its track's master levels, their
 // three frequency bands weighed at a partial's frequency, and the layer and track pans. The mixer reads
 // them at mix time, so a level change is heard from the next block without re-rendering. Relies on
-// document/layer_operations.h (layer lookup), document/layer_levels.h (level to gain) and the
-// track's mix values (document/track_table.h). Reads only; the playback thread, export chunk tasks and
+// document/tracks/layer_operations.h (layer lookup), document/tracks/layer_levels.h (level to gain) and the
+// track's mix values (document/tracks/track_table.h). Reads only; the playback thread, export chunk tasks and
 // the main thread.
 #pragma once
 

@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "document/note_access.h"
-#include "document/note_data.h"
-#include "document/note_record.h"
-#include "document/note_visibility.h"
-#include "document/track_table.h"
+#include "document/notes/note_access.h"
+#include "document/notes/note_data.h"
+#include "document/notes/note_record.h"
+#include "document/notes/note_visibility.h"
+#include "document/tracks/track_table.h"
 #include "document/progress_overlay.h"
 #include "platform/debug_log_status.h"
 #include "platform/key_state.h"

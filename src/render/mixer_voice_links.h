@@ -1,5 +1,5 @@
 // Links between mixer voices and the note bodies they play (DLNoteData::mixerLink). Relies on
-// document/note_data.h. Links are guarded by the render-cache lock.
+// document/notes/note_data.h. Links are guarded by the render-cache lock.
 #pragma once
 
 struct DLNoteData;

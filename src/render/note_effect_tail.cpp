@@ -3,8 +3,8 @@
 
 #include <cstdlib>
 
-#include "document/note_data.h"
-#include "document/note_record.h"
+#include "document/notes/note_data.h"
+#include "document/notes/note_record.h"
 #include "render/bar_tables.h"
 #include "render/effects/effect_gathering.h"
 #include "render/effects/render_time_hooks.h"

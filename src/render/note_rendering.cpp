@@ -7,13 +7,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "document/amplitude_reshaping.h"
+#include "document/notes/amplitude_reshaping.h"
 #include "document/effect_type_constants.h"
-#include "document/note_body_measurements.h"
-#include "document/note_data.h"
-#include "document/note_record.h"
-#include "document/note_step_array.h"
-#include "document/track_table.h"
+#include "document/notes/note_body_measurements.h"
+#include "document/notes/note_data.h"
+#include "document/notes/note_record.h"
+#include "document/notes/note_step_array.h"
+#include "document/tracks/track_table.h"
 #include "render/effects/effect_application.h"
 #include "render/effects/effect_class_tests.h"
 #include "render/effects/effect_gathering.h"

@@ -1,13 +1,13 @@
 // The process-wide format of rendered audio: the sample rate the mixer places partials at, the channel
 // count of its buffers and the sample format of the render file, laid out like a WAVE format record.
-// Mixer samples are planar floats in 16-bit units (full scale 32767). Relies on document/wave_format.h.
+// Mixer samples are planar floats in 16-bit units (full scale 32767). Relies on document/wave/wave_format.h.
 // Written on the main thread before a playback or a render starts (DLSetPlaybackFormat); read by the
 // mixer, the note renderer and the render file writer while they run.
 #pragma once
 
 #include <cstdint>
 
-#include "document/wave_format.h"
+#include "document/wave/wave_format.h"
 
 // The rate a zero sample rate stands for.
 constexpr uint32_t kDefaultOutputRate = 48000;

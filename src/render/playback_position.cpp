@@ -1,8 +1,8 @@
 // The playback's loop test and time (see playback_position.h).
 #include "render/playback_position.h"
 
-#include "document/fep_selected_range.h"
-#include "document/playback_start_time.h"
+#include "document/feps/fep_selected_range.h"
+#include "document/timing/playback_start_time.h"
 
 bool PlaybackLoopingOn = true;
 

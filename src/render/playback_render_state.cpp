@@ -2,9 +2,9 @@
 // playback side reads and clears the re-render flag.
 #include "render/playback_render_state.h"
 
-#include "document/fep_selected_range.h"
-#include "document/playback_start_time.h"
-#include "document/track_table.h"
+#include "document/feps/fep_selected_range.h"
+#include "document/timing/playback_start_time.h"
+#include "document/tracks/track_table.h"
 #include "render/fepple_cuts.h"
 #include "render/playback_state.h"
 

@@ -1,6 +1,6 @@
 // The loop state of the running playback as rendering sees it: whether a loop is in force, on which
 // track and range, and the re-render flag that edits raise so the loop's next pass renders anew
-// instead of replaying what it kept. Relies on document/fep_selected_range.h (the current range) and
+// instead of replaying what it kept. Relies on document/feps/fep_selected_range.h (the current range) and
 // audio_io/ (playback start, preview state). Set at playback start on the main thread; the flag is
 // raised by the main thread and read and cleared by the playback side (single bytes, no lock).
 #pragma once

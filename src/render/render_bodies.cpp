@@ -7,11 +7,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "document/note_data.h"
-#include "document/note_group_tree.h"
-#include "document/note_record.h"
+#include "document/notes/note_data.h"
+#include "document/notes/note_group_tree.h"
+#include "document/notes/note_record.h"
 #include "document/render_cache_lock.h"
-#include "document/track_table.h"
+#include "document/tracks/track_table.h"
 
 RenderBodyTableEntry RenderBodyTable[kRenderBodyTableLimit];
 uint32_t RenderBodyCount = 0;

@@ -3,7 +3,7 @@
 // process-wide RenderBodyTable lists every render body the mixer made with the track time until which
 // it is needed, so that played ones can be released block by block. Marking bodies for re-rendering
 // when their layer or effects change lives here too.
-// Relies on document/note_data.h, document/note_group_tree.h and document/track_table.h.
+// Relies on document/notes/note_data.h, document/notes/note_group_tree.h and document/tracks/track_table.h.
 // Guarded by RenderCacheMutex (document/render_cache_lock.h): the mixer holds it while it renders and
 // releases; the main thread takes it around every change.
 #pragma once

@@ -6,8 +6,8 @@
 #include <memory>
 #include <new>
 
-#include "document/note_set_track.h"
-#include "document/track_table.h"
+#include "document/notes/note_set_track.h"
+#include "document/tracks/track_table.h"
 #include "document/progress_overlay.h"
 #include "platform/clocks.h"
 #include "platform/debug_log_status.h"

@@ -3,14 +3,14 @@
 // setting, rendering a track, a time range or a note set through the chunked mixer, and handing the
 // result to its destination.
 // Relies on render/render_chunks.h, render/output_format.h, audio_io/output_setup.h,
-// document/note_edit_range.h, document/wave_header_guard.h and the file layer. RenderFileMutex is taken
+// document/notes/note_edit_range.h, document/wave/wave_header_guard.h and the file layer. RenderFileMutex is taken
 // without time-out by every reader and writer of those files; the rest is main-thread state.
 #pragma once
 
 #include <cstdint>
 
 #include "document/render_file_lock.h"
-#include "document/wave_format.h"
+#include "document/wave/wave_format.h"
 #include "platform/mutex.h"
 #include "render/output_format.h"
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "document/harmonic_layout.h"
+#include "document/harmonics/harmonic_layout.h"
 #include "render/effects/effect_key.h"
 
 namespace {

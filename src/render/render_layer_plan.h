@@ -2,13 +2,13 @@
 // render body must hold for the note and its sounds, the note's own layer counts, and the harmonic
 // count needed (kNoPlannedHarmonics when the sounds ask for nothing). Made once per render, so that a
 // render body is allocated or grown at most once. Relies on sounds/sound_synthesis.h (with its sources),
-// document/note_data.h and document/harmonic_layout.h. Main thread or a render task, under the
+// document/notes/note_data.h and document/harmonics/harmonic_layout.h. Main thread or a render task, under the
 // caller's edit or render-cache lock (or on an export's own render body).
 #pragma once
 
 #include <cstdint>
 
-#include "document/note_data.h"
+#include "document/notes/note_data.h"
 #include "sounds/sound_synthesis.h"
 
 struct DLNote;

@@ -3,11 +3,11 @@
 
 #include <cmath>
 
-#include "document/chord_track.h"
-#include "document/note_body_measurements.h"
-#include "document/note_data.h"
-#include "document/note_record.h"
-#include "document/track_table.h"
+#include "document/timing/chord_track.h"
+#include "document/notes/note_body_measurements.h"
+#include "document/notes/note_data.h"
+#include "document/notes/note_record.h"
+#include "document/tracks/track_table.h"
 #include "render/bar_tables.h"
 #include "render/effects/effect_class_tests.h"
 #include "document/effects/effect_envelope.h"

@@ -2,7 +2,7 @@
 // Chord) out of a note's render body: its pitch offset, its level and, for echoes and arpeggiated chord
 // voices, how much later than the note it sounds. The entries are appended for one render and removed
 // by the renderer before it returns. Relies on render/effects/ (envelope evaluation, effect lists, the
-// render-time hooks), document/chord_track.h, render/bar_tables.h and document/track_table.h.
+// render-time hooks), document/timing/chord_track.h, render/bar_tables.h and document/tracks/track_table.h.
 // Main thread or a render task, on a render body the caller owns for the call.
 #pragma once
 

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "document/track_extent.h"
-#include "document/track_table.h"
-#include "document/track_temp_files.h"
-#include "document/wave_header_guard.h"
-#include "document/wave_reader.h"
+#include "document/tracks/track_extent.h"
+#include "document/tracks/track_table.h"
+#include "document/tracks/track_temp_files.h"
+#include "document/wave/wave_header_guard.h"
+#include "document/wave/wave_reader.h"
 #include "platform/byte_order_io.h"
 #include "platform/file_layer.h"
 #include "platform/file_operations.h"

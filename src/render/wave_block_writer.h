@@ -2,8 +2,8 @@
 // converted to the file's sample format and written at a frame position, replacing as many frames as
 // were there before; when the lengths differ the rest of the file is moved through the tail file
 // "DL.tw" in the shared folder and the size fields are rewritten. Used for the render file "TEMP.fw",
-// for a track's temporary wave and for a given wave file. Relies on document/wave_reader.h,
-// document/wave_header_guard.h, the file layer and render/render_file.h. Holds RenderFileMutex for the
+// for a track's temporary wave and for a given wave file. Relies on document/wave/wave_reader.h,
+// document/wave/wave_header_guard.h, the file layer and render/render_file.h. Holds RenderFileMutex for the
 // whole write; any thread (export driver on the main thread, the offline instrument render).
 #pragma once
 

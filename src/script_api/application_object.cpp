@@ -5,8 +5,8 @@
 #include <cmath>
 #include <string>
 
-#include "document/fep_document_info.h"
-#include "document/track_tempo.h"
+#include "document/feps/fep_document_info.h"
+#include "document/tracks/track_tempo.h"
 #include "platform/file_operations.h"
 #include "platform/folders.h"
 #include "platform/path_strings.h"

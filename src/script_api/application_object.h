@@ -1,7 +1,7 @@
 // The application object's FepList methods (load_feplist, new_feplist), which join quendal.Quendal's
 // method table, and its attributes: the cached Feplist, the current view, the Tk root and the
 // application's default time signature and tempo. Relies on the FepList file operations (storage/),
-// the new-FepList creation (document/fep_document_info.h), the Tk root (scripting/host/python_host.h)
+// the new-FepList creation (document/feps/fep_document_info.h), the Tk root (scripting/host/python_host.h)
 // and the library's TimeSignature. Main thread, inside a script call holding the interpreter lock.
 #pragma once
 

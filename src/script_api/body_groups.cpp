@@ -1,9 +1,9 @@
 // quendal.HarmonicGroup, quendal.LayerGroup and quendal.LayerSliceGroup: the harmonics a slice range
 // takes in, the layers of a harmonic and the frames of a layer, measured with len() and iterated through
 // quendal.Iterator with the progress of each item. Relies on the validators, the note body of
-// document/note_data.h, the registries and script_api/script_iterator.h. Main thread, interpreter lock
+// document/notes/note_data.h, the registries and script_api/script_iterator.h. Main thread, interpreter lock
 // held.
-#include "document/note_data.h"
+#include "document/notes/note_data.h"
 #include "script_api/harmonic_type.h"
 #include "script_api/layer_type.h"
 #include "script_api/script_api_internal.h"

@@ -8,12 +8,12 @@
 #include <string>
 
 #include "audio_io/playback/range_previews.h"
-#include "document/fep_cuts.h"
-#include "document/fep_loading.h"
-#include "document/fep_name_kinds.h"
+#include "document/feps/fep_cuts.h"
+#include "document/feps/fep_loading.h"
+#include "document/feps/fep_name_kinds.h"
 #include "document/panel_refresh.h"
-#include "document/track_owner.h"
-#include "document/track_table.h"
+#include "document/tracks/track_owner.h"
+#include "document/tracks/track_table.h"
 #include "gui/panel_titles.h"
 #include "platform/file_operations.h"
 #include "platform/mutex.h"
@@ -28,7 +28,7 @@
 #include "storage/fep_list.h"
 #include "storage/fep_list_locks.h"
 #include "storage/fep_list_lookup.h"
-#include "document/fep_list_marks.h"
+#include "document/feps/fep_list_marks.h"
 #include "storage/project_open.h"
 
 namespace {

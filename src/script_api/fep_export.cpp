@@ -9,11 +9,11 @@
 #include <string>
 
 #include "audio_io/playback/preview_playback.h"
-#include "document/layer_record.h"
-#include "document/note_set.h"
-#include "document/note_visibility.h"
-#include "document/track_owner.h"
-#include "document/track_table.h"
+#include "document/tracks/layer_record.h"
+#include "document/notes/note_set.h"
+#include "document/notes/note_visibility.h"
+#include "document/tracks/track_owner.h"
+#include "document/tracks/track_table.h"
 #include "media/flac_export.h"
 #include "media/mp3_export.h"
 #include "media/ogg_export.h"
@@ -25,14 +25,14 @@
 #include "platform/path_strings.h"
 #include "platform/system_string.h"
 #include "recognition/layer_display.h"
-#include "document/layer_operations.h"
+#include "document/tracks/layer_operations.h"
 #include "render/midi_range_export.h"
 #include "render/render_file.h"
 #include "script_api/script_error_texts.h"
 #include "script_api/script_validators.h"
 #include "storage/fep_list.h"
 #include "storage/fep_list_lookup.h"
-#include "document/fep_list_paths.h"
+#include "document/feps/fep_list_paths.h"
 #include "storage/save_commands.h"
 
 namespace {

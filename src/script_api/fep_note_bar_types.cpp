@@ -3,9 +3,9 @@
 // cached values, truth value, equality and the Note's script attributes, which live with
 // the note in the document model. Relies on the validators, the registries and the singleton's Fep
 // registry. Main thread, interpreter lock held.
-#include "document/note_record.h"
-#include "document/note_set.h"
-#include "document/track_table.h"
+#include "document/notes/note_record.h"
+#include "document/notes/note_set.h"
+#include "document/tracks/track_table.h"
 #include "script_api/bar_type.h"
 #include "script_api/fep_attributes.h"
 #include "script_api/fep_methods.h"

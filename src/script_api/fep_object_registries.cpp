@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "document/document_changes.h"
-#include "document/input_activity.h"
-#include "document/note_visibility.h"
-#include "document/track_table.h"
+#include "document/analysis/input_activity.h"
+#include "document/notes/note_visibility.h"
+#include "document/tracks/track_table.h"
 #include "platform/task.h"
 #include "script_api/fep_list_types.h"
 #include "script_api/note_group_type.h"

@@ -1,9 +1,9 @@
 // quendal.FepcutGroup: the FepCuts of one Fep as a sequence, read from the FepList entry that owns the
 // Fep's track at every step; each item is the quendal.Fep of one FepCut with its place in the loop as
 // progress. Its live iterators are shifted by the Fep object when FepCuts are added or removed. Relies
-// on the track's owner (document/track_owner.h), the FepList and the Fep registry of the application
+// on the track's owner (document/tracks/track_owner.h), the FepList and the Fep registry of the application
 // object. Main thread, interpreter lock held.
-#include "document/track_owner.h"
+#include "document/tracks/track_owner.h"
 #include "script_api/fep_list_types.h"
 #include "script_api/fep_object_registries.h"
 #include "script_api/quendal_singleton.h"

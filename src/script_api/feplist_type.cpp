@@ -1,14 +1,14 @@
 // quendal.Feplist: a FepList file as a script sees it (valid while its path is set; the application's
 // cached Feplist is made stale when the FepList is replaced), its methods new_fep and add_fep, which
 // put Feps into the FepList, and its groups feps and selected_feps. Relies on the FepList (storage/),
-// FepCreate (document/fep_loading.h), the running script's folder (scripting/host/script_bridge.h) and
+// FepCreate (document/feps/fep_loading.h), the running script's folder (scripting/host/script_bridge.h) and
 // the Sound Palette's rebuild for palette Feps. Main thread, interpreter lock held.
 #include <string>
 
-#include "document/fep_loading.h"
-#include "document/fep_name_kinds.h"
+#include "document/feps/fep_loading.h"
+#include "document/feps/fep_name_kinds.h"
 #include "document/panel_refresh.h"
-#include "document/track_table.h"
+#include "document/tracks/track_table.h"
 #include "platform/collation.h"
 #include "platform/file_operations.h"
 #include "platform/folders.h"

@@ -1,13 +1,13 @@
 // The value rules on the entries of one harmonic (or one of its layers) over a run of frames (see
-// harmonic_part_values.h). Relies on the body readers of document/body_measurements.h and the shared
+// harmonic_part_values.h). Relies on the body readers of document/notes/body_measurements.h and the shared
 // rules of script_api/note_body_values.h. No state of its own. Main thread; writes under the edit lock.
 #include "script_api/harmonic_part_values.h"
 
 #include <algorithm>
 
-#include "document/body_measurements.h"
-#include "document/note_data.h"
-#include "document/note_record.h"
+#include "document/notes/body_measurements.h"
+#include "document/notes/note_data.h"
+#include "document/notes/note_record.h"
 #include "script_api/note_body_values.h"
 #include "script_api/script_validators.h"
 

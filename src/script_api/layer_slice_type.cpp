@@ -2,18 +2,18 @@
 // frame past the note lengthens it), its readings and setters of volume and pitch, its stereo phases
 // and the internal adjustments the scripting library's value objects call. Old values are read from the
 // note's reference body and new ones written into its own body (script_api/note_body_values.h). Relies
-// on the note's records, the slice insertion of document/slice_editing.h, the phase packing of
-// document/note_record.h and the value objects. Main thread, interpreter lock held; writes under the edit
+// on the note's records, the slice insertion of document/notes/slice_editing.h, the phase packing of
+// document/notes/note_record.h and the value objects. Main thread, interpreter lock held; writes under the edit
 // lock ScriptBeginTrackEdit takes.
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
-#include "document/level_pan_conversions.h"
-#include "document/note_data.h"
-#include "document/note_edit_copies.h"
-#include "document/note_record.h"
-#include "document/slice_editing.h"
+#include "document/tracks/level_pan_conversions.h"
+#include "document/notes/note_data.h"
+#include "document/notes/note_edit_copies.h"
+#include "document/notes/note_record.h"
+#include "document/notes/slice_editing.h"
 #include "script_api/script_shape_recording.h"
 #include "script_api/harmonic_part_values.h"
 #include "script_api/layer_type.h"

@@ -2,20 +2,20 @@
 // record slots (a layer the harmonic lacks is added, with the layers below it), its LayerSlices, the
 // readings and setters of its pitch and volume, the internal adjustments the scripting library's value
 // objects call, and the operations of layer_type.h. Relies on the harmonic part rules of
-// script_api/harmonic_part_values.h, the body rebuild of document/harmonic_layout.h and the value
+// script_api/harmonic_part_values.h, the body rebuild of document/harmonics/harmonic_layout.h and the value
 // objects. Main thread, interpreter lock held; writes under the edit lock ScriptBeginTrackEdit takes.
 #include "script_api/layer_type.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "document/harmonic_layout.h"
-#include "document/level_pan_conversions.h"
-#include "document/note_access.h"
-#include "document/note_data.h"
-#include "document/note_edit_copies.h"
-#include "document/note_record.h"
-#include "document/note_shape_records.h"
+#include "document/harmonics/harmonic_layout.h"
+#include "document/tracks/level_pan_conversions.h"
+#include "document/notes/note_access.h"
+#include "document/notes/note_data.h"
+#include "document/notes/note_edit_copies.h"
+#include "document/notes/note_record.h"
+#include "document/notes/note_shape_records.h"
 #include "script_api/script_shape_recording.h"
 #include "script_api/harmonic_part_values.h"
 #include "script_api/harmonic_type.h"

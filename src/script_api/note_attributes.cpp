@@ -1,7 +1,7 @@
 // The attributes of quendal.Note: times, pitch, formant pitch, volume and panning value objects, the
 // percussion flag, loop progress, slices and their count, the instrument (the note's layer), the stretch
 // scale, inharmonicity, its group and locked state, with the setters that change the note through the
-// script edit guard. Relies on the note's records (document/note_record.h, note_data.h), the value
+// script edit guard. Relies on the note's records (document/notes/note_record.h, note_data.h), the value
 // objects (script_api/script_value_objects.h), the editor's transposition, the instrument definitions
 // and layers, and note sets and groups. Main thread, interpreter lock held; model writes under the edit
 // lock ScriptBeginTrackEdit takes for the script call.
@@ -9,23 +9,23 @@
 #include <cmath>
 #include <string>
 
-#include "document/layer_record.h"
-#include "document/level_pan_conversions.h"
-#include "document/note_access.h"
-#include "document/note_data.h"
-#include "document/note_edit_copies.h"
-#include "document/note_group_selection.h"
-#include "document/note_layer_lock.h"
-#include "document/note_record.h"
-#include "document/note_set.h"
-#include "document/track_table.h"
-#include "editor/note_transpose.h"
-#include "document/frequency_limits.h"
+#include "document/tracks/layer_record.h"
+#include "document/tracks/level_pan_conversions.h"
+#include "document/notes/note_access.h"
+#include "document/notes/note_data.h"
+#include "document/notes/note_edit_copies.h"
+#include "document/notes/note_group_selection.h"
+#include "document/notes/note_layer_lock.h"
+#include "document/notes/note_record.h"
+#include "document/notes/note_set.h"
+#include "document/tracks/track_table.h"
+#include "editor/notes/note_transpose.h"
+#include "document/harmonics/frequency_limits.h"
 #include "document/view_ranges.h"
 #include "recognition/instrument_definitions.h"
 #include "recognition/instrument_types.h"
 #include "recognition/layer_changes.h"
-#include "document/layer_operations.h"
+#include "document/tracks/layer_operations.h"
 #include "script_api/note_mean_pan.h"
 #include "script_api/note_type.h"
 #include "script_api/script_error_texts.h"

@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
-#include "document/frequency_limits.h"
-#include "document/note_data.h"
-#include "document/note_record.h"
-#include "document/script_note_edits.h"
+#include "document/harmonics/frequency_limits.h"
+#include "document/notes/note_data.h"
+#include "document/notes/note_record.h"
+#include "document/selection/script_note_edits.h"
 
 namespace {
 

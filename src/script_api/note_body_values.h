@@ -1,7 +1,7 @@
 // The value rules the note-body script types (Slice, Harmonic, Layer) share: the number test, the body
 // an adjustment starts from, the amplitude and frequency scaling rules, the pitch clamps and the fallback
-// frequency of a harmonic. Relies on document/script_note_edits.h for a note's started edit copy and on
-// document/frequency_limits.h for the display range. Bodies change only with the edit lock held; the
+// frequency of a harmonic. Relies on document/selection/script_note_edits.h for a note's started edit copy and on
+// document/harmonics/frequency_limits.h for the display range. Bodies change only with the edit lock held; the
 // number routines need the interpreter lock. Main thread.
 #pragma once
 

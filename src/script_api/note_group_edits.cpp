@@ -1,7 +1,7 @@
 // The editing methods of quendal.NoteGroup (see note_group_edits.h). Each validates the group, opens
 // the script edit guard on its Fep where it changes notes (one undo step per script call) and hands the
 // work to a note-set operation of the document model, which cuts the notes at the group's time range
-// first. Relies on document/note_set_transpose.h, range_delete.h, range_copy.h, range_stretch.h,
+// first. Relies on document/notes/note_set_transpose.h, range_delete.h, range_copy.h, range_stretch.h,
 // range_reverse.h, range_previews.h, note_group_tree.h, the editor's note join and the argument
 // parsers. Main thread, inside a script call holding the interpreter lock; the guard takes the edit lock.
 #include "script_api/note_group_edits.h"
@@ -9,18 +9,18 @@
 #include <cmath>
 
 #include "audio_io/playback/range_previews.h"
-#include "document/frequency_pitch.h"
-#include "document/note_group_tree.h"
-#include "document/note_record.h"
-#include "document/note_set.h"
-#include "document/note_set_transpose.h"
-#include "document/range_copy.h"
-#include "document/range_delete.h"
-#include "document/range_edit_hooks.h"
-#include "document/range_reverse.h"
-#include "document/range_stretch.h"
-#include "document/track_table.h"
-#include "editor/note_join.h"
+#include "document/harmonics/frequency_pitch.h"
+#include "document/notes/note_group_tree.h"
+#include "document/notes/note_record.h"
+#include "document/notes/note_set.h"
+#include "document/notes/note_set_transpose.h"
+#include "document/selection/range_copy.h"
+#include "document/selection/range_delete.h"
+#include "document/selection/range_edit_hooks.h"
+#include "document/selection/range_reverse.h"
+#include "document/selection/range_stretch.h"
+#include "document/tracks/track_table.h"
+#include "editor/notes/note_join.h"
 #include "script_api/fep_object_registries.h"
 #include "script_api/note_group_type.h"
 #include "script_api/script_argument_parsers.h"

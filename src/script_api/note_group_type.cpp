@@ -1,6 +1,6 @@
 // quendal.NoteGroup's sequence (Note objects with their progress), include and exclude, its time and
 // pitch range attributes, the release of its note set and the shifting of its running loops (see
-// note_group_type.h). Relies on the note sets of document/note_set.h, the track table, the saved
+// note_group_type.h). Relies on the note sets of document/notes/note_set.h, the track table, the saved
 // selection ids, the notes argument parser and the library's Pitch and frequency. Main thread,
 // interpreter lock held; the note set operations run inside the script call.
 #include "script_api/note_group_type.h"
@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "document/note_set.h"
-#include "document/track_table.h"
+#include "document/notes/note_set.h"
+#include "document/tracks/track_table.h"
 #include "script_api/note_group_edits.h"
 #include "script_api/script_argument_parsers.h"
 #include "script_api/script_error_texts.h"

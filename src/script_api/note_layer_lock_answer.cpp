@@ -1,11 +1,11 @@
 // The locked-layer answer (see note_layer_lock_answer.h). Relies on the track's layers
-// (document/layer_operations.h) and the note's body. Main thread.
+// (document/tracks/layer_operations.h) and the note's body. Main thread.
 #include "script_api/note_layer_lock_answer.h"
 
-#include "document/note_data.h"
-#include "document/note_layer_lock.h"
-#include "document/note_record.h"
-#include "document/layer_operations.h"
+#include "document/notes/note_data.h"
+#include "document/notes/note_layer_lock.h"
+#include "document/notes/note_record.h"
+#include "document/tracks/layer_operations.h"
 
 namespace {
 

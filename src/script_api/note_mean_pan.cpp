@@ -1,9 +1,9 @@
 // The mean pan of a note (see note_mean_pan.h). Reads only.
 #include "script_api/note_mean_pan.h"
 
-#include "document/body_measurements.h"
-#include "document/note_record.h"
-#include "document/script_note_edits.h"
+#include "document/notes/body_measurements.h"
+#include "document/notes/note_record.h"
+#include "document/selection/script_note_edits.h"
 
 int32_t DLNoteMeanPan(const DLNote* note, int32_t startFrame, int32_t endFrame, const uint8_t* harmonicMask,
                       int32_t layer, bool useCopy) {

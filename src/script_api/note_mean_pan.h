@@ -1,6 +1,6 @@
 // The mean pan of a note over a range of its frames, as the script mixing and panning calls read it:
 // from the note's own body, or from the working copy of a multi-edit of that note.
-// Relies on document/body_measurements.h and document/script_note_edits.h. Reads only; main thread,
+// Relies on document/notes/body_measurements.h and document/selection/script_note_edits.h. Reads only; main thread,
 // inside a script call or under the edit lock.
 #pragma once
 

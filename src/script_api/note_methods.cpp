@@ -5,11 +5,11 @@
 // body's harmonic layout. Main thread, interpreter lock held.
 #include <cmath>
 
-#include "document/level_pan_conversions.h"
-#include "document/note_access.h"
-#include "document/note_data.h"
-#include "document/note_edit_copies.h"
-#include "document/note_record.h"
+#include "document/tracks/level_pan_conversions.h"
+#include "document/notes/note_access.h"
+#include "document/notes/note_data.h"
+#include "document/notes/note_edit_copies.h"
+#include "document/notes/note_record.h"
 #include "script_api/note_mean_pan.h"
 #include "script_api/note_edit_methods.h"
 #include "script_api/note_harmonics.h"

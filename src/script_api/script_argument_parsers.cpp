@@ -1,14 +1,14 @@
 // The shared argument parsers of the script types (see script_argument_parsers.h). Relies on the
-// validators, the track table's bar lines and document/body_measurements.h for times as frame counts.
+// validators, the track table's bar lines and document/notes/body_measurements.h for times as frame counts.
 // Main thread, interpreter lock held.
 #include "script_api/script_argument_parsers.h"
 
 #include <string>
 #include <utility>
 
-#include "document/body_measurements.h"
-#include "document/note_data.h"
-#include "document/track_table.h"
+#include "document/notes/body_measurements.h"
+#include "document/notes/note_data.h"
+#include "document/tracks/track_table.h"
 #include "script_api/note_body_values.h"
 #include "script_api/script_error_texts.h"
 #include "script_api/script_validators.h"

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <new>
 
-#include "document/note_data.h"
-#include "document/note_record.h"
-#include "document/note_shape_records.h"
+#include "document/notes/note_data.h"
+#include "document/notes/note_record.h"
+#include "document/notes/note_shape_records.h"
 
 void DLNoteShapeRecord(uint32_t fepId, const DLNote* note, uint8_t kind, bool merge) {
     if (note == nullptr || note->part.body == nullptr) return;

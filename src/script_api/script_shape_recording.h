@@ -1,6 +1,6 @@
 // Recording the shape of a note body before a script's setter changes it (harmonic count, layer
 // counts or frame count), so that the tidy at the end of the script call never shrinks the body below
-// it. Appends to the document model's NoteShapeRecords (document/note_shape_records.h).
+// it. Appends to the document model's NoteShapeRecords (document/notes/note_shape_records.h).
 // Main thread, inside a script call's edit bracket.
 #pragma once
 

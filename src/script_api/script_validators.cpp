@@ -3,11 +3,11 @@
 // well-formed test. Main thread, interpreter lock held.
 #include "script_api/script_validators.h"
 
-#include "document/fep_cuts.h"
-#include "document/note_data.h"
-#include "document/note_record.h"
-#include "document/note_set.h"
-#include "document/track_table.h"
+#include "document/feps/fep_cuts.h"
+#include "document/notes/note_data.h"
+#include "document/notes/note_record.h"
+#include "document/notes/note_set.h"
+#include "document/tracks/track_table.h"
 #include "script_api/indexed_range.h"
 #include "script_api/script_error_texts.h"
 #include "storage/fep_list.h"

@@ -1,7 +1,7 @@
 // The validators of the script objects: each walks up the object's owner chain to its quendal.Fep,
 // checks its own index against the document model and answers true, or false with the fixed error
 // text (a label names the object the script used: "%s is from a missing Note"). Also the model
-// records a validated object stands for. Relies on document/track_table.h, document/note_data.h and
+// records a validated object stands for. Relies on document/tracks/track_table.h, document/notes/note_data.h and
 // storage/fep_list_lookup.h; resolving a Fep's track may load its document. Main thread, interpreter
 // lock held.
 #pragma once

@@ -2,14 +2,14 @@
 // frames are inserted blank at the destination and the source mixed into them with the note mixer; a
 // move then removes the source frame, or silences its harmonics when the slice's range leaves some out.
 // A failed mix takes the blank frames out again so that the refused call leaves the notes as they were.
-// Relies on document/slice_editing.h, the note mixer and the script objects' frame notices. Main
+// Relies on document/notes/slice_editing.h, the note mixer and the script objects' frame notices. Main
 // thread, inside a script call, interpreter lock held; the model changes under the edit lock
 // ScriptBeginTrackEdit takes.
 #include "script_api/slice_harmonic_edits.h"
 
-#include "document/note_record.h"
-#include "document/slice_editing.h"
-#include "document/track_extent.h"
+#include "document/notes/note_record.h"
+#include "document/notes/slice_editing.h"
+#include "document/tracks/track_extent.h"
 #include "script_api/mixing/note_mixing.h"
 #include "script_api/note_type.h"
 #include "script_api/script_argument_parsers.h"

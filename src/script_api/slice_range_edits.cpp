@@ -2,14 +2,14 @@
 // and copying them to a place in the same or another note, reversing them, mixing another range into
 // them and removing another range's timbre from them. Copies and moves insert blank slices and mix the
 // source into them with the note mixer; a failed mix takes the blank slices out again, so that a
-// refused call leaves both notes as they were. Relies on document/slice_editing.h, the note mixer and
+// refused call leaves both notes as they were. Relies on document/notes/slice_editing.h, the note mixer and
 // the timbre core of render/, and the script objects' frame notices. Main thread, inside a script call,
 // interpreter lock held; the model changes under the edit lock ScriptBeginTrackEdit takes.
 #include "script_api/slice_range_edits.h"
 
-#include "document/note_record.h"
-#include "document/slice_editing.h"
-#include "document/track_extent.h"
+#include "document/notes/note_record.h"
+#include "document/notes/slice_editing.h"
+#include "document/tracks/track_extent.h"
 #include "script_api/mixing/note_mixing.h"
 #include "script_api/mixing/timbre_removal.h"
 #include "script_api/note_type.h"

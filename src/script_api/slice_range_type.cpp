@@ -2,20 +2,20 @@
 // the note), iteration over its Slices, the harmonic selection, a Harmonic by multiple and the volume
 // table; and the operations of slice_range_type.h. The record's creation, initialisation and release
 // are IndexedRange's (indexed_range.cpp), the value attributes and adjustments slice_range_values.cpp's.
-// Relies on the note's records, the slice insertion of document/slice_editing.h, the renderer for the
+// Relies on the note's records, the slice insertion of document/notes/slice_editing.h, the renderer for the
 // adjusted volume table and the loudness conversions. Main thread, interpreter lock held; the note
 // grows under the edit lock ScriptBeginTrackEdit takes.
 #include "script_api/slice_range_type.h"
 
 #include <vector>
 
-#include "document/level_pitch_conversions.h"
-#include "document/note_access.h"
-#include "document/note_body_measurements.h"
-#include "document/note_data.h"
-#include "document/note_record.h"
-#include "document/slice_editing.h"
-#include "document/track_extent.h"
+#include "document/tracks/level_pitch_conversions.h"
+#include "document/notes/note_access.h"
+#include "document/notes/note_body_measurements.h"
+#include "document/notes/note_data.h"
+#include "document/notes/note_record.h"
+#include "document/notes/slice_editing.h"
+#include "document/tracks/track_extent.h"
 #include "recognition/onset_curve.h"
 #include "render/note_rendering.h"
 #include "script_api/script_shape_recording.h"

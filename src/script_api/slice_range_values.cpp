@@ -2,18 +2,18 @@
 // read from the note's reference body (its started edit copy, else the body itself) and new ones written
 // into the note's own body, frame by frame over first..last and, for harmonic values, over the harmonics
 // the range's mask selects that have layers. Relies on the shared value rules of
-// script_api/note_body_values.h, the body readers of document/body_measurements.h and the value objects.
+// script_api/note_body_values.h, the body readers of document/notes/body_measurements.h and the value objects.
 // Main thread, interpreter lock held; writes under the edit lock ScriptBeginTrackEdit takes.
 #include "script_api/slice_range_values.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "document/body_measurements.h"
-#include "document/level_pan_conversions.h"
-#include "document/note_data.h"
-#include "document/note_edit_copies.h"
-#include "document/note_record.h"
+#include "document/notes/body_measurements.h"
+#include "document/tracks/level_pan_conversions.h"
+#include "document/notes/note_data.h"
+#include "document/notes/note_edit_copies.h"
+#include "document/notes/note_record.h"
 #include "script_api/note_mean_pan.h"
 #include "script_api/note_body_values.h"
 #include "script_api/script_argument_parsers.h"

@@ -3,19 +3,19 @@
 // and panning, their setters and the internal adjustments the scripting library's value objects call.
 // Old values are read from the note's reference body and new ones written into its own body
 // (script_api/note_body_values.h). Relies on the note's records, the slice insertion of
-// document/slice_editing.h, the body readers and the value objects. Main thread, interpreter lock held;
+// document/notes/slice_editing.h, the body readers and the value objects. Main thread, interpreter lock held;
 // writes under the edit lock ScriptBeginTrackEdit takes.
 #include <algorithm>
 #include <cmath>
 
-#include "document/body_measurements.h"
-#include "document/level_pan_conversions.h"
-#include "document/note_access.h"
-#include "document/note_data.h"
-#include "document/note_edit_copies.h"
-#include "document/note_record.h"
-#include "document/slice_editing.h"
-#include "document/track_extent.h"
+#include "document/notes/body_measurements.h"
+#include "document/tracks/level_pan_conversions.h"
+#include "document/notes/note_access.h"
+#include "document/notes/note_data.h"
+#include "document/notes/note_edit_copies.h"
+#include "document/notes/note_record.h"
+#include "document/notes/slice_editing.h"
+#include "document/tracks/track_extent.h"
 #include "script_api/note_mean_pan.h"
 #include "script_api/script_shape_recording.h"
 #include "script_api/note_body_values.h"

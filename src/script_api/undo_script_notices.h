@@ -1,5 +1,5 @@
 // Notices from the undo store to the scripting side: note indexes renumbered after a step is restored
-// (whether a script's note edit is open, which undo waits for, is document/script_note_edits.h's
+// (whether a script's note edit is open, which undo waits for, is document/selection/script_note_edits.h's
 // ScriptNoteEditOpen). Refreshing Note objects before a
 // step is script_note_invalidation.h's. Main thread; the restore notice takes the interpreter lock.
 #pragma once

@@ -1,27 +1,27 @@
 // quendal.View, a FepScript's handle on the one editing view (view id 0): its record slots, validation,
 // control of the view, event binding, edit mode, pointer, spotlight, time and pitch snapping, the current
-// Fep and the display settings it writes into editor/view_settings.h. Relies on the scripting host
+// Fep and the display settings it writes into editor/view/view_settings.h. Relies on the scripting host
 // (control, bindings, the calling script), the editor's mode, cursor, snapping and time range, the scale
 // of the current track and the FepList. Main thread, interpreter lock held.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include "document/fep_view_hooks.h"
-#include "document/level_pan_conversions.h"
-#include "document/note_data.h"
-#include "document/track_table.h"
+#include "document/feps/fep_view_hooks.h"
+#include "document/tracks/level_pan_conversions.h"
+#include "document/notes/note_data.h"
+#include "document/tracks/track_table.h"
 #include "document/view_ranges.h"
 #include "editor/edit_modes.h"
 #include "gui/toolkit/guide_view_flags.h"
 #include "editor/mouse_cursor.h"
 #include "editor/script_time_snap.h"
-#include "editor/view_furniture_hover.h"
-#include "editor/view_options.h"
-#include "editor/view_settings.h"
+#include "editor/view/view_furniture_hover.h"
+#include "editor/view/view_options.h"
+#include "editor/view/view_settings.h"
 #include "gui/menu_bar_model.h"
 #include "gui/vexmoor_tool_menu.h"
-#include "document/musical_scales.h"
+#include "document/timing/musical_scales.h"
 #include "notation/scale_segments.h"
 #include "platform/editor_setting_values.h"
 #include "platform/gui_activity.h"

@@ -5,9 +5,9 @@
 #include <algorithm>
 
 #include "document/effect_type_constants.h"
-#include "document/layer_record.h"
-#include "document/track_table.h"
-#include "document/layer_operations.h"
+#include "document/tracks/layer_record.h"
+#include "document/tracks/track_table.h"
+#include "document/tracks/layer_operations.h"
 #include "document/effects/effect_neutrality.h"
 #include "document/effects/palette_entry.h"
 

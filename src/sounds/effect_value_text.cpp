@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "document/effect_type_constants.h"
-#include "document/track_table.h"
-#include "document/track_tempo.h"
+#include "document/tracks/track_table.h"
+#include "document/tracks/track_tempo.h"
 #include "editor/midi_learn_mode.h"
-#include "document/note_names.h"
+#include "document/notes/note_names.h"
 #include "platform/wide_format.h"
 #include "render/effects/dynamics_filter_appliers.h"
 

@@ -2,8 +2,8 @@
 // hertz, seconds, beats, note values, note names, ratios) that a palette slider row or an effect handle
 // of the editor shows for a slider position, the note-value text of the beat-based sliders, and the
 // text of a palette slider row, which in MIDI-learn mode shows the range a learnt key covers. Relies on
-// document/effect_type_constants.h, render/effects/dynamics_filter_appliers.h, document/note_names.h and
-// document/track_table.h (the current track's time signature). Main thread.
+// document/effect_type_constants.h, render/effects/dynamics_filter_appliers.h, document/notes/note_names.h and
+// document/tracks/track_table.h (the current track's time signature). Main thread.
 #pragma once
 
 #include <cstdint>

@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <vector>
 
-#include "document/layer_record.h"
-#include "document/note_data.h"
-#include "document/note_group_tree.h"
-#include "document/note_record.h"
-#include "document/track_table.h"
+#include "document/tracks/layer_record.h"
+#include "document/notes/note_data.h"
+#include "document/notes/note_group_tree.h"
+#include "document/notes/note_record.h"
+#include "document/tracks/track_table.h"
 #include "platform/collation.h"
 #include "render/effects/effect_key.h"
 #include "render/effects/effect_value_edits.h"

@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "document/edit_lock.h"
-#include "document/track_table.h"
-#include "editor/note_image_cache.h"
-#include "editor/temporal_effect_edit.h"
+#include "document/selection/edit_lock.h"
+#include "document/tracks/track_table.h"
+#include "editor/notes/note_image_cache.h"
+#include "editor/effects/temporal_effect_edit.h"
 #include "gui/progress_overlay.h"
 #include "platform/message_box.h"
 #include "render/effects/note_time_effects.h"

@@ -1,10 +1,10 @@
 // The effects of a note's layer given to the note (see palette_sounds.h).
 #include "sounds/palette_sounds.h"
 
-#include "document/layer_record.h"
-#include "document/note_data.h"
-#include "document/note_record.h"
-#include "document/track_table.h"
+#include "document/tracks/layer_record.h"
+#include "document/notes/note_data.h"
+#include "document/notes/note_record.h"
+#include "document/tracks/track_table.h"
 #include "render/effects/effect_list_merge.h"
 #include "render/effects/effect_range_edits.h"
 

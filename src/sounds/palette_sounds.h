@@ -1,6 +1,6 @@
 // The effects of a note's layer given to the note: the entries of one effect list of the note's layer
 // and of the track's master layer (id 0) merged into the note's own list over the note's span, as
-// notes made by live input, scripts and sound drops get them. Relies on document/track_table.h and
+// notes made by live input, scripts and sound drops get them. Relies on document/tracks/track_table.h and
 // render/effects/effect_range_edits.h (the merge). Callers hold the edit lock.
 #pragma once
 

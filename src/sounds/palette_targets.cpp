@@ -4,9 +4,9 @@
 #include <variant>
 
 #include "audio_io/input_layers/midi_learn.h"
-#include "document/input_layer_recording.h"
-#include "document/note_set.h"
-#include "document/selection_view_state.h"
+#include "document/analysis/input_layer_recording.h"
+#include "document/notes/note_set.h"
+#include "document/selection/selection_view_state.h"
 #include "editor/layers_panel_values.h"
 #include "editor/midi_learn_mode.h"
 #include "gui/toolkit/panel_records.h"

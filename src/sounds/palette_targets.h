@@ -1,7 +1,7 @@
 // What the Sound Palette may act on now: whether the palette's effects go to the selection (rather
 // than to the selected layers, as while live input runs into layers), whether there is a selection to
 // act on, and whether MIDI learn takes the palette's clicks. Relies on editor/layers_panel_values.h,
-// editor/midi_learn_mode.h, the selection (document/note_set.h) and the whole-track mode
+// editor/midi_learn_mode.h, the selection (document/notes/note_set.h) and the whole-track mode
 // (sounds/palette_selection.h). Main thread.
 #pragma once
 

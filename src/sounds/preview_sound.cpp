@@ -1,7 +1,7 @@
 // Previewing a Sound Palette sound (see preview_sound.h). Main thread.
 #include "sounds/preview_sound.h"
 
-#include "document/fep_cuts.h"
+#include "document/feps/fep_cuts.h"
 #include "gui/fep_play_preview.h"
 #include "sounds/sound_lookup.h"
 #include "sounds/sounds_panel.h"

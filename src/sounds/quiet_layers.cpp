@@ -1,5 +1,5 @@
-// Removing quiet harmonic layers (see quiet_layers.h). Relies on document/note_data.h,
-// document/harmonic_layout.h, document/note_deletion.h, document/range_edit_hooks.h (undo log) and the
+// Removing quiet harmonic layers (see quiet_layers.h). Relies on document/notes/note_data.h,
+// document/harmonics/harmonic_layout.h, document/notes/note_deletion.h, document/selection/range_edit_hooks.h (undo log) and the
 // level conversions. Main thread, under the caller's edit lock.
 #include "sounds/quiet_layers.h"
 
@@ -9,17 +9,17 @@
 #include <functional>
 #include <vector>
 
-#include "document/edit_lock.h"
-#include "document/harmonic_layout.h"
-#include "document/level_pan_conversions.h"
-#include "document/level_pitch_conversions.h"
-#include "document/note_data.h"
-#include "document/note_deletion.h"
-#include "document/note_record.h"
-#include "document/note_set.h"
-#include "document/note_set_track.h"
-#include "document/range_edit_hooks.h"
-#include "document/track_table.h"
+#include "document/selection/edit_lock.h"
+#include "document/harmonics/harmonic_layout.h"
+#include "document/tracks/level_pan_conversions.h"
+#include "document/tracks/level_pitch_conversions.h"
+#include "document/notes/note_data.h"
+#include "document/notes/note_deletion.h"
+#include "document/notes/note_record.h"
+#include "document/notes/note_set.h"
+#include "document/notes/note_set_track.h"
+#include "document/selection/range_edit_hooks.h"
+#include "document/tracks/track_table.h"
 #include "platform/mutex.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // with the setting in their name and then taken into the Sound Palette: one note group per slot at the
 // slot's pitch, in the FepCut named after the instrument inside the category Fep named after the
 // plug-in. Relies on document/ (notes, groups, Feps and FepCuts), storage/ (the FepList, saving),
-// editor/note_join.h and the sound library. Main thread.
+// editor/notes/note_join.h and the sound library. Main thread.
 #pragma once
 
 #include <cstdint>

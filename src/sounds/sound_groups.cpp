@@ -5,12 +5,12 @@
 #include <cstring>
 #include <utility>
 
-#include "document/fep_cuts.h"
-#include "document/note_data.h"
-#include "document/note_group_tree.h"
-#include "document/note_list.h"
-#include "document/note_record.h"
-#include "document/track_table.h"
+#include "document/feps/fep_cuts.h"
+#include "document/notes/note_data.h"
+#include "document/notes/note_group_tree.h"
+#include "document/notes/note_list.h"
+#include "document/notes/note_record.h"
+#include "document/tracks/track_table.h"
 #include "storage/fep_list.h"
 #include "storage/fep_list_lookup.h"
 

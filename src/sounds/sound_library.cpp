@@ -4,8 +4,8 @@
 #include <string>
 
 #include "audio_io/input_layers/midi_learn.h"
-#include "document/fep_cuts.h"
-#include "document/fep_name_kinds.h"
+#include "document/feps/fep_cuts.h"
+#include "document/feps/fep_name_kinds.h"
 #include "gui/toolkit/panel_records.h"
 #include "gui/popup_menu.h"
 #include "gui/toolkit/popup_menu_tables.h"
@@ -27,7 +27,7 @@
 #include "sounds/sound_display_names.h"
 #include "sounds/sound_groups.h"
 #include "sounds/sounds_panel.h"
-#include "document/track_content_hash.h"
+#include "document/tracks/track_content_hash.h"
 #include "storage/fep_list.h"
 #include "storage/fep_list_entries.h"
 #include "storage/fep_list_locks.h"

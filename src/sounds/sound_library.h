@@ -3,7 +3,7 @@
 // in the FepList, and the Sound Palette's sound entries rebuilt from every category Fep of the list
 // (one entry per FepCut with a fingerprint, named by the display table, sorted by name within a Fep).
 // Relies on the FepList and project save (storage/), the palette table, sounds/sound_groups.h,
-// sounds/sound_display_names.h and the fingerprints of document/track_content_hash.h. Main thread; the
+// sounds/sound_display_names.h and the fingerprints of document/tracks/track_content_hash.h. Main thread; the
 // FepList path replacement holds FepListMutex.
 #pragma once
 

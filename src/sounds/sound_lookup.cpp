@@ -1,13 +1,13 @@
 // Finding the track that holds a sound (see sound_lookup.h).
 #include "sounds/sound_lookup.h"
 
-#include "document/fep_cuts.h"
-#include "document/fep_view_state.h"
+#include "document/feps/fep_cuts.h"
+#include "document/feps/fep_view_state.h"
 #include "render/effects/effect_key.h"
 #include "render/effects/palette_step_entry.h"
 #include "platform/clocks.h"
 #include "document/effects/palette_entry.h"
-#include "document/track_content_hash.h"
+#include "document/tracks/track_content_hash.h"
 #include "storage/fep_list.h"
 #include "storage/fep_list_lookup.h"
 

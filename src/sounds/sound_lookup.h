@@ -1,7 +1,7 @@
 // Finding the track that holds a sound: a sound key names its palette entry (whose category Fep holds
 // the sound's FepCuts) and, through its fingerprint, the FepCut whose notes are the sound; making sure
 // that track is loaded, and the sound's stored duration. Relies on document/effects/palette_entry.h,
-// document/track_content_hash.h (fingerprints), render/effects/palette_step_entry.h (a combo's steps) and
+// document/tracks/track_content_hash.h (fingerprints), render/effects/palette_step_entry.h (a combo's steps) and
 // the FepList (storage/). The palette table and the FepList change on the main thread; DLSoundSourceTrack
 // is also called by render workers, which only read (and never load).
 #pragma once

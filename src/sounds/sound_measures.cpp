@@ -5,12 +5,12 @@
 #include <cmath>
 #include <vector>
 
-#include "document/note_data.h"
-#include "document/note_list.h"
-#include "document/note_record.h"
-#include "document/note_set.h"
-#include "document/note_set_track.h"
-#include "document/track_table.h"
+#include "document/notes/note_data.h"
+#include "document/notes/note_list.h"
+#include "document/notes/note_record.h"
+#include "document/notes/note_set.h"
+#include "document/notes/note_set_track.h"
+#include "document/tracks/track_table.h"
 #include "engine/analysis/strongest_layer_frequency.h"
 #include "sounds/sound_sources.h"
 

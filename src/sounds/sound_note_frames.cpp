@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "document/harmonic_layout.h"
-#include "document/note_data.h"
-#include "document/note_record.h"
+#include "document/harmonics/harmonic_layout.h"
+#include "document/notes/note_data.h"
+#include "document/notes/note_record.h"
 #include "render/effects/note_time_effects.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Fitting the frames of a sound note's body to the note's time span: when such a note is stretched its
 // body is not re-timed but gets as many frames as the new span holds; added frames hold the sound's full
 // level (4000) on the sound's one layer and repeat the first frame's pitch and frequencies. Relies on
-// document/note_data.h, document/harmonic_layout.h (the layout rebuild) and render/effects/
+// document/notes/note_data.h, document/harmonics/harmonic_layout.h (the layout rebuild) and render/effects/
 // note_time_effects.h (the re-timing). Main thread, under the caller's edit lock.
 #pragma once
 

@@ -6,14 +6,14 @@
 #include <cstring>
 #include <vector>
 
-#include "document/fep_name_kinds.h"
-#include "document/note_data.h"
-#include "document/note_frame_transposition.h"
-#include "document/note_group_tree.h"
-#include "document/note_list.h"
-#include "document/note_record.h"
-#include "document/note_set.h"
-#include "document/track_table.h"
+#include "document/feps/fep_name_kinds.h"
+#include "document/notes/note_data.h"
+#include "document/notes/note_frame_transposition.h"
+#include "document/notes/note_group_tree.h"
+#include "document/notes/note_list.h"
+#include "document/notes/note_record.h"
+#include "document/notes/note_set.h"
+#include "document/tracks/track_table.h"
 #include "document/effects/effect_envelope.h"
 #include "document/effects/palette_entry.h"
 #include "sounds/sound_measures.h"

@@ -2,7 +2,7 @@
 // and whether one of them is open.
 // Relies on gui/toolkit/panel_records.h (the Sound family's rebuild flag) and gui/side_panel_refresh.h
 // (RefreshPanels). Any thread. The target flag that follows the selection is PaletteSelectionTargetFlag
-// (document/selection_view_state.h).
+// (document/selection/selection_view_state.h).
 #pragma once
 
 // Raises the Sound family's rebuild flag (ids 2..10 share it) and asks for a panel refresh (mode 0);

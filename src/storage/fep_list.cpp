@@ -1,6 +1,6 @@
 // The FepList's entry array: making, resizing and clearing it, and giving a new entry its starting
 // values, each entry with the undo history block it owns (storage/undo_store.h). Relies on
-// storage/fep_list_locks.h (FepListReset takes the documents lock) and document/selection.h (the
+// storage/fep_list_locks.h (FepListReset takes the documents lock) and document/selection/selection.h (the
 // editor's note indexes). Main thread. See storage/fep_list.h.
 #include "storage/fep_list.h"
 
@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "document/previous_fep.h"
-#include "document/selection.h"
-#include "document/track_table.h"
+#include "document/feps/previous_fep.h"
+#include "document/selection/selection.h"
+#include "document/tracks/track_table.h"
 #include "storage/fep_list_locks.h"
 #include "storage/undo_store.h"
 

@@ -1,12 +1,12 @@
 // The FepList's entry array: resetting, resizing and initialising entries. Each entry owns an undo
 // history block of the undo store, made and freed here. The entry record, the list globals and the
-// lookups by index are the table's (document/fep_list_table.h, included here for the callers of both).
+// lookups by index are the table's (document/feps/fep_list_table.h, included here for the callers of both).
 // Main thread.
 #pragma once
 
 #include <cstdint>
 
-#include "document/fep_list_table.h"
+#include "document/feps/fep_list_table.h"
 
 // Frees every entry's FepCut array and every undo history, then the entry array; FepListCount
 // becomes 0 and CurrentFep -1. Under LockDocuments (waiting forever) it sets the current track and

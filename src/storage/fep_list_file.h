@@ -3,7 +3,7 @@
 // records are storage/fep_list_file_records.h. Reading hands out new Fep ids, drops Fepple cuts and the
 // finished entries whose project file is gone, and leaves no Fep current: the one that was current is
 // marked for the panel and the start-up code to make current. Relies on the FepList table, its locks
-// and entries (storage/fep_list*.h), the FepCut array (document/fep_cut_array.h) and the platform file
+// and entries (storage/fep_list*.h), the FepCut array (document/feps/fep_cut_array.h) and the platform file
 // layer. Main thread.
 #pragma once
 

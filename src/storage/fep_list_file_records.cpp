@@ -1,8 +1,8 @@
 // The FepList file records (see fep_list_file_records.h). Relies on storage/fep_list.h and
-// document/fep_cuts.h for the records and the platform's byte-order and string routines. Main thread.
+// document/feps/fep_cuts.h for the records and the platform's byte-order and string routines. Main thread.
 #include "storage/fep_list_file_records.h"
 
-#include "document/fep_cuts.h"
+#include "document/feps/fep_cuts.h"
 #include "platform/byte_order_io.h"
 #include "platform/file_string_io.h"
 #include "platform/buffered_file.h"

@@ -1,4 +1,4 @@
-// Taking the two locks around the FepList and its documents (document/fep_list_mutexes.h), and a scope
+// Taking the two locks around the FepList and its documents (document/feps/fep_list_mutexes.h), and a scope
 // that holds both. DocumentsMutex is taken before FepListMutex and released after it, and a thread never waits for
 // DocumentsMutex while holding other global locks, so the document lock calls first hand back what the
 // main thread holds inside a script call or while idle in the Tk loop (scripting/host/command_contexts.h)
@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "document/fep_list_mutexes.h"
+#include "document/feps/fep_list_mutexes.h"
 #include "platform/mutex.h"
 
 // ReleaseHeldLocks, then waits for DocumentsMutex up to timeoutMs (0x7fffffff waits forever, 0 only

@@ -1,9 +1,9 @@
 // Finding a track by Fep id, loading the document when asked, and the changed word of a track owner's
-// undo history. Relies on document/fep_list_queries.h for the lookups, storage/fep_list_entries.h for
+// undo history. Relies on document/feps/fep_list_queries.h for the lookups, storage/fep_list_entries.h for
 // loading and storage/undo_store.h for the history block. See storage/fep_list_lookup.h.
 #include "storage/fep_list_lookup.h"
 
-#include "document/fep_list_table.h"
+#include "document/feps/fep_list_table.h"
 #include "storage/fep_list_entries.h"
 #include "storage/undo_store.h"
 

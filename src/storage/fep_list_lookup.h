@@ -1,12 +1,12 @@
 // Finding the track of a Fep or FepCut by id, loading its document when asked, and the changed word of
-// a track owner's undo history. The lookups that only read the list are document/fep_list_queries.h's
+// a track owner's undo history. The lookups that only read the list are document/feps/fep_list_queries.h's
 // (included here for the callers of both). Callers that may race with list changes hold FepListMutex
 // (storage/fep_list_locks.h).
 #pragma once
 
 #include <cstdint>
 
-#include "document/fep_list_queries.h"
+#include "document/feps/fep_list_queries.h"
 
 // The track of the Fep or FepCut with the id when it is loaded; when it is not and load is true,
 // FepIdToTrack is tried. -1 when there is no track.

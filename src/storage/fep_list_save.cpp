@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "document/fep_cuts.h"
+#include "document/feps/fep_cuts.h"
 #include "document/panel_refresh.h"
 #include "platform/byte_order_io.h"
 #include "platform/file_layer.h"
@@ -15,7 +15,7 @@
 #include "storage/fep_list.h"
 #include "storage/fep_list_file.h"
 #include "storage/fep_list_file_records.h"
-#include "document/fep_list_selection.h"
+#include "document/feps/fep_list_selection.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // Whether the current Fep's source video exists (see fep_source_file.h). Main thread.
 #include "storage/fep_source_file.h"
 
-#include "document/fep_list_paths.h"
-#include "document/track_owner.h"
-#include "document/track_table.h"
+#include "document/feps/fep_list_paths.h"
+#include "document/tracks/track_owner.h"
+#include "document/tracks/track_table.h"
 #include "platform/file_operations.h"
 #include "storage/fep_list.h"
 

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "document/track_table.h"
+#include "document/tracks/track_table.h"
 
 struct DLNote;
 struct NoteGroupCopy;

@@ -12,8 +12,8 @@
 #include <memory>
 #include <new>
 
-#include "document/note_data_convert_old.h"
-#include "document/note_record.h"
+#include "document/notes/note_data_convert_old.h"
+#include "document/notes/note_record.h"
 #include "platform/buffered_file.h"
 #include "platform/byte_order_io.h"
 #include "platform/file_layer.h"

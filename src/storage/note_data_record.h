@@ -4,14 +4,14 @@
 // note's layer assignment stored beside it. Writers write the newest layout; the reader accepts every
 // version from 40 to 121 and converts the older layouts. The row codings are in
 // storage/note_data_codings.h, the effect lists of old bodies in storage/effect_list_record.h.
-// Relies on document/note_data.h for the body record and its allocation. The file belongs to the
+// Relies on document/notes/note_data.h for the body record and its allocation. The file belongs to the
 // calling thread; a body being read belongs to no track yet.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 
-#include "document/note_data.h"
+#include "document/notes/note_data.h"
 
 // The layout version the writers of this program write.
 constexpr int32_t kNoteRecordVersion = 121;

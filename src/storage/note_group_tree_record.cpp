@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <new>
 
-#include "document/note_group_tree.h"
-#include "document/note_record.h"
-#include "document/track_table.h"
+#include "document/notes/note_group_tree.h"
+#include "document/notes/note_record.h"
+#include "document/tracks/track_table.h"
 #include "platform/byte_order_io.h"
 #include "platform/file_string_io.h"
 #include "storage/effect_list_record.h"

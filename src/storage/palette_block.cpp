@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "document/note_data.h"
-#include "document/note_group_tree.h"
-#include "document/note_record.h"
-#include "document/track_table.h"
+#include "document/notes/note_data.h"
+#include "document/notes/note_group_tree.h"
+#include "document/notes/note_record.h"
+#include "document/tracks/track_table.h"
 #include "platform/buffered_file.h"
 #include "platform/byte_order_io.h"
 #include "platform/file_string_io.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <new>
 
-#include "document/track_temp_files.h"
+#include "document/tracks/track_temp_files.h"
 #include "platform/byte_order_io.h"
 #include "platform/file_layer.h"
 #include "platform/folders.h"

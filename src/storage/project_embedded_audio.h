@@ -1,7 +1,7 @@
 // The audio that old project files embed in a track body: the track's "fw" wave file after the
 // audio-track byte, and "sk" and "ssk" blocks after the second audio marker (8-bit blocks expanded to
 // 16 bits on the way). The bytes are copied into the track's temporary files in the shared folder
-// (document/track_temp_files.h) in 1 MiB pieces. This program never writes embedded audio.
+// (document/tracks/track_temp_files.h) in 1 MiB pieces. This program never writes embedded audio.
 // The file belongs to the calling thread.
 #pragma once
 

@@ -2,7 +2,7 @@
 // Main thread.
 #include "storage/project_file_reader.h"
 
-#include "document/track_table.h"
+#include "document/tracks/track_table.h"
 #include "platform/byte_order_io.h"
 #include "storage/palette_block.h"
 #include "storage/project_file_format.h"

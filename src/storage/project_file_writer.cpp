@@ -4,16 +4,16 @@
 
 #include <cstring>
 
-#include "document/fep_document_info.h"
-#include "document/track_extent.h"
-#include "document/track_owner.h"
-#include "document/track_table.h"
-#include "document/track_tempo.h"
+#include "document/feps/fep_document_info.h"
+#include "document/tracks/track_extent.h"
+#include "document/tracks/track_owner.h"
+#include "document/tracks/track_table.h"
+#include "document/tracks/track_tempo.h"
 #include "platform/byte_order_io.h"
 #include "platform/wide_string.h"
 #include "document/key_estimation.h"
 #include "storage/palette_block.h"
-#include "document/track_content_hash.h"
+#include "document/tracks/track_content_hash.h"
 #include "storage/fep_list.h"
 #include "storage/note_data_record.h"
 #include "storage/project_file_format.h"

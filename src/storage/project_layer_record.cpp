@@ -5,7 +5,7 @@
 
 #include "platform/byte_order_io.h"
 #include "platform/file_string_io.h"
-#include "document/layer_operations.h"
+#include "document/tracks/layer_operations.h"
 #include "recognition/track_stems.h"
 #include "storage/effect_list_record.h"
 #include "storage/level_field.h"

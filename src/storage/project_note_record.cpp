@@ -10,11 +10,11 @@
 #include <new>
 #include <vector>
 
-#include "document/note_value.h"
-#include "document/note_data.h"
-#include "document/note_record.h"
-#include "document/track_table.h"
-#include "document/notation_sub_record.h"
+#include "document/notes/note_value.h"
+#include "document/notes/note_data.h"
+#include "document/notes/note_record.h"
+#include "document/tracks/track_table.h"
+#include "document/notes/notation_sub_record.h"
 #include "platform/buffered_file.h"
 #include "platform/byte_order_io.h"
 #include "platform/file_layer.h"

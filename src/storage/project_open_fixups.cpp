@@ -1,11 +1,11 @@
 // After-open fix-ups (see project_open_fixups.h). Main thread, under the caller's edit lock.
 #include "storage/project_open_fixups.h"
 
-#include "document/note_access.h"
-#include "document/note_data.h"
-#include "document/note_record.h"
-#include "document/track_extent.h"
-#include "document/track_table.h"
+#include "document/notes/note_access.h"
+#include "document/notes/note_data.h"
+#include "document/notes/note_record.h"
+#include "document/tracks/track_extent.h"
+#include "document/tracks/track_table.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // What an open does to the tracks it read once the file is read whole: note values that older layouts
 // stored differently are recomputed, bar lines are extended to the last note, and every track read
-// takes the first one as its audio track. Relies on document/note_access.h and
-// document/track_extent.h. Main thread, under the caller's edit lock.
+// takes the first one as its audio track. Relies on document/notes/note_access.h and
+// document/tracks/track_extent.h. Main thread, under the caller's edit lock.
 #pragma once
 
 #include <cstdint>

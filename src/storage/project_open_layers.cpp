@@ -2,9 +2,9 @@
 // Main thread, under the caller's edit lock.
 #include "storage/project_open_layers.h"
 
-#include "document/note_data.h"
-#include "document/note_record.h"
-#include "document/track_table.h"
+#include "document/notes/note_data.h"
+#include "document/notes/note_record.h"
+#include "document/tracks/track_table.h"
 #include "platform/wide_string.h"
 #include "recognition/instrument_definitions.h"
 #include "recognition/instrument_types.h"

@@ -3,7 +3,7 @@
 // (storage/project_file_writer.h) through a 64 MiB buffer into "<path>.tmp" when the target exists,
 // makes the finished file durable (flush, fsync) and renames it over the target, so the previous file
 // stays whole until the new one is complete; then the FepList, recent files and document path follow.
-// Relies on the FepList (storage/fep_list.h), the edit lock (document/edit_lock.h), the progress
+// Relies on the FepList (storage/fep_list.h), the edit lock (document/selection/edit_lock.h), the progress
 // overlay (document/progress_overlay.h) and the platform file layer. Main thread.
 #pragma once
 

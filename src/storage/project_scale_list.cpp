@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "document/track_table.h"
+#include "document/tracks/track_table.h"
 #include "platform/byte_order_io.h"
 #include "storage/record_fields.h"
 

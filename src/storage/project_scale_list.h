@@ -1,6 +1,6 @@
 // The scale list of a project file's track body: a u16 segment count, then per segment its six values
 // and (from version 99) a counted u16 layer list. Versions 79 to 95 store three values per segment;
-// files before 79 have no scale list. Relies on document/track_table.h for the segments. The file
+// files before 79 have no scale list. Relies on document/tracks/track_table.h for the segments. The file
 // belongs to the calling thread; the caller holds the edit lock for the track.
 #pragma once
 

@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-#include "document/note_list.h"
-#include "document/note_record.h"
-#include "document/track_table.h"
+#include "document/notes/note_list.h"
+#include "document/notes/note_record.h"
+#include "document/tracks/track_table.h"
 #include "platform/buffered_file.h"
 #include "platform/byte_order_io.h"
 #include "storage/project_note_record.h"

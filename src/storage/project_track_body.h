@@ -1,7 +1,7 @@
 // One track body of a project file: the note lists (storage/project_note_record.h), then the
 // track-wide fields (storage/project_track_fields.h) and the later sections
-// (storage/project_track_extras.h), each in file order. Relies on document/track_table.h and
-// document/note_list.h. The file belongs to the calling thread; the caller holds the edit lock for
+// (storage/project_track_extras.h), each in file order. Relies on document/tracks/track_table.h and
+// document/notes/note_list.h. The file belongs to the calling thread; the caller holds the edit lock for
 // the track.
 #pragma once
 

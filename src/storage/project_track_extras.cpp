@@ -4,12 +4,12 @@
 
 #include <cstdlib>
 
-#include "document/markers.h"
-#include "document/track_table.h"
+#include "document/timing/markers.h"
+#include "document/tracks/track_table.h"
 #include "platform/buffered_file.h"
 #include "platform/byte_order_io.h"
 #include "platform/file_string_io.h"
-#include "document/layer_operations.h"
+#include "document/tracks/layer_operations.h"
 #include "recognition/track_stems.h"
 #include "document/effects/effect_list.h"
 #include "storage/effect_list_record.h"

@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "document/layer_render_state.h"
-#include "document/track_table.h"
+#include "document/tracks/layer_render_state.h"
+#include "document/tracks/track_table.h"
 #include "platform/byte_order_io.h"
 #include "platform/file_string_io.h"
 #include "storage/project_embedded_audio.h"

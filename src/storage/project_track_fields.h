@@ -2,7 +2,7 @@
 // per-bar list, the two text slots, reserved words, bar lines, start time, scale list
 // (storage/project_scale_list.h), the 256-byte name, time signature, analysis fields, source format,
 // flags and the audio bytes with the embedded audio of old files (storage/project_embedded_audio.h).
-// Relies on document/track_table.h. The file belongs to the calling thread; the caller holds the edit
+// Relies on document/tracks/track_table.h. The file belongs to the calling thread; the caller holds the edit
 // lock for the track.
 #pragma once
 

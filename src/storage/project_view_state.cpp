@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "document/track_tempo.h"
+#include "document/tracks/track_tempo.h"
 #include "platform/byte_order_io.h"
 #include "platform/file_string_io.h"
 #include "storage/project_file_format.h"

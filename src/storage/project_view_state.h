@@ -1,5 +1,5 @@
 // The view state and trailer of project files: after the last track body, the editing view's state
-// (storage/stored_view_state.h), the global tempo (DefaultTempo, document/track_tempo.h), reserved and
+// (storage/stored_view_state.h), the global tempo (DefaultTempo, document/tracks/track_tempo.h), reserved and
 // ignored fields, one zero per track, the view scale; then, in the full form, 8 zero bytes.
 // The file belongs to the calling thread; the globals are main-thread state.
 #pragma once

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <string>
 
-#include "document/fep_cut_array.h"
-#include "document/fep_cuts.h"
-#include "document/track_table.h"
+#include "document/feps/fep_cut_array.h"
+#include "document/feps/fep_cuts.h"
+#include "document/tracks/track_table.h"
 #include "platform/collation.h"
 #include "platform/file_operations.h"
 #include "platform/folders.h"
@@ -17,7 +17,7 @@
 #include "platform/wide_string.h"
 #include "storage/fep_list.h"
 #include "storage/fep_list_entries.h"
-#include "document/fep_list_marks.h"
+#include "document/feps/fep_list_marks.h"
 #include "storage/fep_list_save.h"
 #include "storage/file_command_hooks.h"
 #include "storage/project_save.h"

@@ -4,7 +4,7 @@
 // is read only from the file version that has it; older files keep the defaults. Main thread.
 #include <algorithm>
 
-#include "document/layer_record.h"
+#include "document/tracks/layer_record.h"
 #include "document/metronome_layers.h"
 #include "platform/file_layer.h"
 #include "platform/file_operations.h"

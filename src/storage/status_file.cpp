@@ -1,5 +1,5 @@
 // The values the status file carries for its own layout (the default value slots of new Feps are in
-// document/fep_value_slots.cpp). Written by the options and the status-file reader on the main thread.
+// document/feps/fep_value_slots.cpp). Written by the options and the status-file reader on the main thread.
 // See storage/status_file.h.
 #include "storage/status_file.h"
 

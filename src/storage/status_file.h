@@ -1,6 +1,6 @@
 // The status file "Quendal.status" in the shared folder: the application's working state carried from
 // one run to the next: the default value slots that every new Fep and FepCut copies (declared with the
-// slots, document/fep_value_slots.h) and the values the file carries for its own layout
+// slots, document/feps/fep_value_slots.h) and the values the file carries for its own layout
 // (storage/session_status.h reads and writes them). The Feps folder setting it will also carry lives
 // with the folder getters that read it (platform/folders.h).
 // Main thread (the options and the status-file reader change them; readers on any thread only read).
@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "document/fep_value_slots.h"
+#include "document/feps/fep_value_slots.h"
 
 // Values the status file carries from one run to the next for its own layout: the GUI layout mode
 // (read by the panel layout once it exists), four carried bytes, four carried words and the words read

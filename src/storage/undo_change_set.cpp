@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "document/track_table.h"
+#include "document/tracks/track_table.h"
 #include "storage/fep_list.h"
 #include "storage/fep_list_lookup.h"
 #include "storage/undo_step_store.h"

@@ -2,7 +2,7 @@
 // fill them from a track, and storing a step for them. Range edits that only collect (the "what would
 // change" pass of a split) fill a set without touching any note. A set grows with every add, so every
 // note an edit is about to change is saved. The selection-based builders are in
-// storage/undo_change_set_builders.h. Relies on document/track_table.h and storage/fep_list_lookup.h.
+// storage/undo_change_set_builders.h. Relies on document/tracks/track_table.h and storage/fep_list_lookup.h.
 // Main thread under the caller's edit lock.
 #pragma once
 

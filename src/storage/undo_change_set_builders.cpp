@@ -3,14 +3,14 @@
 
 #include <cmath>
 
-#include "document/note_access.h"
-#include "document/note_data.h"
-#include "document/note_record.h"
-#include "document/note_set.h"
-#include "document/note_set_collect.h"
-#include "document/note_set_track.h"
-#include "document/note_splitting.h"
-#include "document/track_table.h"
+#include "document/notes/note_access.h"
+#include "document/notes/note_data.h"
+#include "document/notes/note_record.h"
+#include "document/notes/note_set.h"
+#include "document/notes/note_set_collect.h"
+#include "document/notes/note_set_track.h"
+#include "document/notes/note_splitting.h"
+#include "document/tracks/track_table.h"
 #include "storage/undo_change_set.h"
 
 namespace {

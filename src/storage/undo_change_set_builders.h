@@ -1,6 +1,6 @@
 // Change-set builders that take their notes from a note set: the selection (with the notes it
 // overlaps), a note set's split at its time range, and the notes a range's edges cut. Relies on
-// document/note_set.h, document/note_set_collect.h, document/note_splitting.h and
+// document/notes/note_set.h, document/notes/note_set_collect.h, document/notes/note_splitting.h and
 // storage/undo_change_set.h. Main thread under the caller's edit lock.
 #pragma once
 

@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "document/document_changes.h"
-#include "document/note_data.h"
-#include "document/note_record.h"
-#include "document/script_note_edits.h"
-#include "document/track_table.h"
-#include "editor/drag_action.h"
+#include "document/notes/note_data.h"
+#include "document/notes/note_record.h"
+#include "document/selection/script_note_edits.h"
+#include "document/tracks/track_table.h"
+#include "editor/drag/drag_action.h"
 #include "platform/mouse_tracking.h"
 #include "platform/status_hooks.h"
 #include "storage/fep_list_lookup.h"

@@ -1,5 +1,5 @@
 // The undo store's disk rules (see undo_disk_rules.h). Relies on storage/undo_step_files.h for the step
-// files, document/fep_list_paths.h for the project file and platform/message_by_key.h for the warning.
+// files, document/feps/fep_list_paths.h for the project file and platform/message_by_key.h for the warning.
 // Main thread.
 #include "storage/undo_disk_rules.h"
 
@@ -8,7 +8,7 @@
 
 #include "platform/message_by_key.h"
 #include "platform/file_layer.h"
-#include "document/fep_list_paths.h"
+#include "document/feps/fep_list_paths.h"
 #include "storage/undo_step_files.h"
 #include "storage/undo_store.h"
 

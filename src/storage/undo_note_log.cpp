@@ -1,8 +1,8 @@
 // Later logging of notes into the open undo step (see undo_note_log.h). Caller holds the edit lock.
 #include "storage/undo_note_log.h"
 
-#include "document/note_record.h"
-#include "document/track_table.h"
+#include "document/notes/note_record.h"
+#include "document/tracks/track_table.h"
 #include "storage/fep_list_lookup.h"
 #include "storage/undo_step_files.h"
 #include "storage/undo_store.h"

@@ -1,7 +1,7 @@
 // Later logging of notes into the open undo step: a script run stores one step with every note armed
 // and its note files left open; before a note changes or is deleted, its state is written to the
 // step's note-data file once, under its index at step time. Relies on storage/undo_step_files.h.
-// Callers hold the edit lock (document/edit_lock.h); main thread.
+// Callers hold the edit lock (document/selection/edit_lock.h); main thread.
 #pragma once
 
 #include <cstdint>

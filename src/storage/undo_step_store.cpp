@@ -1,10 +1,10 @@
 // Storing an undo step (see undo_step_store.h). Main thread.
 #include "storage/undo_step_store.h"
 
-#include "document/edit_lock.h"
-#include "document/fep_view_state.h"
-#include "document/note_record.h"
-#include "document/track_table.h"
+#include "document/selection/edit_lock.h"
+#include "document/feps/fep_view_state.h"
+#include "document/notes/note_record.h"
+#include "document/tracks/track_table.h"
 #include "platform/debug_log_status.h"
 #include "platform/file_operations.h"
 #include "platform/message_text.h"

@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "document/track_table.h"
+#include "document/tracks/track_table.h"
 #include "platform/folders.h"
 #include "platform/shell_operations.h"
 #include "storage/fep_list.h"

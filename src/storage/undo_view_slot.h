@@ -1,6 +1,6 @@
 // The view state of an undo step: taken from the editing view into a ring slot when a step is stored,
 // and given back to the view when the step is restored. Relies on the editor's view globals
-// (editor/), the selection (document/selection.h), the mode words (editor/editor_state_routines.h)
+// (editor/), the selection (document/selection/selection.h), the mode words (editor/editor_state_routines.h)
 // and the entry or cut that owns the track (storage/undo_store.h). Main thread under the edit lock.
 #pragma once
 

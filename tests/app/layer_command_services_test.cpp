@@ -10,7 +10,7 @@
 #include "app/dialogs/colour_panel.h"
 #include "app/commands/instrument_entries.h"
 #include "app/commands/layer_commands.h"
-#include "document/layer_operations.h"
+#include "document/tracks/layer_operations.h"
 #include "platform/main_queue.h"
 #include "document/effects/effect_entry.h"
 #include "document/effects/effect_list.h"

@@ -14,7 +14,7 @@
 #include "app/shell/main_window_controller.h"
 #include "app/shell/menu_commands.h"
 #include "app/shell/menu_selectors.h"
-#include "editor/view_options.h"
+#include "editor/view/view_options.h"
 #include "gui/gui_panels.h"
 #include "gui/menu_command_state.h"
 #include "platform/window_calls.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/open_file_queue_services.h"
-#include "document/track_table.h"
+#include "document/tracks/track_table.h"
 #include "platform/app_folder_tree.h"
 #include "platform/folders.h"
 #include "storage/open_file_queue.h"

@@ -7,7 +7,7 @@
 
 #include "app/fep_cut_services.h"
 #include "app/shell/alert_box.h"
-#include "document/fep_cut_hooks.h"
+#include "document/feps/fep_cut_hooks.h"
 #include "support/scoped_hook.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include "tk_interpreter_fixture.h"
 #include "app/dialogs/time_signature_sheet.h"
 #include "document/document_changes.h"
-#include "document/track_command_hooks.h"
-#include "document/track_tempo.h"
+#include "document/tracks/track_command_hooks.h"
+#include "document/tracks/track_tempo.h"
 #include "platform/status_hooks.h"
 #include "support/scoped_hook.h"
 

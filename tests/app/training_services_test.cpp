@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "app/training_services.h"
-#include "document/note_record.h"
-#include "document/track_table.h"
+#include "document/notes/note_record.h"
+#include "document/tracks/track_table.h"
 #include "recognition/training_hooks.h"
 #include "storage/fep_list_training_layers.h"
 #include "storage/note_clipboard.h"

@@ -5,10 +5,10 @@
 
 #include <vector>
 
-#include "editor/view_geometry.h"
+#include "editor/view/view_geometry.h"
 #include "editor/editor_mouse_down.h"
-#include "editor/view_pointer_state.h"
-#include "editor/view_scroll_state.h"
+#include "editor/view/view_pointer_state.h"
+#include "editor/view/view_scroll_state.h"
 #include "gui/main_opengl_view.h"
 #include "platform/main_queue.h"
 #include "platform/main_window_slots.h"

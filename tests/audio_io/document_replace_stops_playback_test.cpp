@@ -10,7 +10,7 @@
 #include "audio_io/playback/playback_transport.h"
 #include "audio_io/playback/transport.h"
 #include "audio_io/playback/wave_playback.h"
-#include "document/edit_lock.h"
+#include "document/selection/edit_lock.h"
 #include "render/output_format.h"
 #include "render/playback_state.h"
 #include "storage/project_open_fixture.h"

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "audio_io/playback/transport_state.h"
-#include "document/edit_lock.h"
+#include "document/selection/edit_lock.h"
 #include "platform/mutex.h"
 #include "platform/mutex_holder_thread.h"
 #include "platform/task.h"

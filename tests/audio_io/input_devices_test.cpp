@@ -7,7 +7,7 @@
 #include "audio_io/capture/device_lists.h"
 #include "fake_midi_system.h"
 #include "audio_io/input_layers/current_input.h"
-#include "document/input_activity.h"
+#include "document/analysis/input_activity.h"
 #include "audio_io/input_layers/input_devices.h"
 #include "audio_io/input_layers/live_note_table.h"
 #include "audio_io/midi/midi_input_start.h"

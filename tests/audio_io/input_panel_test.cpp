@@ -10,7 +10,7 @@
 #include "audio_io/input_layers/input_panel.h"
 #include "audio_io/input_layers/midi_learn.h"
 #include "audio_io/input_layers/practice_clips.h"
-#include "document/input_activity.h"
+#include "document/analysis/input_activity.h"
 #include "document/track_fixture.h"
 #include "engine/fepping/fepping_state.h"
 #include "platform/timed_status.h"

@@ -8,7 +8,7 @@
 
 #include <cmath>
 
-#include "document/input_activity.h"
+#include "document/analysis/input_activity.h"
 #include "audio_io/input_device_layers.h"
 #include "audio_io/input_layers/input_devices.h"
 #include "audio_io/input_layers/live_effect_services.h"
@@ -18,7 +18,7 @@
 #include "audio_io/midi/midi_live_port_cntrl.h"
 #include "render/playback_position.h"
 #include "render/playback_state.h"
-#include "document/playback_start_time.h"
+#include "document/timing/playback_start_time.h"
 #include "document/track_fixture.h"
 #include "fake_midi_system.h"
 #include "gui/gui_panels.h"

@@ -8,8 +8,8 @@
 #include "audio_io/input_layers/input_layer_commands.h"
 #include "audio_io/input_layers/metronome_clicks.h"
 #include "render/playback_position.h"
-#include "document/input_activity.h"
-#include "document/playback_start_time.h"
+#include "document/analysis/input_activity.h"
+#include "document/timing/playback_start_time.h"
 #include "document/track_fixture.h"
 
 namespace {

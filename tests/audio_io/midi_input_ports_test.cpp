@@ -10,7 +10,7 @@
 #include "audio_io/midi/midi_input_start.h"
 #include "audio_io/midi/midi_live_port_cntrl.h"
 #include "audio_io/playback/transport.h"
-#include "document/input_activity.h"
+#include "document/analysis/input_activity.h"
 #include "fake_midi_system.h"
 #include "platform/main_queue.h"
 #include "render/playback_state.h"

@@ -8,8 +8,8 @@
 
 #include "audio_io/midi/midi_live_port_cntrl.h"
 #include "audio_io/midi/midi_recorder.h"
-#include "document/bar_lines.h"
-#include "document/note_data.h"
+#include "document/timing/bar_lines.h"
+#include "document/notes/note_data.h"
 #include "document/track_fixture.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "render/playback_position.h"
 #include "render/playback_state.h"
 #include "audio_io/playback/playback_transport.h"
-#include "document/playback_start_time.h"
+#include "document/timing/playback_start_time.h"
 #include "audio_io/playback/wave_playback.h"
 #include "audio_io/playback/transport.h"
 #include "audio_io/playback/transport_state.h"

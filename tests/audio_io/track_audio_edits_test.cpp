@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "audio_io/playback/track_audio_edits.h"
-#include "document/note_record.h"
+#include "document/notes/note_record.h"
 #include "document/effects/effect_entry.h"
 #include "storage/project_file_fixture.h"
 

@@ -5,9 +5,9 @@
 
 #include <vector>
 
-#include "document/bar_count.h"
-#include "document/bar_lines.h"
-#include "document/track_tempo.h"
+#include "document/timing/bar_count.h"
+#include "document/timing/bar_lines.h"
+#include "document/tracks/track_tempo.h"
 #include "track_fixture.h"
 
 namespace {

@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "document/bar_lines.h"
-#include "document/note_value.h"
+#include "document/timing/bar_lines.h"
+#include "document/notes/note_value.h"
 #include "notation/score/bar_score_helpers.h"
 #include "track_fixture.h"
 

@@ -3,8 +3,8 @@
 // length. Track start 1.0 s, bar lines at 2, 3, 5 and 6 s.
 #include <gtest/gtest.h>
 
-#include "document/bar_positions.h"
-#include "document/track_tempo.h"
+#include "document/timing/bar_positions.h"
+#include "document/tracks/track_tempo.h"
 #include "fep_owned_track_fixture.h"
 
 namespace {

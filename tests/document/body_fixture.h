@@ -12,10 +12,10 @@
 #include <memory>
 #include <vector>
 
-#include "document/harmonic_layout.h"
-#include "document/note_data.h"
-#include "document/note_record.h"
-#include "document/track_table.h"
+#include "document/harmonics/harmonic_layout.h"
+#include "document/notes/note_data.h"
+#include "document/notes/note_record.h"
+#include "document/tracks/track_table.h"
 
 struct BodyDeleter {
     void operator()(DLNoteData* body) const {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "body_fixture.h"
-#include "document/frame_ranges.h"
-#include "document/note_data.h"
+#include "document/analysis/frame_ranges.h"
+#include "document/notes/note_data.h"
 #include "engine/analysis/analysis_parameters.h"
 
 namespace {

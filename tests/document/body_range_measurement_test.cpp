@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "document/body_measurements.h"
-#include "document/script_note_edits.h"
+#include "document/notes/body_measurements.h"
+#include "document/selection/script_note_edits.h"
 #include "fep_owned_track_fixture.h"
 
 namespace {

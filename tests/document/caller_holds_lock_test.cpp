@@ -4,13 +4,13 @@
 
 #include <cstdint>
 
-#include "document/edit_lock.h"
-#include "document/note_deletion.h"
-#include "document/note_group_tree.h"
+#include "document/selection/edit_lock.h"
+#include "document/notes/note_deletion.h"
+#include "document/notes/note_group_tree.h"
 #include "document/render_cache_lock.h"
-#include "document/slice_store.h"
-#include "document/track_table.h"
-#include "editor/note_image_cache.h"
+#include "document/notes/slice_store.h"
+#include "document/tracks/track_table.h"
+#include "editor/notes/note_image_cache.h"
 #include "render/deferred_note_frees.h"
 
 namespace {

@@ -8,12 +8,12 @@
 #include <cmath>
 #include <vector>
 
-#include "document/chord_group_passes.h"
-#include "document/edit_lock.h"
-#include "document/note_chord_groups.h"
-#include "document/note_phrases.h"
-#include "document/note_record.h"
-#include "document/scale_change.h"
+#include "document/notes/chord_group_passes.h"
+#include "document/selection/edit_lock.h"
+#include "document/notes/note_chord_groups.h"
+#include "document/notes/note_phrases.h"
+#include "document/notes/note_record.h"
+#include "document/timing/scale_change.h"
 #include "support/scoped_hook.h"
 #include "note_set_fixture.h"
 

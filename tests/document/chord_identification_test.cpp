@@ -5,7 +5,7 @@
 
 #include <initializer_list>
 
-#include "document/note_chord_groups.h"
+#include "document/notes/note_chord_groups.h"
 
 namespace {
 

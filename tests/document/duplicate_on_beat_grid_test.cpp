@@ -7,13 +7,13 @@
 #include <utility>
 #include <vector>
 
-#include "document/bar_grid_index.h"
-#include "document/bar_lines.h"
-#include "document/edit_lock.h"
-#include "document/note_command_hooks.h"
-#include "document/note_set.h"
-#include "document/selection_duplicate.h"
-#include "editor/beat_subdivisions.h"
+#include "document/timing/bar_grid_index.h"
+#include "document/timing/bar_lines.h"
+#include "document/selection/edit_lock.h"
+#include "document/notes/note_command_hooks.h"
+#include "document/notes/note_set.h"
+#include "document/selection/selection_duplicate.h"
+#include "editor/view/beat_subdivisions.h"
 #include "platform/mutex.h"
 #include "note_set_fixture.h"
 

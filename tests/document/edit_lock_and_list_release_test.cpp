@@ -5,12 +5,12 @@
 
 #include <thread>
 
-#include "document/edit_lock.h"
-#include "document/harmonic_phases.h"
-#include "document/note_list.h"
-#include "document/note_phase_refresh.h"
+#include "document/selection/edit_lock.h"
+#include "document/harmonics/harmonic_phases.h"
+#include "document/notes/note_list.h"
+#include "document/notes/note_phase_refresh.h"
 #include "document/render_cache_lock.h"
-#include "document/track_table.h"
+#include "document/tracks/track_table.h"
 #include "track_fixture.h"
 
 namespace {

@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "app/activation/fep_activation.h"
-#include "document/fep_cut_hooks.h"
-#include "document/fep_loading.h"
-#include "document/fep_name_kinds.h"
-#include "document/fep_view_hooks.h"
+#include "document/feps/fep_cut_hooks.h"
+#include "document/feps/fep_loading.h"
+#include "document/feps/fep_name_kinds.h"
+#include "document/feps/fep_view_hooks.h"
 #include "fep_owned_track_fixture.h"
 #include "platform/file_operations.h"
-#include "document/fep_naming.h"
+#include "document/feps/fep_naming.h"
 #include "support/scoped_hook.h"
 #include "support/test_files.h"
 #include "support/watched_changes.h"

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "app/activation/fep_activation.h"
-#include "document/bar_lines.h"
-#include "document/fep_cut_array.h"
-#include "document/fep_cut_hooks.h"
-#include "document/fep_cuts.h"
-#include "document/fep_view_hooks.h"
-#include "document/note_set.h"
+#include "document/timing/bar_lines.h"
+#include "document/feps/fep_cut_array.h"
+#include "document/feps/fep_cut_hooks.h"
+#include "document/feps/fep_cuts.h"
+#include "document/feps/fep_view_hooks.h"
+#include "document/notes/note_set.h"
 #include "fep_owned_track_fixture.h"
 #include "platform/wide_string.h"
 #include "support/scoped_hook.h"

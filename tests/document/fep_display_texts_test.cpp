@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "document/fep_display_texts.h"
-#include "document/fep_document_info.h"
+#include "document/feps/fep_display_texts.h"
+#include "document/feps/fep_document_info.h"
 #include "fep_owned_track_fixture.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "document/fep_document_info.h"
+#include "document/feps/fep_document_info.h"
 #include "fep_owned_track_fixture.h"
 #include "platform/wide_string.h"
 

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "document/fep_cut_hooks.h"
-#include "document/fep_document_info.h"
+#include "document/feps/fep_cut_hooks.h"
+#include "document/feps/fep_document_info.h"
 #include "fep_owned_track_fixture.h"
 #include "platform/file_operations.h"
-#include "document/fep_naming.h"
+#include "document/feps/fep_naming.h"
 #include "support/scoped_hook.h"
 #include "support/shown_messages.h"
 #include "support/test_files.h"

@@ -8,10 +8,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "document/fep_cuts.h"
-#include "document/note_edit_copies.h"
-#include "document/note_shape_records.h"
-#include "document/script_note_edits.h"
+#include "document/feps/fep_cuts.h"
+#include "document/notes/note_edit_copies.h"
+#include "document/notes/note_shape_records.h"
+#include "document/selection/script_note_edits.h"
 #include "storage/fep_list.h"
 #include "track_fixture.h"
 

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "app/activation/fep_activation.h"
-#include "document/fep_cut_hooks.h"
-#include "document/fep_cuts.h"
-#include "document/fep_document_info.h"
-#include "document/fep_view_hooks.h"
+#include "document/feps/fep_cut_hooks.h"
+#include "document/feps/fep_cuts.h"
+#include "document/feps/fep_document_info.h"
+#include "document/feps/fep_view_hooks.h"
 #include "fep_owned_track_fixture.h"
 #include "platform/file_operations.h"
 #include "support/scoped_hook.h"

@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "app/activation/fep_activation.h"
-#include "document/fep_loading.h"
-#include "document/previous_fep.h"
+#include "document/feps/fep_loading.h"
+#include "document/feps/previous_fep.h"
 #include "fep_owned_track_fixture.h"
 
 namespace {

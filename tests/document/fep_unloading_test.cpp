@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "app/activation/fep_activation.h"
-#include "document/fep_cut_hooks.h"
-#include "document/fep_list_move.h"
-#include "document/fep_loading.h"
-#include "document/fep_view_hooks.h"
-#include "document/previous_fep.h"
+#include "document/feps/fep_cut_hooks.h"
+#include "document/feps/fep_list_move.h"
+#include "document/feps/fep_loading.h"
+#include "document/feps/fep_view_hooks.h"
+#include "document/feps/previous_fep.h"
 #include "fep_owned_track_fixture.h"
 #include "platform/clocks.h"
 #include "platform/file_operations.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "body_fixture.h"
-#include "document/amplitude_reshaping.h"
+#include "document/notes/amplitude_reshaping.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "document/body_fixture.h"
-#include "document/note_frame_transposition.h"
+#include "document/notes/note_frame_transposition.h"
 
 TEST(FrameTransposition, AddedLayersFollowTheEnvelopeTheyDrewBeforeTheMove) {
     // Harmonic 0: the note's own layer (frequency 110) and one added layer; harmonics 1 and 2 one added

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "document/fundamental_fit.h"
+#include "document/harmonics/fundamental_fit.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "document/group_effect_scaling.h"
-#include "document/note_group_tree.h"
+#include "document/notes/note_group_tree.h"
 #include "render/effects/effect_list_append.h"
 #include "track_fixture.h"
 

@@ -8,13 +8,13 @@
 #include <cstdint>
 #include <vector>
 
-#include "document/note_body_measurements.h"
-#include "document/note_data.h"
-#include "document/note_group_selection.h"
-#include "document/note_group_tree.h"
-#include "document/note_record.h"
-#include "document/note_set.h"
-#include "document/selection.h"
+#include "document/notes/note_body_measurements.h"
+#include "document/notes/note_data.h"
+#include "document/notes/note_group_selection.h"
+#include "document/notes/note_group_tree.h"
+#include "document/notes/note_record.h"
+#include "document/notes/note_set.h"
+#include "document/selection/selection.h"
 #include "note_set_fixture.h"
 #include "platform/fixture_key_state.h"
 #include "platform/key_codes.h"

@@ -7,8 +7,8 @@
 #include <cstdlib>
 
 #include "body_fixture.h"
-#include "document/harmonic_phase_refresh.h"
-#include "document/note_record.h"
+#include "document/harmonics/harmonic_phase_refresh.h"
+#include "document/notes/note_record.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <limits>
 
 #include "body_fixture.h"
-#include "document/harmonic_access.h"
-#include "document/harmonic_transfer_state.h"
+#include "document/harmonics/harmonic_access.h"
+#include "document/harmonics/harmonic_transfer_state.h"
 #include "editor/edit_modes.h"
 
 TEST(HarmonicPointAccess, AmplitudeWritesRoundHalfUpAndClamp) {

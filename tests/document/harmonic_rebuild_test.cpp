@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "body_fixture.h"
-#include "document/harmonic_layout.h"
-#include "document/note_record.h"
+#include "document/harmonics/harmonic_layout.h"
+#include "document/notes/note_record.h"
 
 namespace {
 

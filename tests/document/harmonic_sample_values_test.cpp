@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "document/body_fixture.h"
-#include "document/harmonic_sample_values.h"
+#include "document/harmonics/harmonic_sample_values.h"
 
 TEST(HarmonicSampleValues, InsideGivesTheSampleOutsideGivesZero) {
     BodyPtr body = MakeBody(4, {2, 1});

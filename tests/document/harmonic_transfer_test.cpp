@@ -8,10 +8,10 @@
 #include <cmath>
 
 #include "body_fixture.h"
-#include "document/harmonic_layout.h"
-#include "document/harmonic_transfer_hooks.h"
-#include "document/harmonic_transfer_state.h"
-#include "document/note_record.h"
+#include "document/harmonics/harmonic_layout.h"
+#include "document/harmonics/harmonic_transfer_hooks.h"
+#include "document/harmonics/harmonic_transfer_state.h"
+#include "document/notes/note_record.h"
 #include "editor/edit_modes.h"
 #include "editor/harmonic_transfer.h"
 #include "note_set_fixture.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/commands/layer_colour.h"
-#include "document/layer_record.h"
+#include "document/tracks/layer_record.h"
 #include "track_fixture.h"
 
 namespace {

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "document/fep_cut_hooks.h"
+#include "document/feps/fep_cut_hooks.h"
 #include "app/commands/layer_commands.h"
-#include "document/note_set.h"
-#include "document/selection.h"
+#include "document/notes/note_set.h"
+#include "document/selection/selection.h"
 #include "recognition/instrument_definitions.h"
 #include "support/scoped_hook.h"
 #include "support/shown_messages.h"

@@ -7,11 +7,11 @@
 #include <cmath>
 #include <vector>
 
-#include "document/body_from_summary.h"
-#include "document/note_data.h"
-#include "document/note_record.h"
-#include "document/note_set.h"
-#include "document/track_table.h"
+#include "document/notes/body_from_summary.h"
+#include "document/notes/note_data.h"
+#include "document/notes/note_record.h"
+#include "document/notes/note_set.h"
+#include "document/tracks/track_table.h"
 #include "recognition/instrument_types.h"
 #include "track_fixture.h"
 

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "audio_io/live_input_state.h"
-#include "document/analysis_onsets.h"
-#include "document/edit_lock.h"
-#include "document/new_note_finishing.h"
-#include "document/new_note_passes.h"
-#include "document/note_body_measurements.h"
-#include "document/vocal_note_end_times.h"
+#include "document/analysis/analysis_onsets.h"
+#include "document/selection/edit_lock.h"
+#include "document/notes/new_note_finishing.h"
+#include "document/notes/new_note_passes.h"
+#include "document/notes/note_body_measurements.h"
+#include "document/notes/vocal_note_end_times.h"
 #include "engine/fepping/run_settings.h"
 #include "split_fixture.h"
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "document/notation_note_sets.h"
+#include "document/notes/notation_note_sets.h"
 #include "track_fixture.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <cstring>
 
 #include "body_fixture.h"
-#include "document/note_data.h"
-#include "document/note_record.h"
-#include "document/note_step_array.h"
+#include "document/notes/note_data.h"
+#include "document/notes/note_record.h"
+#include "document/notes/note_step_array.h"
 
 #ifdef __SANITIZE_ADDRESS__
 // A copy too large for memory must come back as a failure here, not as a sanitizer report.

@@ -6,8 +6,8 @@
 #include <cstdlib>
 
 #include "body_fixture.h"
-#include "document/note_data.h"
-#include "document/note_step_array.h"
+#include "document/notes/note_data.h"
+#include "document/notes/note_step_array.h"
 
 TEST(NoteBodyLayout, PercussionBodyAndItsCopyKeepOnePitchFrame) {
     BodyPtr body = MakeBody(100, {2, 1}, /*percussion=*/true);

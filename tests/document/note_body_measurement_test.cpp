@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "body_fixture.h"
-#include "document/loudness_tables.h"
-#include "document/note_body_measurements.h"
-#include "document/note_data.h"
-#include "document/note_step_array.h"
+#include "document/harmonics/loudness_tables.h"
+#include "document/notes/note_body_measurements.h"
+#include "document/notes/note_data.h"
+#include "document/notes/note_step_array.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "document/body_fixture.h"
-#include "document/note_body_readers.h"
+#include "document/notes/note_body_readers.h"
 
 TEST(NoteBodyReaders, PitchAtFrameHoldsTheFrameInsideTheBody) {
     BodyPtr body = MakeBody(3, {1});

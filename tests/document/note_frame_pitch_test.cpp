@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "document/body_fixture.h"
-#include "document/note_frame_pitch.h"
+#include "document/notes/note_frame_pitch.h"
 
 TEST(NoteFramePitch, HarmonicsFollowByRatioOrByShift) {
     struct Row { const char* name; bool shift; bool move; float newPitch; float expectedLayer; };

@@ -6,11 +6,11 @@
 #include <cmath>
 #include <cstring>
 
-#include "document/note_value.h"
-#include "document/note_access.h"
-#include "document/note_record.h"
-#include "document/track_table.h"
-#include "document/level_pitch_conversions.h"
+#include "document/notes/note_value.h"
+#include "document/notes/note_access.h"
+#include "document/notes/note_record.h"
+#include "document/tracks/track_table.h"
+#include "document/tracks/level_pitch_conversions.h"
 #include "track_fixture.h"
 
 class NoteFrames : public TrackTableFixture {};

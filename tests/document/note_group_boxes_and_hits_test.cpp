@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "document/fep_cut_hooks.h"
-#include "document/note_group_display.h"
-#include "document/note_group_tree.h"
-#include "document/note_set.h"
-#include "document/selection.h"
+#include "document/feps/fep_cut_hooks.h"
+#include "document/notes/note_group_display.h"
+#include "document/notes/note_group_tree.h"
+#include "document/notes/note_set.h"
+#include "document/selection/selection.h"
 #include "support/scoped_hook.h"
 #include "track_fixture.h"
 

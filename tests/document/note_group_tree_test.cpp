@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "document/note_group_tree.h"
-#include "document/note_set.h"
-#include "document/track_table.h"
+#include "document/notes/note_group_tree.h"
+#include "document/notes/note_set.h"
+#include "document/tracks/track_table.h"
 #include "note_set_fixture.h"
 #include "platform/timed_status.h"
 

@@ -9,14 +9,14 @@
 #include <random>
 #include <vector>
 
-#include "document/bulk_edit_state.h"
-#include "document/edit_lock.h"
-#include "document/note_deletion.h"
-#include "document/note_group_tree.h"
-#include "document/note_index_upkeep.h"
-#include "document/note_set.h"
-#include "document/note_sorting.h"
-#include "document/selection.h"
+#include "document/selection/bulk_edit_state.h"
+#include "document/selection/edit_lock.h"
+#include "document/notes/note_deletion.h"
+#include "document/notes/note_group_tree.h"
+#include "document/notes/note_index_upkeep.h"
+#include "document/notes/note_set.h"
+#include "document/notes/note_sorting.h"
+#include "document/selection/selection.h"
 #include "track_fixture.h"
 
 namespace {

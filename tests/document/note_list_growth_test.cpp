@@ -9,8 +9,8 @@
 #include <cstring>
 
 #include "support/shown_messages.h"
-#include "document/note_list.h"
-#include "document/track_table.h"
+#include "document/notes/note_list.h"
+#include "document/tracks/track_table.h"
 #include "track_fixture.h"
 
 #if defined(__SANITIZE_ADDRESS__)

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "document/body_measurements.h"
-#include "document/script_note_edits.h"
+#include "document/notes/body_measurements.h"
+#include "document/selection/script_note_edits.h"
 #include "fep_owned_track_fixture.h"
 #include "script_api/note_mean_pan.h"
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "body_fixture.h"
-#include "document/note_body_measurements.h"
-#include "document/note_pitch_estimation.h"
+#include "document/notes/note_body_measurements.h"
+#include "document/notes/note_pitch_estimation.h"
 
 namespace {
 

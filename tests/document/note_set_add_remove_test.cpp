@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "document/note_record.h"
-#include "document/note_set.h"
+#include "document/notes/note_record.h"
+#include "document/notes/note_set.h"
 #include "note_set_fixture.h"
 
 using NoteSetMembers = NoteSetFixture;

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "document/note_set.h"
+#include "document/notes/note_set.h"
 #include "note_set_fixture.h"
 
 using NoteSetAssignment = NoteSetFixture;

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <vector>
 
-#include "document/note_set.h"
-#include "document/note_set_collect.h"
+#include "document/notes/note_set.h"
+#include "document/notes/note_set_collect.h"
 #include "note_set_fixture.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "document/note_set.h"
-#include "document/selection.h"
-#include "document/selection_view_state.h"
+#include "document/notes/note_set.h"
+#include "document/selection/selection.h"
+#include "document/selection/selection_view_state.h"
 #include "editor/edit_modes.h"
 #include "document/script_context_state.h"
 #include "track_fixture.h"

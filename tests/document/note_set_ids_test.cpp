@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "document/note_set.h"
+#include "document/notes/note_set.h"
 #include "note_set_fixture.h"
 
 using NoteSetIds = NoteSetFixture;

@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "document/fep_cuts.h"
-#include "document/note_set.h"
-#include "document/note_sets_by_fep.h"
+#include "document/feps/fep_cuts.h"
+#include "document/notes/note_set.h"
+#include "document/notes/note_sets_by_fep.h"
 #include "note_set_fixture.h"
 #include "storage/fep_list.h"
 

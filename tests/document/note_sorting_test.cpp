@@ -8,10 +8,10 @@
 #include <random>
 #include <vector>
 
-#include "document/input_activity.h"
-#include "document/note_set.h"
-#include "document/note_sorting.h"
-#include "document/selection.h"
+#include "document/analysis/input_activity.h"
+#include "document/notes/note_set.h"
+#include "document/notes/note_sorting.h"
+#include "document/selection/selection.h"
 #include "track_fixture.h"
 
 namespace {

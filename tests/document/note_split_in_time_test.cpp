@@ -4,10 +4,10 @@
 
 #include <cstdlib>
 
-#include "document/edit_lock.h"
-#include "document/note_splitting.h"
-#include "document/slice_editing.h"
-#include "editor/note_view_refresh.h"
+#include "document/selection/edit_lock.h"
+#include "document/notes/note_splitting.h"
+#include "document/notes/slice_editing.h"
+#include "editor/notes/note_view_refresh.h"
 #include "storage/fep_list.h"
 #include "storage/undo_change_set.h"
 #include "split_fixture.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "body_fixture.h"
-#include "document/note_step_array.h"
+#include "document/notes/note_step_array.h"
 
 TEST(NoteStepArray, ResetFillsAndDropReleasesOnlyUniformArrays) {
     BodyPtr body = MakeBody(5, {1}, false, 0.02f);

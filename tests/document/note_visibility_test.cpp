@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "document/note_visibility.h"
-#include "document/track_table.h"
-#include "document/layer_operations.h"
+#include "document/notes/note_visibility.h"
+#include "document/tracks/track_table.h"
+#include "document/tracks/layer_operations.h"
 #include "track_fixture.h"
 
 class NoteVisibility : public TrackTableFixture {};

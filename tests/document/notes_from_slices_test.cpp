@@ -6,10 +6,10 @@
 #include <cstring>
 
 #include "audio_io/live_input_state.h"
-#include "document/note_data.h"
-#include "document/note_visibility.h"
-#include "document/notes_from_slices.h"
-#include "document/slice_store.h"
+#include "document/notes/note_data.h"
+#include "document/notes/note_visibility.h"
+#include "document/notes/notes_from_slices.h"
+#include "document/notes/slice_store.h"
 #include "split_fixture.h"
 
 namespace {

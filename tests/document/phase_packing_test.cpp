@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "document/note_record.h"
+#include "document/notes/note_record.h"
 
 TEST(PhaseWrapping, BringsAnglesIntoOneTurn) {
     struct Row { const char* name; double angle; double expected; };

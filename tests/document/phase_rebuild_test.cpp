@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "body_fixture.h"
-#include "document/harmonic_phases.h"
-#include "document/note_record.h"
+#include "document/harmonics/harmonic_phases.h"
+#include "document/notes/note_record.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // locked test that counts the preview set, and a mutex held elsewhere, as in use.
 #include <gtest/gtest.h>
 
-#include "document/note_set.h"
+#include "document/notes/note_set.h"
 #include "note_set_fixture.h"
 #include "platform/mutex.h"
 #include "platform/mutex_holder_thread.h"

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <vector>
 
-#include "document/note_data.h"
-#include "document/note_set_transpose.h"
-#include "document/range_copy.h"
+#include "document/notes/note_data.h"
+#include "document/notes/note_set_transpose.h"
+#include "document/selection/range_copy.h"
 #include "range_edit_fixture.h"
 
 namespace {

@@ -13,12 +13,12 @@
 #include <set>
 #include <vector>
 
-#include "document/edit_lock.h"
-#include "document/note_data.h"
-#include "document/note_set.h"
-#include "document/note_set_track.h"
+#include "document/selection/edit_lock.h"
+#include "document/notes/note_data.h"
+#include "document/notes/note_set.h"
+#include "document/notes/note_set_track.h"
 #include "document/script_index_notices.h"
-#include "document/track_table.h"
+#include "document/tracks/track_table.h"
 #include "note_set_fixture.h"
 #include "support/scoped_hook.h"
 #include "support/watched_changes.h"

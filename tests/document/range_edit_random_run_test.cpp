@@ -6,16 +6,16 @@
 #include <random>
 #include <string>
 
-#include "document/bar_ranges.h"
-#include "document/inserted_time.h"
-#include "document/note_set_collect.h"
-#include "document/note_set_time_split.h"
-#include "document/note_set_transpose.h"
-#include "document/range_copy.h"
-#include "document/range_delete.h"
-#include "document/range_reverse.h"
-#include "document/range_stretch.h"
-#include "document/time_shifting.h"
+#include "document/timing/bar_ranges.h"
+#include "document/timing/inserted_time.h"
+#include "document/notes/note_set_collect.h"
+#include "document/notes/note_set_time_split.h"
+#include "document/notes/note_set_transpose.h"
+#include "document/selection/range_copy.h"
+#include "document/selection/range_delete.h"
+#include "document/selection/range_reverse.h"
+#include "document/selection/range_stretch.h"
+#include "document/timing/time_shifting.h"
 #include "range_edit_fixture.h"
 
 namespace {

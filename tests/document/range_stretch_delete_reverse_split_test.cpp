@@ -7,12 +7,12 @@
 #include <cstdlib>
 #include <vector>
 
-#include "document/note_group_tree.h"
-#include "document/note_set_time_split.h"
-#include "document/range_delete.h"
-#include "document/range_edit_hooks.h"
-#include "document/range_reverse.h"
-#include "document/range_stretch.h"
+#include "document/notes/note_group_tree.h"
+#include "document/notes/note_set_time_split.h"
+#include "document/selection/range_delete.h"
+#include "document/selection/range_edit_hooks.h"
+#include "document/selection/range_reverse.h"
+#include "document/selection/range_stretch.h"
 #include "range_edit_fixture.h"
 #include "document/effects/effect_entry.h"
 #include "sounds/sound_note_frames.h"

@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "document/note_set.h"
-#include "document/saved_selection.h"
-#include "document/selection.h"
-#include "document/track_table.h"
+#include "document/notes/note_set.h"
+#include "document/selection/saved_selection.h"
+#include "document/selection/selection.h"
+#include "document/tracks/track_table.h"
 #include "note_set_fixture.h"
 #include "document/script_context_state.h"
 

@@ -7,9 +7,9 @@
 #include <cmath>
 #include <vector>
 
-#include "document/edit_lock.h"
-#include "document/note_record.h"
-#include "document/scale_change.h"
+#include "document/selection/edit_lock.h"
+#include "document/notes/note_record.h"
+#include "document/timing/scale_change.h"
 #include "support/scoped_hook.h"
 #include "track_fixture.h"
 

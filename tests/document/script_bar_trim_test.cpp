@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "document/script_bar_trim.h"
+#include "document/selection/script_bar_trim.h"
 #include "fep_owned_track_fixture.h"
 
 namespace {

@@ -5,11 +5,11 @@
 
 #include <cmath>
 
-#include "document/frame_ranges.h"
-#include "document/note_body_tidy.h"
-#include "document/note_edit_copies.h"
-#include "document/note_shape_records.h"
-#include "document/script_note_edits.h"
+#include "document/analysis/frame_ranges.h"
+#include "document/notes/note_body_tidy.h"
+#include "document/notes/note_edit_copies.h"
+#include "document/notes/note_shape_records.h"
+#include "document/selection/script_note_edits.h"
 #include "fep_owned_track_fixture.h"
 #include "script_api/script_shape_recording.h"
 #include "storage/fep_list.h"

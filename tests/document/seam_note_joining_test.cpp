@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "document/frame_ranges.h"
-#include "document/seam_note_joining.h"
+#include "document/analysis/frame_ranges.h"
+#include "document/notes/seam_note_joining.h"
 #include "engine/analysis/analysis_parameters.h"
 #include "engine/fepping/fepping_state.h"
 #include "engine/fepping/input_feed.h"

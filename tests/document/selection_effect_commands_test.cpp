@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "document/harmonic_access.h"
-#include "document/note_command_hooks.h"
-#include "document/selection_effects.h"
-#include "document/track_command_hooks.h"
-#include "document/level_pan_conversions.h"
+#include "document/harmonics/harmonic_access.h"
+#include "document/notes/note_command_hooks.h"
+#include "document/selection/selection_effects.h"
+#include "document/tracks/track_command_hooks.h"
+#include "document/tracks/level_pan_conversions.h"
 #include "support/scoped_hook.h"
 #include "note_set_fixture.h"
 

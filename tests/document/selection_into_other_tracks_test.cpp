@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "app/commands/selection_track_copy.h"
-#include "document/bar_lines.h"
-#include "document/note_set_track.h"
-#include "document/track_table.h"
+#include "document/timing/bar_lines.h"
+#include "document/notes/note_set_track.h"
+#include "document/tracks/track_table.h"
 #include "note_set_fixture.h"
 
 namespace {

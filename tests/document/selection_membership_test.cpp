@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "document/note_set.h"
-#include "document/selection.h"
-#include "document/selection_queries.h"
-#include "document/track_table.h"
+#include "document/notes/note_set.h"
+#include "document/selection/selection.h"
+#include "document/selection/selection_queries.h"
+#include "document/tracks/track_table.h"
 #include "note_set_fixture.h"
 
 namespace {

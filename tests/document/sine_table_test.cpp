@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "document/sine_table.h"
+#include "document/harmonics/sine_table.h"
 
 TEST(SineTable, HoldsMidStepSinesUnderBothNames) {
     ASSERT_EQ(SineTableInit(), 1);

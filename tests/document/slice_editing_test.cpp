@@ -4,10 +4,10 @@
 
 #include <cmath>
 
-#include "document/edit_lock.h"
-#include "document/note_data.h"
-#include "document/note_record.h"
-#include "document/slice_editing.h"
+#include "document/selection/edit_lock.h"
+#include "document/notes/note_data.h"
+#include "document/notes/note_record.h"
+#include "document/notes/slice_editing.h"
 #include "split_fixture.h"
 
 namespace {

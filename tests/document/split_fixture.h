@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "document/harmonic_access.h"
-#include "document/note_data.h"
+#include "document/harmonics/harmonic_access.h"
+#include "document/notes/note_data.h"
 #include "note_set_fixture.h"
 
 class SplitFixture : public NoteSetFixture {

@@ -7,10 +7,10 @@
 #include <cmath>
 #include <vector>
 
-#include "document/frame_ranges.h"
-#include "document/note_data.h"
-#include "document/note_set.h"
-#include "editor/note_image_cache.h"
+#include "document/analysis/frame_ranges.h"
+#include "document/notes/note_data.h"
+#include "document/notes/note_set.h"
+#include "editor/notes/note_image_cache.h"
 #include "support/scoped_hook.h"
 #include "track_fixture.h"
 

@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <functional>
 
-#include "document/note_group_tree.h"
-#include "document/note_list.h"
-#include "document/note_set.h"
-#include "document/selection.h"
-#include "document/track_table.h"
+#include "document/notes/note_group_tree.h"
+#include "document/notes/note_list.h"
+#include "document/notes/note_set.h"
+#include "document/selection/selection.h"
+#include "document/tracks/track_table.h"
 #include "note_set_fixture.h"
 
 namespace {

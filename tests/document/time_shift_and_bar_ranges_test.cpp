@@ -6,9 +6,9 @@
 #include <cmath>
 #include <vector>
 
-#include "document/bar_ranges.h"
-#include "document/inserted_time.h"
-#include "document/time_shifting.h"
+#include "document/timing/bar_ranges.h"
+#include "document/timing/inserted_time.h"
+#include "document/timing/time_shifting.h"
 #include "range_edit_fixture.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <string>
 
-#include "document/time_text.h"
+#include "document/timing/time_text.h"
 #include "platform/system_string.h"
 
 namespace {

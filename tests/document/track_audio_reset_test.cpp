@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "document/capture_work_state.h"
-#include "document/input_activity.h"
-#include "document/track_audio_reset.h"
-#include "document/track_temp_files.h"
+#include "document/analysis/capture_work_state.h"
+#include "document/analysis/input_activity.h"
+#include "document/tracks/track_audio_reset.h"
+#include "document/tracks/track_temp_files.h"
 #include "platform/file_layer.h"
 #include "platform/file_operations.h"
 #include "platform/folders.h"

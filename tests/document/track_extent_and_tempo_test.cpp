@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "document/script_index_notices.h"
-#include "document/track_extent.h"
-#include "document/track_table.h"
-#include "document/track_temp_files.h"
-#include "document/track_tempo.h"
-#include "editor/view_time_axis.h"
+#include "document/tracks/track_extent.h"
+#include "document/tracks/track_table.h"
+#include "document/tracks/track_temp_files.h"
+#include "document/tracks/track_tempo.h"
+#include "editor/view/view_time_axis.h"
 #include "platform/window_changes.h"
 #include "platform/folders.h"
 #include "platform/system_string.h"

@@ -11,11 +11,11 @@
 #include <cstring>
 #include <vector>
 
-#include "document/note_group_tree.h"
-#include "document/note_list.h"
-#include "document/note_record.h"
-#include "document/note_visibility.h"
-#include "document/track_table.h"
+#include "document/notes/note_group_tree.h"
+#include "document/notes/note_list.h"
+#include "document/notes/note_record.h"
+#include "document/notes/note_visibility.h"
+#include "document/tracks/track_table.h"
 #include "body_fixture.h"
 #include "platform/app_folder_tree.h"
 #include "platform/folders.h"

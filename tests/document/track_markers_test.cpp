@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "app/activation/fep_activation.h"
-#include "document/fep_cut_hooks.h"
-#include "document/fep_view_hooks.h"
-#include "document/markers.h"
-#include "document/note_command_hooks.h"
+#include "document/feps/fep_cut_hooks.h"
+#include "document/feps/fep_view_hooks.h"
+#include "document/timing/markers.h"
+#include "document/notes/note_command_hooks.h"
 #include "document/view_ranges.h"
 #include "fep_owned_track_fixture.h"
 #include "support/scoped_hook.h"

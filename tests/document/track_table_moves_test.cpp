@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "support/shown_messages.h"
-#include "document/note_list.h"
-#include "document/track_table.h"
-#include "document/track_temp_files.h"
+#include "document/notes/note_list.h"
+#include "document/tracks/track_table.h"
+#include "document/tracks/track_temp_files.h"
 #include "platform/folders.h"
 #include "track_fixture.h"
 

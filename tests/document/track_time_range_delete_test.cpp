@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "document/track_time_range_edits.h"
+#include "document/tracks/track_time_range_edits.h"
 #include "fep_owned_track_fixture.h"
 #include "storage/note_clipboard.h"
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "app/commands/track_trim.h"
-#include "document/note_set.h"
-#include "document/track_extent.h"
+#include "document/notes/note_set.h"
+#include "document/tracks/track_extent.h"
 #include "platform/message_text.h"
 #include "storage/fep_list.h"
 #include "support/shown_messages.h"

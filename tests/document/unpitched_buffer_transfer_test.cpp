@@ -8,17 +8,17 @@
 #include <algorithm>
 #include <cmath>
 
-#include "document/sine_table.h"
-#include "document/unpitched_buffer.h"
-#include "document/unpitched_buffer_hooks.h"
+#include "document/harmonics/sine_table.h"
+#include "document/tracks/unpitched_buffer.h"
+#include "document/tracks/unpitched_buffer_hooks.h"
 #include "engine/analysis/block_state.h"
 #include "engine/analysis/buffer_measurements.h"
 #include "engine/analysis/measurement_windows.h"
 #include "engine/analysis/sinusoid_synthesis.h"
-#include "document/edit_lock.h"
+#include "document/selection/edit_lock.h"
 #include "platform/fixture_key_state.h"
 #include "platform/mutex.h"
-#include "document/pan_gains.h"
+#include "document/tracks/pan_gains.h"
 #include "note_set_fixture.h"
 #include "support/scoped_hook.h"
 

@@ -2,10 +2,10 @@
 // ends of the list; and the formant scaling of a body after an edit.
 #include <gtest/gtest.h>
 
-#include "document/note_body_upkeep.h"
-#include "document/note_record.h"
-#include "document/visible_note_walk.h"
-#include "document/layer_record.h"
+#include "document/notes/note_body_upkeep.h"
+#include "document/notes/note_record.h"
+#include "document/notes/visible_note_walk.h"
+#include "document/tracks/layer_record.h"
 #include "track_fixture.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "document/capture_work_state.h"
-#include "document/track_temp_files.h"
-#include "document/wave_file_range_cut.h"
+#include "document/analysis/capture_work_state.h"
+#include "document/tracks/track_temp_files.h"
+#include "document/wave/wave_file_range_cut.h"
 #include "platform/folders.h"
 #include "platform/posix_path.h"
 #include "track_fixture.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "document/weighted_line_fit.h"
+#include "document/harmonics/weighted_line_fit.h"
 
 namespace {
 

@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "audio_io/input_layers/midi_learn.h"
-#include "document/layer_record.h"
+#include "document/tracks/layer_record.h"
 #include "document/view_ranges.h"
-#include "editor/chord_track.h"
-#include "editor/chord_track_layout.h"
-#include "editor/editor_scroll_bars.h"
-#include "editor/note_view_refresh.h"
+#include "editor/view/chord_track.h"
+#include "editor/view/chord_track_layout.h"
+#include "editor/view/editor_scroll_bars.h"
+#include "editor/notes/note_view_refresh.h"
 #include "editor_song_fixture.h"
 #include "gui/toolkit/gui_fonts.h"
 #include "gui/keyboard_strip.h"

@@ -5,11 +5,11 @@
 
 #include <cstdlib>
 
-#include "document/note_image_cache_lock.h"
+#include "document/notes/note_image_cache_lock.h"
 #include "editor/display_peak_levels.h"
-#include "editor/drag_action.h"
+#include "editor/drag/drag_action.h"
 #include "editor/edit_modes.h"
-#include "editor/view_settings.h"
+#include "editor/view/view_settings.h"
 #include "note_image_fixture.h"
 
 class DisplayPeakLevels : public NoteImageTrack {

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
-#include "editor/view_geometry.h"
-#include "editor/drag_action.h"
-#include "editor/drag_by_kind.h"
+#include "editor/view/view_geometry.h"
+#include "editor/drag/drag_action.h"
+#include "editor/drag/drag_by_kind.h"
 #include "platform/rectangles.h"
 #include "platform/window_calls.h"
 #include "platform/window_changes.h"

@@ -9,12 +9,12 @@
 #include <memory>
 #include <vector>
 
-#include "document/note_group_tree.h"
-#include "document/note_set.h"
-#include "document/track_table.h"
+#include "document/notes/note_group_tree.h"
+#include "document/notes/note_set.h"
+#include "document/tracks/track_table.h"
 #include "editor/display_peak_levels.h"
-#include "editor/notes_pass.h"
-#include "editor/pitch_axis_layout.h"
+#include "editor/notes/notes_pass.h"
+#include "editor/view/pitch_axis_layout.h"
 #include "gui/toolkit/gui_vertex_batch.h"
 #include "note_image_fixture.h"
 #include "platform/backing_scale.h"

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "document/bulk_edit_state.h"
-#include "document/edit_lock.h"
+#include "document/selection/bulk_edit_state.h"
+#include "document/selection/edit_lock.h"
 #include "editor/edit_brackets.h"
 #include "editor/editor_keys.h"
-#include "editor/note_image_cache.h"
-#include "editor/selection_edge_split.h"
+#include "editor/notes/note_image_cache.h"
+#include "editor/notes/selection_edge_split.h"
 #include "document/progress_overlay.h"
 #include "platform/timed_status.h"
 #include "storage/undo_fixture.h"

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "editor/drag_action.h"
+#include "editor/drag/drag_action.h"
 #include "editor/editor_busy.h"
 #include "platform/mouse_tracking.h"
 #include "storage/fep_list.h"

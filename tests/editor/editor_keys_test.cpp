@@ -7,9 +7,9 @@
 
 #include "audio_io/input_layers/midi_learn.h"
 #include "document/fep_owned_track_fixture.h"
-#include "document/input_activity.h"
-#include "document/note_set.h"
-#include "document/selection.h"
+#include "document/analysis/input_activity.h"
+#include "document/notes/note_set.h"
+#include "document/selection/selection.h"
 #include "editor/editor_keys.h"
 #include "audio_io/playback/fep_time_range.h"
 

@@ -6,15 +6,15 @@
 #include <algorithm>
 #include <array>
 
-#include "editor/drag_action.h"
+#include "editor/drag/drag_action.h"
 #include "editor/edit_modes.h"
 #include "editor/editor_mouse_down.h"
-#include "editor/editor_client_rect.h"
-#include "editor/editor_scroll_bars.h"
+#include "editor/view/editor_client_rect.h"
+#include "editor/view/editor_scroll_bars.h"
 #include "gui/menu_bar_layout.h"
 #include "editor/loop_drop_area.h"
-#include "editor/pitch_axis_layout.h"
-#include "editor/smooth_view_motion.h"
+#include "editor/view/pitch_axis_layout.h"
+#include "editor/view/smooth_view_motion.h"
 #include "gui/lower_band.h"
 #include "note_image_fixture.h"
 #include "scripting/events/script_windows.h"

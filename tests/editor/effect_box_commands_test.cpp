@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "editor/effect_box_commands.h"
-#include "editor/temporal_effect_edit.h"
+#include "editor/effects/effect_box_commands.h"
+#include "editor/effects/temporal_effect_edit.h"
 #include "editor_song_fixture.h"
 #include "held_modifiers.h"
 #include "render/effects/effect_class_tests.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "editor/effect_label_queue.h"
+#include "editor/effects/effect_label_queue.h"
 
 TEST(EffectLabelQueueing, LongTextIsCutAndRoomIsKept) {
     ClearEffectLabels();

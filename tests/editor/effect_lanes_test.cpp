@@ -9,14 +9,14 @@
 #include <tuple>
 #include <vector>
 
-#include "document/edit_lock.h"
-#include "document/note_set.h"
-#include "editor/editor_scroll_bars.h"
-#include "editor/effect_lanes.h"
+#include "document/selection/edit_lock.h"
+#include "document/notes/note_set.h"
+#include "editor/view/editor_scroll_bars.h"
+#include "editor/effects/effect_lanes.h"
 #include "editor/edit_modes.h"
-#include "editor/temporal_effect_edit.h"
-#include "editor/temporal_effect_hover.h"
-#include "editor/temporal_effect_mouse.h"
+#include "editor/effects/temporal_effect_edit.h"
+#include "editor/effects/temporal_effect_hover.h"
+#include "editor/effects/temporal_effect_mouse.h"
 #include "editor_song_fixture.h"
 #include "gui/hover_help.h"
 #include "gui/keyboard_strip.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "editor/display_peak_levels.h"
-#include "editor/notes_pass.h"
-#include "editor/pitch_axis_layout.h"
+#include "editor/notes/notes_pass.h"
+#include "editor/view/pitch_axis_layout.h"
 #include "gui/toolkit/gui_vertex_batch.h"
 #include "note_image_fixture.h"
 #include "platform/backing_scale.h"

@@ -9,9 +9,9 @@
 
 #include "../document/body_fixture.h"
 #include "../document/note_set_fixture.h"
-#include "document/harmonic_transfer_hooks.h"
-#include "document/harmonic_transfer_state.h"
-#include "document/note_record.h"
+#include "document/harmonics/harmonic_transfer_hooks.h"
+#include "document/harmonics/harmonic_transfer_state.h"
+#include "document/notes/note_record.h"
 #include "editor/editor_key_edits.h"
 #include "editor/harmonic_transfer_command.h"
 #include "playback_teardown.h"

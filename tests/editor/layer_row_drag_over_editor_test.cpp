@@ -8,8 +8,8 @@
 
 #include "editor/hover_status_texts.h"
 #include "gui/layers_panel_clicks.h"
-#include "editor/pitch_axis_layout.h"
-#include "editor/temporal_effect_edit.h"
+#include "editor/view/pitch_axis_layout.h"
+#include "editor/effects/temporal_effect_edit.h"
 #include "editor_song_fixture.h"
 #include "platform/system_string.h"
 #include "render/effects/effect_list_append.h"

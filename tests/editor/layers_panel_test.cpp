@@ -15,8 +15,8 @@
 #include "audio_io/input_layers/input_devices.h"
 #include "audio_io/input_layers/midi_learn.h"
 #include "app/commands/layer_commands.h"
-#include "document/track_table.h"
-#include "editor/drag_action.h"
+#include "document/tracks/track_table.h"
+#include "editor/drag/drag_action.h"
 #include "editor/layer_for_sound.h"
 #include "document/layers_panel_add_list.h"
 #include "gui/layers_panel_build.h"
@@ -28,7 +28,7 @@
 #include "platform/collation.h"
 #include "recognition/instrument_definitions.h"
 #include "recognition/instrument_types.h"
-#include "document/layer_operations.h"
+#include "document/tracks/layer_operations.h"
 #include "render/mix_gains.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "document/effect_type_constants.h"
-#include "editor/derived_envelopes.h"
+#include "editor/effects/derived_envelopes.h"
 #include "editor_song_fixture.h"
 #include "render/effects/effect_class_tests.h"
 #include "document/effects/effect_entry.h"

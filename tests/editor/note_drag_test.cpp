@@ -8,9 +8,9 @@
 #include <cmath>
 #include <vector>
 
-#include "document/track_extent.h"
+#include "document/tracks/track_extent.h"
 #include "editor/editor_keys.h"
-#include "editor/editor_scroll_bars.h"
+#include "editor/view/editor_scroll_bars.h"
 #include "editor_song_fixture.h"
 #include "render/playback_render_state.h"
 #include "held_modifiers.h"

@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <string>
 
-#include "document/note_group_display.h"
-#include "document/note_group_tree.h"
+#include "document/notes/note_group_display.h"
+#include "document/notes/note_group_tree.h"
 #include "platform/timed_status.h"
-#include "editor/effect_label_queue.h"
-#include "editor/note_group_frames.h"
+#include "editor/effects/effect_label_queue.h"
+#include "editor/notes/note_group_frames.h"
 #include "editor_song_fixture.h"
 #include "gui/frame_readouts.h"
 #include "gui/lower_band.h"

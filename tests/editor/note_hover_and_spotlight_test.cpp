@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "editor/edit_modes.h"
-#include "editor/note_drawing.h"
+#include "editor/notes/note_drawing.h"
 #include "editor/pointer_hover.h"
-#include "editor/press_state.h"
-#include "editor/view_settings.h"
+#include "editor/drag/press_state.h"
+#include "editor/view/view_settings.h"
 
 namespace {
 

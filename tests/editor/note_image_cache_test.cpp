@@ -7,10 +7,10 @@
 #include <thread>
 #include <vector>
 
-#include "document/note_set.h"
-#include "editor/note_highlights.h"
-#include "editor/note_image_build.h"
-#include "editor/note_view_refresh.h"
+#include "document/notes/note_set.h"
+#include "editor/notes/note_highlights.h"
+#include "editor/notes/note_image_build.h"
+#include "editor/notes/note_view_refresh.h"
 #include "note_image_fixture.h"
 #include "platform/clocks.h"
 

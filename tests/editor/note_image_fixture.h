@@ -7,14 +7,14 @@
 
 #include <cstdint>
 
-#include "document/note_data.h"
-#include "document/note_image_cache_lock.h"
-#include "document/note_set.h"
+#include "document/notes/note_data.h"
+#include "document/notes/note_image_cache_lock.h"
+#include "document/notes/note_set.h"
 #include "document/view_ranges.h"
-#include "editor/note_image_cache.h"
-#include "editor/straight_notes_view.h"
-#include "editor/view_options.h"
-#include "editor/view_pointer_state.h"
+#include "editor/notes/note_image_cache.h"
+#include "editor/view/straight_notes_view.h"
+#include "editor/view/view_options.h"
+#include "editor/view/view_pointer_state.h"
 #include "platform/window_calls.h"
 #include "render/mixer_fixture.h"
 

@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "../document/note_set_fixture.h"
-#include "document/note_data.h"
-#include "document/note_group_tree.h"
-#include "document/note_join_check.h"
-#include "document/note_record.h"
-#include "document/track_extent.h"
-#include "document/selection.h"
-#include "editor/note_join.h"
+#include "document/notes/note_data.h"
+#include "document/notes/note_group_tree.h"
+#include "document/notes/note_join_check.h"
+#include "document/notes/note_record.h"
+#include "document/tracks/track_extent.h"
+#include "document/selection/selection.h"
+#include "editor/notes/note_join.h"
 #include "platform/key_state.h"
 #include "support/shown_messages.h"
 

@@ -6,11 +6,11 @@
 
 #include <vector>
 
-#include "document/harmonic_access.h"
-#include "document/note_set.h"
-#include "editor/drag_action.h"
+#include "document/harmonics/harmonic_access.h"
+#include "document/notes/note_set.h"
+#include "editor/drag/drag_action.h"
 #include "editor/edit_modes.h"
-#include "editor/note_waveform_editor.h"
+#include "editor/notes/note_waveform_editor.h"
 #include "gui/toolkit/gui_vertex_batch.h"
 #include "note_image_fixture.h"
 #include "platform/fixture_key_state.h"

@@ -5,11 +5,11 @@
 
 #include <string>
 
-#include "document/frequency_pitch.h"
+#include "document/harmonics/frequency_pitch.h"
 #include "document/view_ranges.h"
 #include "editor/edit_modes.h"
-#include "document/note_names.h"
-#include "editor/pitch_axis_layout.h"
+#include "document/notes/note_names.h"
+#include "editor/view/pitch_axis_layout.h"
 #include "platform/window_calls.h"
 
 namespace {

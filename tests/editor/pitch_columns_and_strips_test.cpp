@@ -7,15 +7,15 @@
 #include <memory>
 #include <vector>
 
-#include "document/note_image_cache_lock.h"
+#include "document/notes/note_image_cache_lock.h"
 #include "document/view_ranges.h"
 #include "editor/edit_modes.h"
-#include "editor/notes_pass.h"
-#include "editor/pitch_axis_layout.h"
-#include "editor/pitch_column_cache.h"
-#include "editor/unpitched_strip_drawing.h"
-#include "editor/unpitched_strips.h"
-#include "editor/view_pointer_state.h"
+#include "editor/notes/notes_pass.h"
+#include "editor/view/pitch_axis_layout.h"
+#include "editor/view/pitch_column_cache.h"
+#include "editor/notes/unpitched_strip_drawing.h"
+#include "editor/notes/unpitched_strips.h"
+#include "editor/view/view_pointer_state.h"
 #include "gui/toolkit/gui_vertex_batch.h"
 #include "platform/window_calls.h"
 

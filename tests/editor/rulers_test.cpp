@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "editor/editor_scroll_bars.h"
-#include "editor/rulers.h"
-#include "editor/view_furniture_hover.h"
+#include "editor/view/editor_scroll_bars.h"
+#include "editor/view/rulers.h"
+#include "editor/view/view_furniture_hover.h"
 #include "editor_song_fixture.h"
 #include "gui/toolkit/gui_fonts.h"
 

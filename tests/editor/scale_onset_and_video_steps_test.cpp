@@ -9,18 +9,18 @@
 #include <vector>
 
 #include "audio_io/input_layers/midi_learn.h"
-#include "document/fep_view_hooks.h"
-#include "document/track_table.h"
+#include "document/feps/fep_view_hooks.h"
+#include "document/tracks/track_table.h"
 #include "editor/editor_keys.h"
 #include "editor/editor_mouse_down.h"
 #include "editor/mouse_cursor.h"
-#include "editor/rubber_band.h"
-#include "editor/view_furniture_hover.h"
+#include "editor/drag/rubber_band.h"
+#include "editor/view/view_furniture_hover.h"
 #include "editor_song_fixture.h"
 #include "gui/menu_bar_model.h"
 #include "gui/menu_bar_tracking.h"
 #include "held_modifiers.h"
-#include "document/musical_scales.h"
+#include "document/timing/musical_scales.h"
 #include "recognition/onset_curve.h"
 #include "sounds/palette_selection.h"
 

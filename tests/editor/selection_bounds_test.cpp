@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "../document/note_set_fixture.h"
-#include "editor/selection_bounds_and_copies.h"
+#include "editor/notes/selection_bounds_and_copies.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 // highlights on a note's image.
 #include <gtest/gtest.h>
 
-#include "editor/drag_action.h"
-#include "editor/editor_scroll_bars.h"
-#include "editor/note_highlights.h"
-#include "editor/smooth_view_motion.h"
+#include "editor/drag/drag_action.h"
+#include "editor/view/editor_scroll_bars.h"
+#include "editor/notes/note_highlights.h"
+#include "editor/view/smooth_view_motion.h"
 #include "note_image_fixture.h"
 #include "platform/clocks.h"
 #include "render/playback_state.h"

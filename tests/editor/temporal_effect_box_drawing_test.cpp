@@ -9,13 +9,13 @@
 #include <cstdint>
 #include <vector>
 
-#include "document/edit_lock.h"
-#include "editor/effect_label_queue.h"
-#include "editor/effect_lanes.h"
-#include "editor/temporal_effect_drawing.h"
-#include "editor/temporal_effect_edit.h"
-#include "editor/temporal_effect_hover.h"
-#include "editor/view_pointer_state.h"
+#include "document/selection/edit_lock.h"
+#include "editor/effects/effect_label_queue.h"
+#include "editor/effects/effect_lanes.h"
+#include "editor/effects/temporal_effect_drawing.h"
+#include "editor/effects/temporal_effect_edit.h"
+#include "editor/effects/temporal_effect_hover.h"
+#include "editor/view/view_pointer_state.h"
 #include "editor_song_fixture.h"
 #include "platform/mutex.h"
 #include "recorded_shapes.h"

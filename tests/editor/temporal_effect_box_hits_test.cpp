@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "../render/effect_list_fixture.h"
-#include "editor/drag_action.h"
-#include "editor/temporal_effect_edit.h"
-#include "editor/temporal_effect_hover.h"
+#include "editor/drag/drag_action.h"
+#include "editor/effects/temporal_effect_edit.h"
+#include "editor/effects/temporal_effect_hover.h"
 #include "document/view_ranges.h"
 #include "document/effects/palette_entry.h"
 #include "sounds/palette_selection.h"

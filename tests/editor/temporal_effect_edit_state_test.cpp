@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "document/view_ranges.h"
-#include "editor/temporal_effect_edit.h"
+#include "editor/effects/temporal_effect_edit.h"
 #include "storage/fep_list_lookup.h"
 
 namespace {

@@ -6,11 +6,11 @@
 
 #include <cstdint>
 
-#include "editor/drag_action.h"
-#include "editor/temporal_effect_edit.h"
-#include "editor/temporal_effect_hover.h"
+#include "editor/drag/drag_action.h"
+#include "editor/effects/temporal_effect_edit.h"
+#include "editor/effects/temporal_effect_hover.h"
 #include "editor_song_fixture.h"
-#include "document/edit_lock.h"
+#include "document/selection/edit_lock.h"
 #include "platform/mutex.h"
 #include "render/effects/effect_list_append.h"
 #include "document/effects/palette_entry.h"

@@ -12,15 +12,15 @@
 #include <cstdlib>
 #include <cstdint>
 
-#include "document/edit_lock.h"
-#include "editor/drag_action.h"
+#include "document/selection/edit_lock.h"
+#include "editor/drag/drag_action.h"
 #include "document/effects/editor_band_pair.h"
-#include "editor/press_state.h"
-#include "editor/rubber_band.h"
-#include "document/selection_view_state.h"
-#include "editor/temporal_effect_edit.h"
-#include "editor/temporal_effect_hover.h"
-#include "editor/temporal_effect_mouse.h"
+#include "editor/drag/press_state.h"
+#include "editor/drag/rubber_band.h"
+#include "document/selection/selection_view_state.h"
+#include "editor/effects/temporal_effect_edit.h"
+#include "editor/effects/temporal_effect_hover.h"
+#include "editor/effects/temporal_effect_mouse.h"
 #include "editor_song_fixture.h"
 #include "held_modifiers.h"
 #include "platform/mutex.h"

@@ -7,9 +7,9 @@
 #include <map>
 #include <string>
 
-#include "document/markers.h"
-#include "editor/editor_scroll_bars.h"
-#include "editor/time_grid.h"
+#include "document/timing/markers.h"
+#include "editor/view/editor_scroll_bars.h"
+#include "editor/view/time_grid.h"
 #include "editor_song_fixture.h"
 #include "recorded_shapes.h"
 

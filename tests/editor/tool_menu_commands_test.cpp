@@ -5,9 +5,9 @@
 
 #include "app/shell/menu_commands.h"
 #include "app/shell/menu_selectors.h"
-#include "document/note_set.h"
+#include "document/notes/note_set.h"
 #include "editor/edit_modes.h"
-#include "editor/note_waveform_editor.h"
+#include "editor/notes/note_waveform_editor.h"
 #include "gui/tool_menu_commands.h"
 #include "note_image_fixture.h"
 #include "scripting/events/script_control.h"

@@ -2,12 +2,12 @@
 // the press, however many points the stroke then draws; undoing it gives the note its values back.
 #include <gtest/gtest.h>
 
-#include "document/harmonic_access.h"
-#include "document/note_set.h"
-#include "document/track_table.h"
-#include "editor/drag_action.h"
+#include "document/harmonics/harmonic_access.h"
+#include "document/notes/note_set.h"
+#include "document/tracks/track_table.h"
+#include "editor/drag/drag_action.h"
 #include "editor/edit_modes.h"
-#include "editor/note_waveform_editor.h"
+#include "editor/notes/note_waveform_editor.h"
 #include "platform/fixture_key_state.h"
 #include "platform/key_codes.h"
 #include "platform/window_calls.h"

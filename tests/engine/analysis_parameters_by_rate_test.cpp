@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "analysis_track_fixture.h"
-#include "document/frame_time_conversions.h"
+#include "document/analysis/frame_time_conversions.h"
 
 namespace {
 

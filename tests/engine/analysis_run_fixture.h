@@ -11,9 +11,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "document/note_record.h"
-#include "document/sine_table.h"
-#include "document/track_table.h"
+#include "document/notes/note_record.h"
+#include "document/harmonics/sine_table.h"
+#include "document/tracks/track_table.h"
 #include "engine/analysis/analysis_parameters.h"
 #include "engine/analysis/block_state.h"
 #include "engine/analysis/fir_band_filters.h"

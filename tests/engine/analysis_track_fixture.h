@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-#include "document/frequency_limits.h"
-#include "document/input_activity.h"
-#include "document/track_table.h"
+#include "document/harmonics/frequency_limits.h"
+#include "document/analysis/input_activity.h"
+#include "document/tracks/track_table.h"
 #include "document/view_ranges.h"
 #include "editor/edit_modes.h"
 #include "editor/editor_state_routines.h"

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "analysis_run_fixture.h"
-#include "document/slice_store.h"
+#include "document/notes/slice_store.h"
 #include "engine/analysis/block_state.h"
 #include "engine/analysis/fir_band_filters.h"
 #include "engine/fepping/analysis_modes.h"

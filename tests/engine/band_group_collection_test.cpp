@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "document/note_record.h"
+#include "document/notes/note_record.h"
 #include "engine/analysis/band_groups.h"
 #include "engine/analysis/block_state.h"
 #include "engine/fepping/analysis_modes.h"

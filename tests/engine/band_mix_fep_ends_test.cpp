@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <string>
 
-#include "document/track_table.h"
+#include "document/tracks/track_table.h"
 #include "engine/fepping/fepping_state.h"
 #include "engine/fepping_task.h"
 #include "fep_run_fixture.h"

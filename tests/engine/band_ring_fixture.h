@@ -11,8 +11,8 @@
 #include <memory>
 #include <vector>
 
-#include "document/note_record.h"
-#include "document/track_table.h"
+#include "document/notes/note_record.h"
+#include "document/tracks/track_table.h"
 #include "engine/analysis/analysis_parameters.h"
 #include "engine/analysis/block_state.h"
 #include "engine/segmentation/band_noise_levels.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "analysis_run_fixture.h"
-#include "document/level_pitch_conversions.h"
+#include "document/tracks/level_pitch_conversions.h"
 #include "engine/analysis/measurement_windows.h"
 #include "engine/analysis/peak_map.h"
 #include "engine/analysis/sinusoid_measurement.h"

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "document/track_table.h"
+#include "document/tracks/track_table.h"
 #include "engine/analysis/analysis_parameters.h"
 #include "engine/analysis/block_handover.h"
 #include "engine/analysis/block_state.h"

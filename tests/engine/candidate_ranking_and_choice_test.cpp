@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "candidate_state_fixture.h"
-#include "document/level_pitch_conversions.h"
+#include "document/tracks/level_pitch_conversions.h"
 #include "engine/analysis/candidate_choice.h"
 #include "engine/analysis/candidate_ranking.h"
 #include "engine/analysis/harmonic_series_shaping.h"

@@ -4,7 +4,7 @@
 
 #include "analysis_run_fixture.h"
 #include "candidate_state_fixture.h"
-#include "document/level_pitch_conversions.h"
+#include "document/tracks/level_pitch_conversions.h"
 #include "engine/analysis/fir_band_filters.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "document/frequency_pitch.h"
-#include "document/note_record.h"
+#include "document/harmonics/frequency_pitch.h"
+#include "document/notes/note_record.h"
 #include "engine/analysis/block_state.h"
 #include "engine/analysis/candidate_rematching.h"
 #include "engine/analysis/candidate_state.h"

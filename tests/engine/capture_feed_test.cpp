@@ -15,8 +15,8 @@
 
 #include "../document/track_fixture.h"
 #include "audio_io/capture_control.h"
-#include "document/slice_store.h"
-#include "document/track_temp_files.h"
+#include "document/notes/slice_store.h"
+#include "document/tracks/track_temp_files.h"
 #include "platform/folders.h"
 #include "engine/analysis/analysis_parameters.h"
 #include "engine/analysis/block_state.h"

@@ -5,8 +5,8 @@
 
 #include <cmath>
 
-#include "document/level_pitch_conversions.h"
-#include "document/note_record.h"
+#include "document/tracks/level_pitch_conversions.h"
+#include "document/notes/note_record.h"
 #include "engine/analysis/amplitude_sums.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-#include "document/sine_table.h"
+#include "document/harmonics/sine_table.h"
 #include "engine/analysis/correlation_kernels.h"
 
 namespace {

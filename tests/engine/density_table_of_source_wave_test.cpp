@@ -9,7 +9,7 @@
 #include <numeric>
 #include <string>
 
-#include "document/track_table.h"
+#include "document/tracks/track_table.h"
 #include "engine/analysis/analysis_parameters.h"
 #include "engine/fepping/fepping_state.h"
 #include "engine/harmonic_density_table.h"

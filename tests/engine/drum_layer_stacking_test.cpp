@@ -9,18 +9,18 @@
 #include <cstring>
 #include <vector>
 
-#include "document/note_data.h"
-#include "document/note_group_tree.h"
-#include "document/note_list.h"
-#include "document/note_record.h"
-#include "document/note_set.h"
-#include "document/track_table.h"
+#include "document/notes/note_data.h"
+#include "document/notes/note_group_tree.h"
+#include "document/notes/note_list.h"
+#include "document/notes/note_record.h"
+#include "document/notes/note_set.h"
+#include "document/tracks/track_table.h"
 #include "document/view_ranges.h"
 #include "engine/segmentation/drum_layer_pass.h"
 #include "platform/app_folder_tree.h"
 #include "platform/folders.h"
 #include "recognition/layer_flags_by_id.h"
-#include "document/layer_record.h"
+#include "document/tracks/layer_record.h"
 
 namespace {
 

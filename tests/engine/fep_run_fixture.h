@@ -11,10 +11,10 @@
 
 #include "../document/track_fixture.h"
 #include "support/shown_messages.h"
-#include "document/note_visibility.h"
-#include "document/sine_table.h"
+#include "document/notes/note_visibility.h"
+#include "document/harmonics/sine_table.h"
 #include "engine/analysis/analysis_parameters.h"
-#include "document/loudness_tables.h"
+#include "document/harmonics/loudness_tables.h"
 #include "engine/fepping/analysis_modes.h"
 #include "engine/fepping/analysis_workers.h"
 #include "engine/fepping/fepping_state.h"

@@ -15,11 +15,11 @@
 #include "platform/clocks.h"
 #include "platform/folders.h"
 #include "platform/task.h"
-#include "document/note_data.h"
-#include "document/note_record.h"
-#include "document/track_table.h"
+#include "document/notes/note_data.h"
+#include "document/notes/note_record.h"
+#include "document/tracks/track_table.h"
 #include "recognition/instrument_types.h"
-#include "document/layer_operations.h"
+#include "document/tracks/layer_operations.h"
 #include "storage/project_open.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "document/fep_cuts.h"
-#include "document/track_table.h"
+#include "document/feps/fep_cuts.h"
+#include "document/tracks/track_table.h"
 #include "app/fepper/fepper_entry_fields.h"
 #include "app/fepper/fepper_estimate.h"
 #include "engine/fepper/fepper_fep_paths.h"

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "document/track_table.h"
+#include "document/tracks/track_table.h"
 #include "engine/fepper/fepper_fep_paths.h"
 #include "app/fepper/fepper_idle.h"
 #include "engine/fepper/fepper_options.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "document/wave_reader.h"
+#include "document/wave/wave_reader.h"
 #include "app/fepper/fepper_wave_files.h"
 #include "fepper_fixture.h"
 #include "media/wave_samples.h"

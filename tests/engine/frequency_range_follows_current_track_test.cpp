@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "analysis_track_fixture.h"
-#include "document/frequency_pitch.h"
+#include "document/harmonics/frequency_pitch.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include <chrono>
 
-#include "document/track_table.h"
+#include "document/tracks/track_table.h"
 #include "engine/fepping/fepping_state.h"
 #include "engine/fepping/guide_frequencies.h"
 #include "platform/system_string.h"

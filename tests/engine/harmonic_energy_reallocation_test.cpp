@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "analysis_run_fixture.h"
-#include "document/phase_continuity.h"
+#include "document/harmonics/phase_continuity.h"
 #include "engine/analysis/energy_reallocation.h"
 #include "engine/analysis/frame_lists.h"
 #include "engine/analysis/harmonic_series_shaping.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "analysis_run_fixture.h"
-#include "document/note_body_measurements.h"
+#include "document/notes/note_body_measurements.h"
 #include "engine/analysis/harmonic_groups.h"
 #include "engine/analysis/point_pools.h"
 #include "engine/analysis/track_support.h"

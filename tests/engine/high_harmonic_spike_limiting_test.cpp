@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "document/note_body_measurements.h"
-#include "document/track_table.h"
+#include "document/notes/note_body_measurements.h"
+#include "document/tracks/track_table.h"
 #include "engine/analysis/high_harmonic_spikes.h"
 #include "engine/analysis/track_pitch_ranges.h"
 #include "listed_tracks_fixture.h"

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "document/note_record.h"
+#include "document/notes/note_record.h"
 #include "engine/analysis/layer_channel_values.h"
 #include "listed_tracks_fixture.h"
 

@@ -8,9 +8,9 @@
 #include <limits>
 
 #include "analysis_run_fixture.h"
-#include "document/level_pitch_conversions.h"
-#include "document/loudness_tables.h"
-#include "document/note_body_measurements.h"
+#include "document/tracks/level_pitch_conversions.h"
+#include "document/harmonics/loudness_tables.h"
+#include "document/notes/note_body_measurements.h"
 #include "engine/analysis/analysis_support.h"
 #include "engine/segmentation/segment_frame_ranges.h"
 

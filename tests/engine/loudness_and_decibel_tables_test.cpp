@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstddef>
 
-#include "document/loudness_tables.h"
-#include "document/note_body_measurements.h"
+#include "document/harmonics/loudness_tables.h"
+#include "document/notes/note_body_measurements.h"
 
 namespace {
 

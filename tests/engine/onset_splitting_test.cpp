@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "document/track_table.h"
+#include "document/tracks/track_table.h"
 #include "engine/analysis/block_state.h"
 #include "engine/analysis/group_ids.h"
 #include "engine/analysis/onset_splitting.h"

@@ -4,7 +4,7 @@
 // gives 1, a partial overlap the scaled match score of the facing edges, a distant one nothing.
 #include <gtest/gtest.h>
 
-#include "document/note_body_measurements.h"
+#include "document/notes/note_body_measurements.h"
 #include "engine/analysis/analysis_support.h"
 #include "engine/analysis/overlapping_tracks.h"
 #include "engine/analysis/partial_match_score.h"

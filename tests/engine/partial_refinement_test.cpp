@@ -10,7 +10,7 @@
 
 #include "analysis_run_fixture.h"
 #include "band_ring_fixture.h"
-#include "document/level_pitch_conversions.h"
+#include "document/tracks/level_pitch_conversions.h"
 #include "engine/analysis/measurement_windows.h"
 #include "engine/analysis/partial_refinement.h"
 #include "engine/analysis/sinusoid_measurement.h"

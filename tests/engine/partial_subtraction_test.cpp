@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "analysis_run_fixture.h"
-#include "document/level_pitch_conversions.h"
-#include "document/note_record.h"
+#include "document/tracks/level_pitch_conversions.h"
+#include "document/notes/note_record.h"
 #include "engine/analysis/measurement_windows.h"
 #include "engine/analysis/sinusoid_measurement.h"
 #include "engine/analysis/sinusoid_synthesis.h"

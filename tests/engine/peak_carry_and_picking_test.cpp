@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "analysis_run_fixture.h"
-#include "document/level_pitch_conversions.h"
-#include "document/note_body_measurements.h"
+#include "document/tracks/level_pitch_conversions.h"
+#include "document/notes/note_body_measurements.h"
 #include "engine/analysis/amplitude_sums.h"
 #include "engine/analysis/block_tables.h"
 #include "engine/analysis/peak_picking.h"

@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "document/note_body_measurements.h"
+#include "document/notes/note_body_measurements.h"
 #include "engine/analysis/peak_gap_bridging.h"
 #include "peak_rows_fixture.h"
 

@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "document/level_pitch_conversions.h"
-#include "document/note_record.h"
+#include "document/tracks/level_pitch_conversions.h"
+#include "document/notes/note_record.h"
 #include "engine/analysis/amplitude_sums.h"
 #include "engine/analysis/hum_removal.h"
 #include "engine/analysis/peak_cleanup.h"

@@ -3,9 +3,9 @@
 // first, and a partial within 6.5 Hz of a stronger one is merged into it.
 #include <gtest/gtest.h>
 
-#include "document/level_pitch_conversions.h"
-#include "document/note_body_measurements.h"
-#include "document/note_record.h"
+#include "document/tracks/level_pitch_conversions.h"
+#include "document/notes/note_body_measurements.h"
+#include "document/notes/note_record.h"
 #include "engine/analysis/partial_match_score.h"
 #include "engine/analysis/peaks_from_tracks.h"
 #include "listed_tracks_fixture.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "band_ring_fixture.h"
-#include "document/level_pitch_conversions.h"
+#include "document/tracks/level_pitch_conversions.h"
 #include "engine/segmentation/segmentation_drivers.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <set>
 
 #include "analysis_run_fixture.h"
-#include "document/level_pitch_conversions.h"
+#include "document/tracks/level_pitch_conversions.h"
 #include "engine/analysis/analysis_parameters.h"
 #include "engine/analysis/block_handover.h"
 #include "engine/segmentation/band_records.h"

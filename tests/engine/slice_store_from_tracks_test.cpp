@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "analysis_run_fixture.h"
-#include "document/slice_store.h"
+#include "document/notes/slice_store.h"
 #include "engine/analysis/point_pools.h"
 #include "engine/analysis/track_support.h"
 #include "engine/fepping/block_slice_store.h"

@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "document/note_record.h"
+#include "document/notes/note_record.h"
 #include "engine/analysis/block_state.h"
 #include "engine/analysis/spectrum_bins.h"
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "analysis_run_fixture.h"
-#include "document/playback_start_time.h"
+#include "document/timing/playback_start_time.h"
 #include "engine/analysis/block_peaks.h"
 #include "engine/analysis/block_tables.h"
 #include "engine/analysis/candidate_state.h"

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "analysis_track_fixture.h"
-#include "document/frame_time_conversions.h"
-#include "document/track_extent.h"
+#include "document/analysis/frame_time_conversions.h"
+#include "document/tracks/track_extent.h"
 
 namespace {
 

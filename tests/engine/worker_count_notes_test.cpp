@@ -14,9 +14,9 @@
 #include <tuple>
 #include <vector>
 
-#include "document/note_data.h"
-#include "document/note_record.h"
-#include "document/track_table.h"
+#include "document/notes/note_data.h"
+#include "document/notes/note_record.h"
+#include "document/tracks/track_table.h"
 #include "engine/fepping/section_plan.h"
 #include "engine/fepping_task.h"
 #include "fep_run_fixture.h"

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "analysis_run_fixture.h"
-#include "document/frequency_pitch.h"
+#include "document/harmonics/frequency_pitch.h"
 #include "engine/analysis/analysis_support.h"
 #include "engine/analysis/candidate_choice.h"
 #include "engine/analysis/fundamental_search.h"

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "document/fep_owned_track_fixture.h"
-#include "document/note_group_tree.h"
-#include "document/note_record.h"
-#include "editor/drag_action.h"
+#include "document/notes/note_group_tree.h"
+#include "document/notes/note_record.h"
+#include "editor/drag/drag_action.h"
 #include "editor/held_modifiers.h"
-#include "editor/note_drag_snapshots.h"
+#include "editor/drag/note_drag_snapshots.h"
 #include "editor/pointer_hover.h"
 #include "editor/side_panels.h"
 #include "gui/fep_list_panel.h"
@@ -36,7 +36,7 @@
 #include "platform/wide_string.h"
 #include "document/effects/palette_entry.h"
 #include "document/effects/palette_table.h"
-#include "document/track_content_hash.h"
+#include "document/tracks/track_content_hash.h"
 #include "../editor/playback_teardown.h"
 
 namespace {

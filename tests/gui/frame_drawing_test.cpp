@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "document/bulk_edit_state.h"
-#include "document/track_commands.h"
-#include "document/track_table.h"
-#include "editor/view_options.h"
-#include "editor/view_pointer_state.h"
+#include "document/selection/bulk_edit_state.h"
+#include "document/tracks/track_commands.h"
+#include "document/tracks/track_table.h"
+#include "editor/view/view_options.h"
+#include "editor/view/view_pointer_state.h"
 #include "gl_window_fixture.h"
 #include "gui/frame_drawing.h"
 #include "gui/frame_guides.h"

@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "../document/track_fixture.h"
-#include "document/selection.h"
-#include "document/track_table.h"
+#include "document/selection/selection.h"
+#include "document/tracks/track_table.h"
 #include "document/view_ranges.h"
 #include "editor/edit_modes.h"
 #include "gui/toolkit/guide_view_flags.h"
-#include "editor/view_options.h"
-#include "editor/view_pointer_state.h"
+#include "editor/view/view_options.h"
+#include "editor/view/view_pointer_state.h"
 #include "gui/frame_guides.h"
 #include "gui/frame_steps.h"
 #include "gui/toolkit/gui_vertex_batch.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "document/note_names.h"
+#include "document/notes/note_names.h"
 #include "gui/frame_readouts.h"
 #include "gui/toolkit/view_rects.h"
 

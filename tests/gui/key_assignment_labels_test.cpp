@@ -10,10 +10,10 @@
 #include "audio_io/input_layers/input_devices.h"
 #include "audio_io/input_layers/key_assignment_overlay.h"
 #include "audio_io/input_layers/midi_learn.h"
-#include "editor/pitch_axis_layout.h"
+#include "editor/view/pitch_axis_layout.h"
 #include "gl_window_fixture.h"
 #include "gui/toolkit/gui_fonts.h"
-#include "document/frequency_pitch.h"
+#include "document/harmonics/frequency_pitch.h"
 #include "document/effects/palette_table.h"
 
 namespace {

@@ -3,9 +3,9 @@
 // segment and the rows' marks after each choice.
 #include <gtest/gtest.h>
 
-#include "document/track_table.h"
-#include "editor/rulers.h"
-#include "editor/scale_markers.h"
+#include "document/tracks/track_table.h"
+#include "editor/view/rulers.h"
+#include "editor/view/scale_markers.h"
 #include "gui/key_scale_menu.h"
 #include "gui/toolkit/popup_menu_tables.h"
 #include "storage/undo_fixture.h"

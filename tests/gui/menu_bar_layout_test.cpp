@@ -14,8 +14,8 @@
 #include "gui/menu_bar_tracking.h"
 #include "gui/toolkit/skin_textures.h"
 #include "gui/transport_controls.h"
-#include "document/track_commands.h"
-#include "document/track_table.h"
+#include "document/tracks/track_commands.h"
+#include "document/tracks/track_table.h"
 #include "storage/fep_list.h"
 
 namespace {

@@ -13,11 +13,11 @@
 #include <memory>
 #include <vector>
 
-#include "document/track_table.h"
+#include "document/tracks/track_table.h"
 #include "editor/display_peak_levels.h"
 #include "editor/note_image_fixture.h"
-#include "editor/notes_pass.h"
-#include "editor/pitch_axis_layout.h"
+#include "editor/notes/notes_pass.h"
+#include "editor/view/pitch_axis_layout.h"
 #include "gui/gl_context.h"
 #include "gui/gui_gl_startup.h"
 #include "gui/toolkit/gui_vertex_batch.h"

@@ -5,7 +5,7 @@
 // two thirds of the window leave beside the other slots.
 #include <gtest/gtest.h>
 
-#include "editor/drag_action.h"
+#include "editor/drag/drag_action.h"
 #include "gui/gui_panels.h"
 #include "gui/panel_docking.h"
 #include "gui/panel_layout.h"

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "editor/pitch_axis_layout.h"
-#include "editor/view_pointer_state.h"
+#include "editor/view/pitch_axis_layout.h"
+#include "editor/view/view_pointer_state.h"
 #include "gui/frame_drawing.h"
 #include "gui/particle_effect.h"
 

@@ -18,7 +18,7 @@ extern "C" {
 #include "gl_window_fixture.h"
 #include "gui/frame_drawing.h"
 #include "gui/gl_context.h"
-#include "editor/view_pointer_state.h"
+#include "editor/view/view_pointer_state.h"
 #include "gui/toolkit/gui_context.h"
 #include "gui/gui_gl_startup.h"
 #include "gui/particle_effect.h"

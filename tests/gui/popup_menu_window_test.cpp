@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "app/view_event_consumers.h"
-#include "document/note_set.h"
+#include "document/notes/note_set.h"
 #include "gui/frame_drawing.h"
 #include "gui/toolkit/gui_context.h"
 #include "gui/gui_gl_startup.h"

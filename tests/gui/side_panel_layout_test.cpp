@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "editor/edit_modes.h"
-#include "editor/editor_scroll_bars.h"
+#include "editor/view/editor_scroll_bars.h"
 #include "editor/side_panels.h"
-#include "editor/view_options.h"
-#include "editor/view_pointer_state.h"
+#include "editor/view/view_options.h"
+#include "editor/view/view_pointer_state.h"
 #include "gui/keyboard_strip.h"
 #include "gui/gui_panels.h"
 #include "gui/menu_bar_layout.h"

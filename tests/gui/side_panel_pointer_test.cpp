@@ -13,7 +13,7 @@
 
 #include "audio_io/input_layers/input_devices.h"
 #include "audio_io/input_layers/midi_learn.h"
-#include "editor/drag_action.h"
+#include "editor/drag/drag_action.h"
 #include "document/layers_panel_add_list.h"
 #include "gui/layers_panel_build.h"
 #include "editor/side_panels.h"
@@ -28,7 +28,7 @@
 #include "platform/mutex.h"
 #include "document/effects/palette_entry.h"
 #include "document/effects/palette_table.h"
-#include "document/track_content_hash.h"
+#include "document/tracks/track_content_hash.h"
 
 namespace {
 

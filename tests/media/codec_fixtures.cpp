@@ -11,7 +11,7 @@
 #include <FLAC/stream_encoder.h>
 #include <vorbis/vorbisenc.h>
 
-#include "document/wave_reader.h"
+#include "document/wave/wave_reader.h"
 #include "media/lame_library.h"
 
 std::vector<float> SineFrames(uint32_t frames, uint16_t channels, uint32_t rate, double frequency, double amplitude) {

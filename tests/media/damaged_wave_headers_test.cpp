@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "document/wave_reader.h"
+#include "document/wave/wave_reader.h"
 #include "media/media_test_files.h"
-#include "document/wave_to_pcm16.h"
+#include "document/wave/wave_to_pcm16.h"
 
 namespace {
 

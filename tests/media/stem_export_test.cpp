@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "document/layer_record.h"
-#include "document/note_visibility.h"
-#include "document/track_table.h"
+#include "document/tracks/layer_record.h"
+#include "document/notes/note_visibility.h"
+#include "document/tracks/track_table.h"
 #include "media/media_export_hooks.h"
 #include "media/media_probe.h"
 #include "media/media_test_files.h"

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "support/shown_messages.h"
-#include "document/note_set.h"
-#include "document/stereo_tracks_setting.h"
-#include "document/track_table.h"
+#include "document/notes/note_set.h"
+#include "document/tracks/stereo_tracks_setting.h"
+#include "document/tracks/track_table.h"
 #include "media/codec_fixtures.h"
 #include "media/export_render.h"
 #include "media/flac_export.h"
@@ -25,7 +25,7 @@
 #include "media/mp3_export.h"
 #include "media/ogg_decode.h"
 #include "media/ogg_export.h"
-#include "document/wave_header_guard.h"
+#include "document/wave/wave_header_guard.h"
 #include "media/wave_section_export.h"
 #include "platform/message_text.h"
 #include "platform/mutex.h"

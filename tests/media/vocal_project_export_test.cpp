@@ -14,7 +14,7 @@
 #include <string>
 
 #include "document/note_set_fixture.h"
-#include "document/vocal_note_end_times.h"
+#include "document/notes/vocal_note_end_times.h"
 #include "media/media_export_hooks.h"
 #include "media/media_test_files.h"
 #include "app/exports/svp_export.h"

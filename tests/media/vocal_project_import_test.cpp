@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "document/layer_record.h"
-#include "document/note_visibility.h"
-#include "document/track_table.h"
-#include "document/vocal_note_end_times.h"
+#include "document/tracks/layer_record.h"
+#include "document/notes/note_visibility.h"
+#include "document/tracks/track_table.h"
+#include "document/notes/vocal_note_end_times.h"
 #include "media/media_test_files.h"
 #include "media/svp_import.h"
 #include "media/svp_import_hooks.h"

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "document/wave_header_guard.h"
+#include "document/wave/wave_header_guard.h"
 #include "media/media_test_files.h"
 
 namespace {

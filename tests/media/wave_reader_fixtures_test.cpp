@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "document/wave_reader.h"
+#include "document/wave/wave_reader.h"
 #include "media/media_test_files.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "media/media_test_files.h"
-#include "document/wave_to_pcm16.h"
+#include "document/wave/wave_to_pcm16.h"
 
 namespace {
 

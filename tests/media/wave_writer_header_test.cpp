@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "document/wave_reader.h"
+#include "document/wave/wave_reader.h"
 #include "media/media_test_files.h"
 #include "media/wave_writer.h"
 

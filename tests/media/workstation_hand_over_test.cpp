@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "app/shell/yes_no_question.h"
-#include "document/track_table.h"
+#include "document/tracks/track_table.h"
 #include "app/exports/feplink_log.h"
 #include "media/media_export_hooks.h"
 #include "media/media_probe.h"

@@ -10,9 +10,9 @@
 #include <tuple>
 #include <vector>
 
-#include "document/bar_lines.h"
+#include "document/timing/bar_lines.h"
 #include "document/script_index_notices.h"
-#include "document/track_extent.h"
+#include "document/tracks/track_extent.h"
 #include "notation/score/bar_line_redetection.h"
 #include "notation/score/score_layout.h"
 #include "recognition/onset_curve.h"

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "document/note_data.h"
-#include "document/note_image_cache_lock.h"
-#include "document/note_layer_lock.h"
-#include "editor/note_image_build.h"
-#include "editor/note_image_cache.h"
-#include "editor/straight_notes_view.h"
-#include "editor/view_options.h"
+#include "document/notes/note_data.h"
+#include "document/notes/note_image_cache_lock.h"
+#include "document/notes/note_layer_lock.h"
+#include "editor/notes/note_image_build.h"
+#include "editor/notes/note_image_cache.h"
+#include "editor/view/straight_notes_view.h"
+#include "editor/view/view_options.h"
 #include "notation/chords/chord_voicing_scores.h"
 #include "notation/chords/guitar_chord.h"
 #include "notation/chords/guitar_chord_database.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "document/note_data.h"
+#include "document/notes/note_data.h"
 #include "notation/key_detection.h"
 #include "scale_track_fixture.h"
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "document/bar_lines.h"
+#include "document/timing/bar_lines.h"
 #include "document/track_fixture.h"
 #include "notation/midi_export_ticks.h"
 

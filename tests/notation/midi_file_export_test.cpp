@@ -16,8 +16,8 @@
 
 #include "app/midi_file_export.h"
 #include "app/midi_file_import.h"
-#include "document/bar_lines.h"
-#include "document/note_data.h"
+#include "document/timing/bar_lines.h"
+#include "document/notes/note_data.h"
 #include "document/track_fixture.h"
 #include "general_midi_fixture.h"
 #include "notation/midi_file_reading.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "document/level_pitch_conversions.h"
+#include "document/tracks/level_pitch_conversions.h"
 #include "notation/midi_file_writing.h"
 #include "support/test_files.h"
 

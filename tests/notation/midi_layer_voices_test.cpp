@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "document/note_set.h"
+#include "document/notes/note_set.h"
 #include "document/track_fixture.h"
 #include "notation/midi_layer_voices.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "document/bar_lines.h"
+#include "document/timing/bar_lines.h"
 #include "document/track_fixture.h"
 #include "notation/midi_tempo_track.h"
 #include "support/test_files.h"

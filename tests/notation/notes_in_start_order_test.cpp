@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "document/input_activity.h"
-#include "document/note_set.h"
-#include "document/notes_in_start_order.h"
+#include "document/analysis/input_activity.h"
+#include "document/notes/note_set.h"
+#include "document/notes/notes_in_start_order.h"
 #include "document/track_fixture.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "editor/note_image_cache.h"
+#include "editor/notes/note_image_cache.h"
 #include "notation/scale_commands.h"
 #include "notation/scale_randomizing.h"
 #include "platform/main_queue.h"

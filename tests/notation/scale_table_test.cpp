@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "document/musical_scales.h"
+#include "document/timing/musical_scales.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "document/fep_owned_track_fixture.h"
-#include "document/track_table.h"
+#include "document/tracks/track_table.h"
 #include "platform/rgb_color.h"
 
 class ScaleTrackFixture : public FepOwnedTrackFixture {

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "document/bar_lines.h"
+#include "document/timing/bar_lines.h"
 #include "notation/score/bar_fragment.h"
 #include "notation/score/bar_ref.h"
 #include "notation/score/measure_content.h"

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "document/note_record.h"
+#include "document/notes/note_record.h"
 #include "document/track_fixture.h"
 #include "notation/score/rhythm_splitter.h"
 

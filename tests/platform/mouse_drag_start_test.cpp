@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "editor/drag_action.h"
+#include "editor/drag/drag_action.h"
 #include "editor/editor_mouse_down.h"
 #include "fixture_key_state.h"
 #include "platform/backing_scale.h"

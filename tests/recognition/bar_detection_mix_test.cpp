@@ -8,9 +8,9 @@
 #include <cmath>
 #include <vector>
 
-#include "document/bar_lines.h"
-#include "document/note_visibility.h"
-#include "document/track_extent.h"
+#include "document/timing/bar_lines.h"
+#include "document/notes/note_visibility.h"
+#include "document/tracks/track_extent.h"
 #include "recognition/bar_detection.h"
 #include "tempo_fixture.h"
 

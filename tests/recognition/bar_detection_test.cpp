@@ -7,10 +7,10 @@
 #include <cmath>
 #include <vector>
 
-#include "document/bar_lines.h"
-#include "document/track_extent.h"
+#include "document/timing/bar_lines.h"
+#include "document/tracks/track_extent.h"
 #include "document/track_fixture.h"
-#include "document/track_tempo.h"
+#include "document/tracks/track_tempo.h"
 #include "recognition/bar_detection.h"
 
 namespace {

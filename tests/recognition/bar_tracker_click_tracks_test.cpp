@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "document/bar_count.h"
+#include "document/timing/bar_count.h"
 #include "recognition/tempo/bar_tracker.h"
 #include "tempo_fixture.h"
 

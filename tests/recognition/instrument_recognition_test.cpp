@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-#include "document/note_visibility.h"
+#include "document/notes/note_visibility.h"
 #include "platform/system_info.h"
 #include "recognition/fep_recognition_hooks.h"
 #include "recognition/instrument_recognition.h"

@@ -6,11 +6,11 @@
 #include <cstring>
 #include <string>
 
-#include "document/note_data.h"
-#include "document/note_set.h"
+#include "document/notes/note_data.h"
+#include "document/notes/note_set.h"
 #include "layer_fixture.h"
 #include "recognition/layer_assignment.h"
-#include "document/layer_operations.h"
+#include "document/tracks/layer_operations.h"
 
 using LayerAssignment = LayerFixture;
 

@@ -15,7 +15,7 @@
 #include "recognition/instrument_definitions.h"
 #include "recognition/instrument_types.h"
 #include "recognition/layer_assignment.h"
-#include "document/layer_record.h"
+#include "document/tracks/layer_record.h"
 #include "editor/layer_selection.h"
 
 class LayerFixture : public NoteSetFixture {

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "document/layer_levels.h"
+#include "document/tracks/layer_levels.h"
 
 TEST(LayerLevels, GainFollowsTheQuarterDecibelTable) {
     struct Row {

@@ -6,11 +6,11 @@
 #include <functional>
 #include <vector>
 
-#include "document/note_set.h"
+#include "document/notes/note_set.h"
 #include "layer_fixture.h"
 #include "recognition/layer_changes.h"
 #include "recognition/layer_mute_solo.h"
-#include "document/layer_operations.h"
+#include "document/tracks/layer_operations.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 
 #include <string>
 
-#include "document/track_change_mark.h"
+#include "document/tracks/track_change_mark.h"
 #include "layer_fixture.h"
 #include "recognition/layer_changes.h"
 #include "recognition/layer_display.h"
-#include "document/layer_operations.h"
+#include "document/tracks/layer_operations.h"
 
 using LayerTableChanges = LayerFixture;
 

@@ -2,7 +2,7 @@
 // directions, and the full width of the pan range.
 #include <gtest/gtest.h>
 
-#include "document/pan_compatibility.h"
+#include "document/tracks/pan_compatibility.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "document/selection.h"
-#include "document/selection_queries.h"
+#include "document/selection/selection.h"
+#include "document/selection/selection_queries.h"
 #include "recognition/similar_timbre_marks.h"
 #include "recognition/training_hooks.h"
 #include "timbre_store_fixture.h"

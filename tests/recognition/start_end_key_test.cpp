@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "document/bar_count.h"
+#include "document/timing/bar_count.h"
 #include "document/track_fixture.h"
 #include "notation/key_detection.h"
 #include "document/key_estimation.h"

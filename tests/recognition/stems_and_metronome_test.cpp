@@ -9,7 +9,7 @@
 #include "layer_fixture.h"
 #include "platform/wide_string.h"
 #include "recognition/fep_recognition_hooks.h"
-#include "document/layer_operations.h"
+#include "document/tracks/layer_operations.h"
 #include "document/metronome_layer.h"
 #include "recognition/track_stems.h"
 #include "document/effects/effect_entry.h"

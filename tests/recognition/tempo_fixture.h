@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "document/track_fixture.h"
-#include "document/track_tempo.h"
+#include "document/tracks/track_tempo.h"
 #include "notation/time_signature.h"
 #include "recognition/rhythm_hooks.h"
 #include "recognition/tempo/tempo_note_list.h"

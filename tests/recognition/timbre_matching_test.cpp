@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "document/frequency_pitch.h"
+#include "document/harmonics/frequency_pitch.h"
 #include "recognition/note_features.h"
 #include "recognition/timbre_similarity.h"
 #include "recognition/timbre_store_match.h"

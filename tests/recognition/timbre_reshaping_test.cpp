@@ -7,9 +7,9 @@
 #include <cmath>
 #include <vector>
 
-#include "document/harmonic_access.h"
-#include "document/note_body_measurements.h"
-#include "document/selection.h"
+#include "document/harmonics/harmonic_access.h"
+#include "document/notes/note_body_measurements.h"
+#include "document/selection/selection.h"
 #include "recognition/timbre_reshaping.h"
 #include "recognition/training_hooks.h"
 #include "timbre_store_fixture.h"

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "../document/body_fixture.h"
-#include "document/bar_lines.h"
-#include "document/note_data.h"
-#include "document/track_table.h"
+#include "document/timing/bar_lines.h"
+#include "document/notes/note_data.h"
+#include "document/tracks/track_table.h"
 #include "effect_list_fixture.h"
 
 // A body of one harmonic with one layer and `frames` frames of 10 ms at `pitch` Hz, every amplitude

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "../document/track_fixture.h"
-#include "document/bar_lines.h"
-#include "document/note_record.h"
-#include "document/note_step_array.h"
+#include "document/timing/bar_lines.h"
+#include "document/notes/note_record.h"
+#include "document/notes/note_step_array.h"
 #include "render/effects/effect_application.h"
 #include "render/effects/effect_list_append.h"
 

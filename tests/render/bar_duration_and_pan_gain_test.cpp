@@ -2,9 +2,9 @@
 // effect tail), the stereo gains of a pan value, and the moments of a weighted split.
 #include <gtest/gtest.h>
 
-#include "document/pan_gains.h"
+#include "document/tracks/pan_gains.h"
 #include "note_render_fixture.h"
-#include "document/pan_gains.h"
+#include "document/tracks/pan_gains.h"
 #include "render/bar_tables.h"
 #include "render/note_effect_tail.h"
 #include "render/split_moments.h"

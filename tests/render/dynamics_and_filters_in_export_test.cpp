@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "document/note_list.h"
+#include "document/notes/note_list.h"
 #include "mixer_fixture.h"
 #include "render/effects/effect_list_append.h"
 #include "render/render_file.h"

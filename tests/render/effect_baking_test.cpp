@@ -7,8 +7,8 @@
 #include <cmath>
 #include <vector>
 
-#include "document/note_set.h"
-#include "editor/effect_baking.h"
+#include "document/notes/note_set.h"
+#include "editor/effects/effect_baking.h"
 #include "mixer_fixture.h"
 #include "note_render_fixture.h"
 #include "render/effects/effect_class_tests.h"

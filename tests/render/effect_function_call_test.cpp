@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "document/level_pan_conversions.h"
+#include "document/tracks/level_pan_conversions.h"
 #include "note_mix_fixture.h"
 #include "script_api/mixing/effect_function_call.h"
 #include "script_api/mixing/note_mixing.h"

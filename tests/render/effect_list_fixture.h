@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "document/note_group_tree.h"
-#include "document/track_table.h"
+#include "document/notes/note_group_tree.h"
+#include "document/tracks/track_table.h"
 #include "document/effects/effect_entry.h"
 #include "document/effects/effect_list.h"
 #include "render/effects/effect_list_append.h"

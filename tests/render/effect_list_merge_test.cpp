@@ -3,7 +3,7 @@
 // their entries.
 #include <gtest/gtest.h>
 
-#include "document/note_data.h"
+#include "document/notes/note_data.h"
 #include "effect_list_fixture.h"
 #include "render/effects/effect_list_merge.h"
 #include "render/effects/effect_range_edits.h"

@@ -2,7 +2,7 @@
 // removal hands back (and the entries it then drops), and a body's own list.
 #include <gtest/gtest.h>
 
-#include "document/note_data.h"
+#include "document/notes/note_data.h"
 #include "effect_list_fixture.h"
 
 namespace {

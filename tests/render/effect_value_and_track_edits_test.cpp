@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "audio_io/input_layers/live_effect_recording.h"
-#include "document/input_activity.h"
-#include "document/note_set.h"
+#include "document/analysis/input_activity.h"
+#include "document/notes/note_set.h"
 #include "effect_list_fixture.h"
 #include "render/effects/effect_class_tests.h"
 #include "document/effects/effect_envelope.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "document/note_data.h"
+#include "document/notes/note_data.h"
 #include "effect_list_fixture.h"
 #include "render/effects/voice_records.h"
 

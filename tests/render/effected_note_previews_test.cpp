@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "applier_fixture.h"
-#include "document/note_record.h"
-#include "document/musical_scales.h"
+#include "document/notes/note_record.h"
+#include "document/timing/musical_scales.h"
 #include "render/effects/effect_service_hooks.h"
 #include "render/effects/effected_note_previews.h"
 #include "render/effects/note_harmonic_pointers.h"

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "../document/fep_owned_track_fixture.h"
-#include "document/fep_cut_hooks.h"
-#include "document/note_set.h"
-#include "document/playback_start_time.h"
-#include "document/fep_list_table.h"
-#include "document/fepple_kind.h"
+#include "document/feps/fep_cut_hooks.h"
+#include "document/notes/note_set.h"
+#include "document/timing/playback_start_time.h"
+#include "document/feps/fep_list_table.h"
+#include "document/feps/fepple_kind.h"
 #include "render/fepple_cuts.h"
 #include "render/playback_render_state.h"
 #include "render/playback_state.h"

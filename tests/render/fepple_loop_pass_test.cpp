@@ -13,7 +13,7 @@
 #include "../document/body_fixture.h"
 #include "../document/fep_owned_track_fixture.h"
 #include "support/watched_changes.h"
-#include "document/playback_start_time.h"
+#include "document/timing/playback_start_time.h"
 #include "document/render_cache_lock.h"
 #include "render/deferred_note_frees.h"
 #include "render/fepple_cuts.h"

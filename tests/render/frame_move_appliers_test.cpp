@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "applier_fixture.h"
-#include "document/note_step_array.h"
+#include "document/notes/note_step_array.h"
 #include "render/effects/frame_move_appliers.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "document/note_group_tree.h"
+#include "document/notes/note_group_tree.h"
 #include "effect_list_fixture.h"
 #include "render/effects/group_effects.h"
 

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "document/layer_record.h"
-#include "document/layer_operations.h"
+#include "document/tracks/layer_record.h"
+#include "document/tracks/layer_operations.h"
 #include "document/effects/effect_entry.h"
 #include "render/effects/effect_service_hooks.h"
 #include "render/effects/effect_value_edits.h"

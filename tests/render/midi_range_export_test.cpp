@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "app/midi_file_export.h"
-#include "document/bar_lines.h"
-#include "document/note_data.h"
-#include "document/note_set.h"
+#include "document/timing/bar_lines.h"
+#include "document/notes/note_data.h"
+#include "document/notes/note_set.h"
 #include "document/track_fixture.h"
 #include "notation/midi_file_reading.h"
 #include "render/midi_range_export.h"

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "document/layer_levels.h"
+#include "document/tracks/layer_levels.h"
 #include "render/layer_mix_levels.h"
 #include "render/mix_gains.h"
 #include "render_track_fixture.h"

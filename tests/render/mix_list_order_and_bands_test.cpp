@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "document/notes_in_start_order.h"
+#include "document/notes/notes_in_start_order.h"
 #include "document/render_cache_lock.h"
 #include "mixer_fixture.h"
 #include "platform/mutex.h"

@@ -11,7 +11,7 @@
 
 #include "render/playback_position.h"
 #include "audio_io/playback/transport.h"
-#include "document/note_list.h"
+#include "document/notes/note_list.h"
 #include "platform/app_folder_tree.h"
 #include "platform/folders.h"
 #include "render/deferred_note_frees.h"

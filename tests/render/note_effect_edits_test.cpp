@@ -2,8 +2,8 @@
 // same entry's constants, and a pitch effect refused on a percussion body, whose entry goes.
 #include <gtest/gtest.h>
 
-#include "document/note_data.h"
-#include "document/note_record.h"
+#include "document/notes/note_data.h"
+#include "document/notes/note_record.h"
 #include "effect_list_fixture.h"
 #include "render/effects/effect_value_edits.h"
 

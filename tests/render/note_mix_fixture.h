@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "document/body_fixture.h"
-#include "document/edit_lock.h"
-#include "document/note_record.h"
-#include "document/script_note_edits.h"
+#include "document/selection/edit_lock.h"
+#include "document/notes/note_record.h"
+#include "document/selection/script_note_edits.h"
 
 class NoteMixFixture : public OneTrackFixture {
 public:

@@ -9,10 +9,10 @@
 #include <cstring>
 #include <vector>
 
-#include "document/note_list.h"
-#include "document/note_shape_records.h"
-#include "document/script_note_edits.h"
-#include "document/track_table.h"
+#include "document/notes/note_list.h"
+#include "document/notes/note_shape_records.h"
+#include "document/selection/script_note_edits.h"
+#include "document/tracks/track_table.h"
 #include "note_mix_fixture.h"
 #include "script_api/mixing/note_mix_frame.h"
 #include "script_api/mixing/note_mixing.h"

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "document/note_data.h"
-#include "document/note_record.h"
+#include "document/notes/note_data.h"
+#include "document/notes/note_record.h"
 #include "render_track_fixture.h"
 
 // A render-body slot as the mixer and exports own one.

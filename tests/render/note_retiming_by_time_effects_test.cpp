@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-#include "document/note_set.h"
+#include "document/notes/note_set.h"
 #include "effect_list_fixture.h"
 #include "mixer_fixture.h"
 #include "render/effects/effect_class_tests.h"

@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "app/effect_services.h"
-#include "document/edit_lock.h"
-#include "document/layer_record.h"
-#include "document/note_command_hooks.h"
-#include "document/note_group_tree.h"
-#include "document/note_set.h"
-#include "document/selection.h"
+#include "document/selection/edit_lock.h"
+#include "document/tracks/layer_record.h"
+#include "document/notes/note_command_hooks.h"
+#include "document/notes/note_group_tree.h"
+#include "document/notes/note_set.h"
+#include "document/selection/selection.h"
 #include "editor/edit_brackets.h"
 #include "mixer_fixture.h"
 #include "render/effects/effect_class_tests.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "applier_fixture.h"
-#include "document/note_record.h"
+#include "document/notes/note_record.h"
 #include "render/effects/effect_application.h"
 #include "render/effects/phase_shift_appliers.h"
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "applier_fixture.h"
-#include "document/note_body_measurements.h"
-#include "document/note_record.h"
+#include "document/notes/note_body_measurements.h"
+#include "document/notes/note_record.h"
 #include "render/effects/pitch_appliers.h"
 
 namespace {

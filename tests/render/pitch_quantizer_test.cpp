@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "applier_fixture.h"
-#include "document/note_body_measurements.h"
-#include "document/note_record.h"
-#include "document/musical_scales.h"
+#include "document/notes/note_body_measurements.h"
+#include "document/notes/note_record.h"
+#include "document/timing/musical_scales.h"
 #include "render/effects/effect_application.h"
 #include "render/effects/effect_service_hooks.h"
 #include "render/effects/pitch_quantizer.h"

@@ -9,8 +9,8 @@
 #include <cstdint>
 
 #include "../document/fep_owned_track_fixture.h"
-#include "document/note_data.h"
-#include "document/playback_start_time.h"
+#include "document/notes/note_data.h"
+#include "document/timing/playback_start_time.h"
 #include "document/render_cache_lock.h"
 #include "render/deferred_note_frees.h"
 #include "render/playback_render_state.h"

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "document/note_group_tree.h"
+#include "document/notes/note_group_tree.h"
 #include "render/effects/effect_list_append.h"
 #include "render/fepple_items.h"
 #include "render_body_fixture.h"

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "render/playback_state.h"
-#include "document/bar_lines.h"
-#include "document/harmonic_phase_refresh.h"
-#include "document/note_record.h"
-#include "document/sine_table.h"
-#include "document/track_table.h"
+#include "document/timing/bar_lines.h"
+#include "document/harmonics/harmonic_phase_refresh.h"
+#include "document/notes/note_record.h"
+#include "document/harmonics/sine_table.h"
+#include "document/tracks/track_table.h"
 #include "document/body_fixture.h"
 #include "render/output_format.h"
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "../document/body_fixture.h"
-#include "document/level_pitch_conversions.h"
-#include "document/note_record.h"
+#include "document/tracks/level_pitch_conversions.h"
+#include "document/notes/note_record.h"
 #include "render/effects/effect_scratch_table.h"
 
 namespace {

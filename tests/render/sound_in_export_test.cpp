@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "document/fep_cuts.h"
-#include "document/note_list.h"
+#include "document/feps/fep_cuts.h"
+#include "document/notes/note_list.h"
 #include "mixer_fixture.h"
 #include "render/effects/effect_list_append.h"
 #include "render/render_file.h"
 #include "document/effects/palette_entry.h"
 #include "document/effects/palette_table.h"
-#include "document/track_content_hash.h"
+#include "document/tracks/track_content_hash.h"
 #include "storage/fep_list.h"
 #include "support/test_files.h"
 

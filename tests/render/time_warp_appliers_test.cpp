@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "applier_fixture.h"
-#include "document/note_step_array.h"
+#include "document/notes/note_step_array.h"
 #include "render/effects/time_warp_appliers.h"
 
 namespace {

@@ -4,11 +4,11 @@
 
 #include "../document/fep_owned_track_fixture.h"
 #include "document/change_marking.h"
-#include "document/fep_cuts.h"
-#include "document/input_activity.h"
-#include "document/layer_render_state.h"
-#include "document/track_change_mark.h"
-#include "document/track_modified.h"
+#include "document/feps/fep_cuts.h"
+#include "document/analysis/input_activity.h"
+#include "document/tracks/layer_render_state.h"
+#include "document/tracks/track_change_mark.h"
+#include "document/tracks/track_modified.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "document/note_group_tree.h"
+#include "document/notes/note_group_tree.h"
 #include "render/effects/effect_gathering.h"
 #include "document/effects/effect_list.h"
 #include "render/effects/effect_list_append.h"

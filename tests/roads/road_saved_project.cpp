@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-#include "document/note_data.h"
-#include "document/note_record.h"
-#include "document/track_table.h"
+#include "document/notes/note_data.h"
+#include "document/notes/note_record.h"
+#include "document/tracks/track_table.h"
 #include "platform/app_folder_tree.h"
 #include "platform/file_layer.h"
 #include "platform/system_string.h"

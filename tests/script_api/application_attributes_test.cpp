@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "document/track_tempo.h"
+#include "document/tracks/track_tempo.h"
 #include "scripting/host/python_host.h"
 
 namespace {

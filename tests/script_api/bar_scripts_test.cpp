@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "document/note_record.h"
-#include "document/script_bar_trim.h"
-#include "document/track_table.h"
-#include "editor/view_options.h"
+#include "document/notes/note_record.h"
+#include "document/selection/script_bar_trim.h"
+#include "document/tracks/track_table.h"
+#include "editor/view/view_options.h"
 #include "script_api/script_error_texts.h"
 
 namespace {

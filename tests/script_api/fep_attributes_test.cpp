@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "document/note_set.h"
-#include "document/selection.h"
-#include "document/track_table.h"
-#include "document/track_tempo.h"
+#include "document/notes/note_set.h"
+#include "document/selection/selection.h"
+#include "document/tracks/track_table.h"
+#include "document/tracks/track_tempo.h"
 #include "render/mix_gains.h"
 #include "script_fixture.h"
 #include "storage/fep_list.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <utility>
 
-#include "document/fep_cuts.h"
-#include "document/track_table.h"
+#include "document/feps/fep_cuts.h"
+#include "document/tracks/track_table.h"
 #include "platform/file_operations.h"
 #include "document/script_context_state.h"
 #include "storage/fep_list.h"

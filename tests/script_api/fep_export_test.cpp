@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "document/layer_record.h"
-#include "document/track_table.h"
+#include "document/tracks/layer_record.h"
+#include "document/tracks/track_table.h"
 #include "fep_list_fixture.h"
 #include "platform/system_string.h"
 #include "storage/fep_list.h"

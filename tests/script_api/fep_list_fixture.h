@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/fep_cut_services.h"
-#include "document/fep_cut_hooks.h"
+#include "document/feps/fep_cut_hooks.h"
 #include "platform/system_string.h"
 #include "platform/wide_string.h"
 #include "script_api/script_object_records.h"

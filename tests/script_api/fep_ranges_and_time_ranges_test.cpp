@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "document/fep_cuts.h"
-#include "document/note_data.h"
-#include "document/note_record.h"
-#include "document/note_set.h"
-#include "document/saved_selection.h"
-#include "document/track_table.h"
+#include "document/feps/fep_cuts.h"
+#include "document/notes/note_data.h"
+#include "document/notes/note_record.h"
+#include "document/notes/note_set.h"
+#include "document/selection/saved_selection.h"
+#include "document/tracks/track_table.h"
 #include "platform/system_string.h"
 #include "platform/wide_string.h"
 #include "storage/fep_list.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "document/fep_cuts.h"
+#include "document/feps/fep_cuts.h"
 #include "storage/fep_list_entries.h"
 
 namespace {

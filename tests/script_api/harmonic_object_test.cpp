@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "document/frequency_limits.h"
-#include "document/level_pan_conversions.h"
-#include "document/note_data.h"
+#include "document/harmonics/frequency_limits.h"
+#include "document/tracks/level_pan_conversions.h"
+#include "document/notes/note_data.h"
 
 namespace {
 

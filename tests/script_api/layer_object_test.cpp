@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "document/note_data.h"
-#include "document/script_note_edits.h"
+#include "document/notes/note_data.h"
+#include "document/selection/script_note_edits.h"
 #include "script_api/script_object_records.h"
 
 namespace {

@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "document/edit_lock.h"
-#include "document/note_data.h"
-#include "document/slice_editing.h"
+#include "document/selection/edit_lock.h"
+#include "document/notes/note_data.h"
+#include "document/notes/slice_editing.h"
 #include "script_api/script_note_invalidation.h"
 #include "script_api/script_object_records.h"
 #include "script_api/script_slice_notices.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "document/level_pan_conversions.h"
+#include "document/tracks/level_pan_conversions.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 
 #include <vector>
 
-#include "document/edit_lock.h"
-#include "document/note_index_upkeep.h"
-#include "document/slice_editing.h"
-#include "document/note_visibility.h"
+#include "document/selection/edit_lock.h"
+#include "document/notes/note_index_upkeep.h"
+#include "document/notes/slice_editing.h"
+#include "document/notes/note_visibility.h"
 #include "document/script_index_notices.h"
 #include "script_api/script_note_invalidation.h"
 #include "script_api/script_object_records.h"

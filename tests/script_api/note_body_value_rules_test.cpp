@@ -4,10 +4,10 @@
 // the started copy each time rather than accumulating.
 #include "script_fixture.h"
 
-#include "document/frequency_limits.h"
-#include "document/level_pan_conversions.h"
-#include "document/note_data.h"
-#include "document/script_note_edits.h"
+#include "document/harmonics/frequency_limits.h"
+#include "document/tracks/level_pan_conversions.h"
+#include "document/notes/note_data.h"
+#include "document/selection/script_note_edits.h"
 #include "script_api/note_body_values.h"
 
 namespace {

@@ -6,12 +6,12 @@
 
 #include <string>
 
-#include "document/level_pan_conversions.h"
-#include "document/layer_record.h"
-#include "document/note_data.h"
-#include "document/track_table.h"
+#include "document/tracks/level_pan_conversions.h"
+#include "document/tracks/layer_record.h"
+#include "document/notes/note_data.h"
+#include "document/tracks/track_table.h"
 #include "document/view_ranges.h"
-#include "document/layer_operations.h"
+#include "document/tracks/layer_operations.h"
 #include "script_api/script_object_records.h"
 
 namespace {

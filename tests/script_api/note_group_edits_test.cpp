@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "document/note_data.h"
-#include "document/note_record.h"
-#include "document/note_set.h"
-#include "document/track_table.h"
+#include "document/notes/note_data.h"
+#include "document/notes/note_record.h"
+#include "document/notes/note_set.h"
+#include "document/tracks/track_table.h"
 #include "script_fixture.h"
 #include "storage/fep_list.h"
 #include "storage/undo_store.h"

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "document/fep_cuts.h"
-#include "document/note_set.h"
-#include "document/saved_selection.h"
+#include "document/feps/fep_cuts.h"
+#include "document/notes/note_set.h"
+#include "document/selection/saved_selection.h"
 #include "document/script_index_notices.h"
 #include "script_api/script_object_records.h"
 #include "storage/fep_list.h"

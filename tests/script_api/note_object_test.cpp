@@ -6,11 +6,11 @@
 #include <cmath>
 #include <string>
 
-#include "document/layer_record.h"
-#include "document/note_data.h"
-#include "document/note_layer_lock.h"
-#include "document/note_set.h"
-#include "document/track_table.h"
+#include "document/tracks/layer_record.h"
+#include "document/notes/note_data.h"
+#include "document/notes/note_layer_lock.h"
+#include "document/notes/note_set.h"
+#include "document/tracks/track_table.h"
 #include "document/view_ranges.h"
 #include "recognition/instrument_definitions.h"
 #include "recognition/instrument_types.h"

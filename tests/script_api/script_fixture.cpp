@@ -1,9 +1,9 @@
 // The embedded interpreter and the fixture track of the scripting module's tests (see script_fixture.h).
 #include "script_fixture.h"
 
-#include "document/frequency_limits.h"
-#include "document/note_data.h"
-#include "document/note_set.h"
+#include "document/harmonics/frequency_limits.h"
+#include "document/notes/note_data.h"
+#include "document/notes/note_set.h"
 #include "script_api/quendal_module.h"
 #include "script_api/script_error_texts.h"
 #include "scripting/host/command_contexts.h"

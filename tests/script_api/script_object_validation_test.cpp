@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "document/note_data.h"
+#include "document/notes/note_data.h"
 #include "script_api/script_error_texts.h"
 #include "script_api/script_validators.h"
 #include "storage/fep_list.h"

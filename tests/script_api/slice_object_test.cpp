@@ -6,10 +6,10 @@
 
 #include <string>
 
-#include "document/level_pan_conversions.h"
-#include "document/note_data.h"
-#include "document/edit_lock.h"
-#include "document/slice_editing.h"
+#include "document/tracks/level_pan_conversions.h"
+#include "document/notes/note_data.h"
+#include "document/selection/edit_lock.h"
+#include "document/notes/slice_editing.h"
 
 namespace {
 

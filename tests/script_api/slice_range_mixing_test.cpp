@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "document/note_data.h"
-#include "document/track_table.h"
+#include "document/notes/note_data.h"
+#include "document/tracks/track_table.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "document/edit_lock.h"
-#include "document/level_pan_conversions.h"
-#include "document/note_data.h"
-#include "document/note_index_upkeep.h"
-#include "document/slice_editing.h"
+#include "document/selection/edit_lock.h"
+#include "document/tracks/level_pan_conversions.h"
+#include "document/notes/note_data.h"
+#include "document/notes/note_index_upkeep.h"
+#include "document/notes/slice_editing.h"
 #include "render/effects/effect_class_tests.h"
 #include "render/effects/effect_list_append.h"
 #include "script_api/script_object_records.h"

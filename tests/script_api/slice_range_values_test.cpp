@@ -8,8 +8,8 @@
 #include <cmath>
 #include <string>
 
-#include "document/level_pan_conversions.h"
-#include "document/note_data.h"
+#include "document/tracks/level_pan_conversions.h"
+#include "document/notes/note_data.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "document/note_data.h"
+#include "document/notes/note_data.h"
 #include "script_api/script_object_records.h"
 
 namespace {

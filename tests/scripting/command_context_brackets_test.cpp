@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "document/edit_lock.h"
+#include "document/selection/edit_lock.h"
 #include "platform/mutex.h"
 #include "scripting/host/command_contexts.h"
 #include "scripting/host/fep_script_store.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "app/shell/alert_box.h"
-#include "editor/drag_action.h"
+#include "editor/drag/drag_action.h"
 #include "editor/pointer_hover.h"
 #include "platform/folders.h"
 #include "platform/system_string.h"

@@ -15,9 +15,9 @@
 #include <string>
 
 #include "document/fep_owned_track_fixture.h"
-#include "document/layer_record.h"
-#include "document/script_note_edits.h"
-#include "document/edit_lock.h"
+#include "document/tracks/layer_record.h"
+#include "document/selection/script_note_edits.h"
+#include "document/selection/edit_lock.h"
 #include "platform/mutex.h"
 #include "scripting/host/command_contexts.h"
 #include "scripting/host/fep_script_store.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "document/fep_cuts.h"
+#include "document/feps/fep_cuts.h"
 #include "document/track_fixture.h"
 #include "platform/folders.h"
 #include "platform/system_string.h"
@@ -23,7 +23,7 @@
 #include "sounds/sound_display_names.h"
 #include "sounds/sound_groups.h"
 #include "sounds/sound_library.h"
-#include "document/track_content_hash.h"
+#include "document/tracks/track_content_hash.h"
 #include "storage/fep_list.h"
 #include "support/shown_messages.h"
 #include "support/test_files.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "document/track_tempo.h"
+#include "document/tracks/track_tempo.h"
 #include "storage/project_file_fixture.h"
 #include "sounds/effect_value_text.h"
 

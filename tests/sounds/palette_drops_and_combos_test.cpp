@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "document/track_beats.h"
-#include "editor/note_image_cache.h"
+#include "document/tracks/track_beats.h"
+#include "editor/notes/note_image_cache.h"
 #include "gui/progress_overlay.h"
 #include "palette_panel_fixture.h"
 #include "sounds/palette_combos.h"
@@ -18,12 +18,12 @@
 #include "platform/clocks.h"
 #include "platform/fixture_key_state.h"
 #include "sounds/palette_slider_values.h"
-#include "editor/view_geometry.h"
+#include "editor/view/view_geometry.h"
 #include "document/effects/palette_steps.h"
-#include "document/layer_record.h"
-#include "editor/view_pitch_span.h"
-#include "editor/drag_action.h"
-#include "editor/note_drag_snapshots.h"
+#include "document/tracks/layer_record.h"
+#include "editor/view/view_pitch_span.h"
+#include "editor/drag/drag_action.h"
+#include "editor/drag/note_drag_snapshots.h"
 #include "sound_track_fixture.h"
 #include "support/scoped_hook.h"
 #include "support/shown_messages.h"

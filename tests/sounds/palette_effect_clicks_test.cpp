@@ -10,7 +10,7 @@
 
 #include <cmath>
 
-#include "editor/temporal_effect_edit.h"
+#include "editor/effects/temporal_effect_edit.h"
 #include "palette_panel_fixture.h"
 #include "render/effects/effect_list_append.h"
 #include "sounds/palette_notices.h"

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "editor/derived_envelopes.h"
+#include "editor/effects/derived_envelopes.h"
 #include "palette_panel_fixture.h"
 #include "document/effects/effect_entry.h"
 #include "render/effects/effect_list_append.h"

@@ -16,7 +16,7 @@
 
 #include "audio_io/input_layers/input_devices.h"
 #include "audio_io/input_layers/midi_learn.h"
-#include "document/note_set.h"
+#include "document/notes/note_set.h"
 #include "document/track_fixture.h"
 #include "gui/gui_panels.h"
 #include "platform/rgb_color.h"

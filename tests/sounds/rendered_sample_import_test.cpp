@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "document/fep_cuts.h"
-#include "document/note_group_tree.h"
+#include "document/feps/fep_cuts.h"
+#include "document/notes/note_group_tree.h"
 #include "document/track_fixture.h"
 #include "platform/app_folder_tree.h"
 #include "platform/folders.h"
@@ -22,7 +22,7 @@
 #include "document/effects/palette_table.h"
 #include "sounds/rendered_samples.h"
 #include "sounds/sound_library.h"
-#include "document/track_content_hash.h"
+#include "document/tracks/track_content_hash.h"
 #include "document/effects/palette_entry.h"
 #include "sounds/vst_instrument_render.h"
 #include "storage/fep_list.h"

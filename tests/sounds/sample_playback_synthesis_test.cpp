@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "document/effect_type_constants.h"
-#include "document/harmonic_layout.h"
-#include "document/note_record.h"
-#include "document/note_set.h"
+#include "document/harmonics/harmonic_layout.h"
+#include "document/notes/note_record.h"
+#include "document/notes/note_set.h"
 #include "platform/wide_string.h"
 #include "document/effects/effect_entry.h"
 #include "render/effects/effect_key.h"

@@ -7,14 +7,14 @@
 #include <set>
 #include <string>
 
-#include "document/fep_cuts.h"
+#include "document/feps/fep_cuts.h"
 #include "document/track_fixture.h"
 #include "platform/system_string.h"
 #include "render/effects/effect_key.h"
 #include "document/effects/palette_entry.h"
 #include "document/effects/palette_table.h"
 #include "sounds/sound_library.h"
-#include "document/track_content_hash.h"
+#include "document/tracks/track_content_hash.h"
 #include "storage/fep_list.h"
 #include "storage/fep_list_lookup.h"
 #include "support/shown_messages.h"

@@ -5,11 +5,11 @@
 
 #include <cstdlib>
 
-#include "document/fep_cuts.h"
+#include "document/feps/fep_cuts.h"
 #include "gui/panel_hover_preview.h"
 #include "gui/panel_lookups.h"
 #include "palette_panel_fixture.h"
-#include "document/track_content_hash.h"
+#include "document/tracks/track_content_hash.h"
 #include "storage/fep_list_lookup.h"
 
 namespace {

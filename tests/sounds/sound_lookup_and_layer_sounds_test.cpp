@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "document/layer_record.h"
+#include "document/tracks/layer_record.h"
 #include "document/effects/effect_entry.h"
 #include "sounds/effect_list_types.h"
 #include "sounds/layer_sounds.h"

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "document/note_data.h"
+#include "document/notes/note_data.h"
 #include "sounds/effect_list_types.h"
 #include "document/effects/palette_steps.h"
 #include "sounds/sound_note_frames.h"

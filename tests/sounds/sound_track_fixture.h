@@ -10,11 +10,11 @@
 #include <cstdlib>
 #include <vector>
 
-#include "document/fep_cuts.h"
+#include "document/feps/fep_cuts.h"
 #include "document/track_fixture.h"
 #include "document/effects/palette_entry.h"
 #include "document/effects/palette_table.h"
-#include "document/track_content_hash.h"
+#include "document/tracks/track_content_hash.h"
 #include "storage/fep_list.h"
 
 class SoundTrackFixture : public TrackTableFixture {

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "render/effects/effect_list_append.h"
-#include "document/track_content_hash.h"
+#include "document/tracks/track_content_hash.h"
 #include "storage/project_file_fixture.h"
 
 class TrackContentFingerprint : public ProjectFileFixture {};

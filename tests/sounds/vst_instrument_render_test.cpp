@@ -8,7 +8,7 @@
 #include <fstream>
 #include <vector>
 
-#include "document/wave_reader.h"
+#include "document/wave/wave_reader.h"
 #include "platform/folders.h"
 #include "sounds/vst_instrument_render.h"
 #include "storage/open_file_queue.h"

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "document/effect_type_constants.h"
-#include "document/note_access.h"
-#include "document/track_table.h"
+#include "document/notes/note_access.h"
+#include "document/tracks/track_table.h"
 #include "platform/message_text.h"
 #include "document/effects/effect_entry.h"
 #include "document/effects/effect_list.h"

@@ -8,8 +8,8 @@
 
 #include "fep_list_fixture.h"
 #include "platform/system_string.h"
-#include "document/fep_list_paths.h"
-#include "document/fep_naming.h"
+#include "document/feps/fep_list_paths.h"
+#include "document/feps/fep_naming.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <set>
 #include <vector>
 
-#include "document/fep_name_kinds.h"
-#include "document/previous_fep.h"
-#include "document/selection.h"
-#include "document/track_owner.h"
+#include "document/feps/fep_name_kinds.h"
+#include "document/feps/previous_fep.h"
+#include "document/selection/selection.h"
+#include "document/tracks/track_owner.h"
 #include "fep_list_fixture.h"
 #include "storage/fep_list_lookup.h"
 #include "storage/undo_store.h"

@@ -2,10 +2,10 @@
 // mark that makes the FepList panel scroll to a document.
 #include <gtest/gtest.h>
 
-#include "document/fep_reveal_mark.h"
+#include "document/feps/fep_reveal_mark.h"
 #include "fep_list_fixture.h"
 #include "support/watched_changes.h"
-#include "document/fep_list_marks.h"
+#include "document/feps/fep_list_marks.h"
 
 namespace {
 

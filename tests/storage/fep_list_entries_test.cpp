@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "app/activation/fep_activation.h"
-#include "document/fep_cuts.h"
-#include "document/fep_view_hooks.h"
+#include "document/feps/fep_cuts.h"
+#include "document/feps/fep_view_hooks.h"
 #include "storage/fep_list.h"
 #include "storage/fep_list_entries.h"
 #include "storage/fep_list_lookup.h"

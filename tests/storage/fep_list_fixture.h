@@ -9,7 +9,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "document/track_table.h"
+#include "document/tracks/track_table.h"
 #include "platform/folders.h"
 #include "platform/system_string.h"
 #include "platform/wide_string.h"

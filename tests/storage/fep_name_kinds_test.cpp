@@ -2,7 +2,7 @@
 // origin tags of Feps handed over by other applications.
 #include <gtest/gtest.h>
 
-#include "document/fep_name_kinds.h"
+#include "document/feps/fep_name_kinds.h"
 #include "fep_list_fixture.h"
 
 namespace {

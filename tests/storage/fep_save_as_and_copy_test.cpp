@@ -7,11 +7,11 @@
 #include <fstream>
 #include <string>
 
-#include "document/fep_cut_array.h"
-#include "document/fep_cuts.h"
+#include "document/feps/fep_cut_array.h"
+#include "document/feps/fep_cuts.h"
 #include "platform/file_operations.h"
 #include "storage/fep_list_entries.h"
-#include "document/fep_list_marks.h"
+#include "document/feps/fep_list_marks.h"
 #include "storage/project_open_fixture.h"
 #include "storage/save_commands.h"
 

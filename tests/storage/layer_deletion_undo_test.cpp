@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "app/commands/layer_commands.h"
-#include "document/layer_record.h"
+#include "document/tracks/layer_record.h"
 #include "recognition/instrument_definitions.h"
 #include "undo_fixture.h"
 

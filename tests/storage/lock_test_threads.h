@@ -10,7 +10,7 @@
 #include <future>
 #include <thread>
 
-#include "document/edit_lock.h"
+#include "document/selection/edit_lock.h"
 #include "document/render_cache_lock.h"
 #include "platform/mutex.h"
 #include "scripting/host/command_contexts.h"

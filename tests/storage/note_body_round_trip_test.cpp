@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "document/note_data.h"
+#include "document/notes/note_data.h"
 #include "platform/byte_order_io.h"
 #include "platform/buffered_file.h"
 #include "document/effects/effect_list.h"

@@ -11,16 +11,16 @@
 #include <set>
 #include <vector>
 
-#include "document/edit_lock.h"
-#include "document/fep_cut_hooks.h"
-#include "document/fep_view_state.h"
-#include "document/track_extent.h"
+#include "document/selection/edit_lock.h"
+#include "document/feps/fep_cut_hooks.h"
+#include "document/feps/fep_view_state.h"
+#include "document/tracks/track_extent.h"
 #include "document/fep_owned_track_fixture.h"
-#include "document/layer_record.h"
-#include "document/note_data.h"
-#include "document/note_group_tree.h"
-#include "document/note_set.h"
-#include "document/selection.h"
+#include "document/tracks/layer_record.h"
+#include "document/notes/note_data.h"
+#include "document/notes/note_group_tree.h"
+#include "document/notes/note_set.h"
+#include "document/selection/selection.h"
 #include "storage/fep_list_lookup.h"
 #include "storage/note_clipboard.h"
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "document/edit_lock.h"
-#include "document/note_group_tree.h"
-#include "document/track_table.h"
+#include "document/selection/edit_lock.h"
+#include "document/notes/note_group_tree.h"
+#include "document/tracks/track_table.h"
 #include "storage/note_group_tree_record.h"
 #include "record_file_fixture.h"
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "document/note_data.h"
-#include "document/note_record.h"
+#include "document/notes/note_data.h"
+#include "document/notes/note_record.h"
 #include "storage/note_data_record.h"
 #include "record_file_fixture.h"
 

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "document/body_fixture.h"
-#include "document/markers.h"
-#include "document/note_list.h"
-#include "document/note_record.h"
-#include "document/track_table.h"
+#include "document/timing/markers.h"
+#include "document/notes/note_list.h"
+#include "document/notes/note_record.h"
+#include "document/tracks/track_table.h"
 #include "platform/app_folder_tree.h"
 #include "platform/file_layer.h"
 #include "platform/folders.h"

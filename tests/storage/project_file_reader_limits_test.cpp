@@ -6,7 +6,7 @@
 
 #include "platform/byte_order_io.h"
 #include "platform/file_string_io.h"
-#include "document/track_temp_files.h"
+#include "document/tracks/track_temp_files.h"
 #include "storage/level_field.h"
 #include "storage/project_file_format.h"
 #include "storage/project_scale_list.h"

@@ -4,12 +4,12 @@
 // background bytes, chord mode, both note lists with their words, and the notes with their bodies.
 #include "storage/project_file_fixture.h"
 
-#include "document/note_group_tree.h"
+#include "document/notes/note_group_tree.h"
 #include "document/effects/effect_entry.h"
 #include "document/effects/effect_list.h"
 #include "document/effect_type_constants.h"
 #include "storage/stored_view_state.h"
-#include "document/track_tempo.h"
+#include "document/tracks/track_tempo.h"
 #include "storage/project_file_format.h"
 
 namespace {

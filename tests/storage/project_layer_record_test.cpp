@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "document/layer_operations.h"
+#include "document/tracks/layer_operations.h"
 #include "recognition/track_stems.h"
 #include "storage/level_field.h"
 #include "storage/project_layer_record.h"

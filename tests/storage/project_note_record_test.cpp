@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "document/note_value.h"
-#include "document/note_data.h"
-#include "document/note_record.h"
-#include "document/track_table.h"
-#include "document/notation_sub_record.h"
+#include "document/notes/note_value.h"
+#include "document/notes/note_data.h"
+#include "document/notes/note_record.h"
+#include "document/tracks/track_table.h"
+#include "document/notes/notation_sub_record.h"
 #include "record_file_fixture.h"
 #include "storage/note_data_record.h"
 #include "storage/project_note_record.h"

@@ -13,7 +13,7 @@
 
 #include "support/shown_messages.h"
 #include "app/shell/yes_no_question.h"
-#include "document/note_data.h"
+#include "document/notes/note_data.h"
 #include "platform/wide_string.h"
 #include "storage/fep_list_locks.h"
 #include "storage/project_file_fixture.h"

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "app/document_title.h"
-#include "document/note_access.h"
-#include "document/note_data.h"
+#include "document/notes/note_access.h"
+#include "document/notes/note_data.h"
 #include "platform/file_operations.h"
 #include "recognition/instrument_definitions.h"
 #include "storage/fep_list.h"

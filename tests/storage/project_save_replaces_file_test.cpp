@@ -15,12 +15,12 @@
 
 #include "app/document_title.h"
 #include "support/shown_messages.h"
-#include "document/fep_cuts.h"
+#include "document/feps/fep_cuts.h"
 #include "document/progress_overlay.h"
 #include "storage/project_file_writer.h"
 #include "storage/recent_files.h"
 #include "platform/byte_order_io.h"
-#include "document/track_content_hash.h"
+#include "document/tracks/track_content_hash.h"
 #include "storage/project_file_format.h"
 
 namespace {

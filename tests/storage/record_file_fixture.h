@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "document/effect_type_constants.h"
-#include "document/note_data.h"
+#include "document/notes/note_data.h"
 #include "platform/file_layer.h"
 #include "platform/system_string.h"
 #include "document/effects/effect_list.h"

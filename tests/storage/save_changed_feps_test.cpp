@@ -9,7 +9,7 @@
 #include "app/commands/fep_file_commands.h"
 #include "app/shell/alert_box.h"
 #include "engine/fepping/fepping_state.h"
-#include "document/fep_list_marks.h"
+#include "document/feps/fep_list_marks.h"
 #include "storage/file_command_hooks.h"
 #include "storage/project_open_fixture.h"
 #include "storage/save_commands.h"

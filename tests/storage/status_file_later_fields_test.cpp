@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "document/layer_record.h"
+#include "document/tracks/layer_record.h"
 #include "document/metronome_layers.h"
 #include "platform/byte_order_io.h"
 #include "platform/file_string_io.h"

@@ -3,7 +3,7 @@
 // each edit is the reference every undo and redo is checked against.
 #include "storage/undo_fixture.h"
 
-#include "editor/drag_action.h"
+#include "editor/drag/drag_action.h"
 #include "platform/status_hooks.h"
 #include "support/scoped_hook.h"
 

@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "document/body_fixture.h"
-#include "document/edit_lock.h"
-#include "document/note_deletion.h"
-#include "document/note_list.h"
-#include "document/note_record.h"
-#include "document/note_set.h"
-#include "document/track_table.h"
+#include "document/selection/edit_lock.h"
+#include "document/notes/note_deletion.h"
+#include "document/notes/note_list.h"
+#include "document/notes/note_record.h"
+#include "document/notes/note_set.h"
+#include "document/tracks/track_table.h"
 #include "platform/app_folder_tree.h"
 #include "platform/file_layer.h"
 #include "platform/file_operations.h"

@@ -4,9 +4,9 @@
 // damaged body record in a step's file that replaces nothing.
 #include "storage/undo_fixture.h"
 
-#include "document/note_index_upkeep.h"
-#include "editor/view_pointer_state.h"
-#include "editor/view_scroll_state.h"
+#include "document/notes/note_index_upkeep.h"
+#include "editor/view/view_pointer_state.h"
+#include "editor/view/view_scroll_state.h"
 #include "platform/byte_order_io.h"
 #include "platform/buffered_file.h"
 #include "storage/note_data_record.h"

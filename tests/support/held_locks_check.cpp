@@ -6,8 +6,8 @@
 
 #include "audio_io/playback/transport_state.h"
 #include "audio_io/playback/wave_playback.h"
-#include "document/edit_lock.h"
-#include "document/note_set.h"
+#include "document/selection/edit_lock.h"
+#include "document/notes/note_set.h"
 #include "document/render_cache_lock.h"
 #include "platform/mutex.h"
 #include "render/render_file.h"

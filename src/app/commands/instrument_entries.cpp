@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "document/layer_record.h"
+#include "document/tracks/layer_record.h"
 #include "recognition/instrument_definitions.h"
 #include "recognition/instrument_list_file.h"
 #include "recognition/instrument_types.h"
-#include "document/layer_operations.h"
+#include "document/tracks/layer_operations.h"
 #include "document/effects/effect_list.h"
 #include "render/effects/effect_list_merge.h"
 #include "sounds/sounds_panel.h"

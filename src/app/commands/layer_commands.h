@@ -1,6 +1,6 @@
 // The layer commands of the layers panel's popup menu and the other panels, on a layer of the current track: new
 // layer, rename, duplicate, delete (with its notes), colour, size, option, the built-in types' stored defaults,
-// stem names and the list of recently used layers (kept in document/layer_panel_marks.h). Every command that
+// stem names and the list of recently used layers (kept in document/tracks/layer_panel_marks.h). Every command that
 // changes the document stores an undo step first. They are application commands: they call the instrument table
 // and the layer operations (recognition/), the side panels, the input devices, the colour panel and the questions
 // directly; undo, redraws and note images go through the track and note command services. Main thread.
@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "document/layer_panel_marks.h"
+#include "document/tracks/layer_panel_marks.h"
 #include "platform/rgb_color.h"
 
 // Ids of the layers panel's popup commands (LayerPopupCommand).
@@ -34,7 +34,7 @@ constexpr uint16_t kFixedLayerId = 65535;
 // Row height of a new layer.
 constexpr int32_t kNewLayerSize = 6;
 
-// The list of the layers used most recently and the picked marks are document/layer_panel_marks.h.
+// The list of the layers used most recently and the picked marks are document/tracks/layer_panel_marks.h.
 
 // What the commands read of an entry of the instrument table.
 struct InstrumentEntryValues {

@@ -4,16 +4,16 @@
 #include <algorithm>
 #include <vector>
 
-#include "document/bar_lines.h"
-#include "document/edit_lock.h"
-#include "document/note_record.h"
-#include "document/note_set.h"
-#include "document/range_copy.h"
-#include "document/range_delete.h"
-#include "document/track_commands.h"
-#include "document/track_extent.h"
-#include "document/track_table.h"
-#include "editor/current_track_view.h"
+#include "document/timing/bar_lines.h"
+#include "document/selection/edit_lock.h"
+#include "document/notes/note_record.h"
+#include "document/notes/note_set.h"
+#include "document/selection/range_copy.h"
+#include "document/selection/range_delete.h"
+#include "document/tracks/track_commands.h"
+#include "document/tracks/track_extent.h"
+#include "document/tracks/track_table.h"
+#include "editor/view/current_track_view.h"
 
 namespace {
 

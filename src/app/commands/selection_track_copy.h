@@ -1,8 +1,8 @@
 // Copying or moving the selected notes into other tracks: one given track, or every other marked track
 // (DLTrackMarks), a new cut track after the current one being made when none is marked. A target whose
 // bars end before the copied notes (or that has none) takes the source track's start and bar lines.
-// Relies on document/range_copy.h, document/range_delete.h, document/track_commands.h,
-// document/bar_lines.h and the editing view's current track (editor/current_track_view.h). Main thread; takes the edit lock around the copies (the view switch of a new
+// Relies on document/selection/range_copy.h, document/selection/range_delete.h, document/tracks/track_commands.h,
+// document/timing/bar_lines.h and the editing view's current track (editor/view/current_track_view.h). Main thread; takes the edit lock around the copies (the view switch of a new
 // track happens before it).
 #pragma once
 

@@ -1,7 +1,7 @@
 // Whole-track edits of the current track without a caller in the menus yet: trimming the track to its
-// notes and transposing every note. Relies on document/track_time_range_edits.h,
-// document/track_modified.h, document/selection.h, the undo store and the editor's transposition
-// (editor/note_transpose.h) within its pitch axis (editor/view_ranges.h). Main thread.
+// notes and transposing every note. Relies on document/tracks/track_time_range_edits.h,
+// document/tracks/track_modified.h, document/selection/selection.h, the undo store and the editor's transposition
+// (editor/notes/note_transpose.h) within its pitch axis (editor/view_ranges.h). Main thread.
 #pragma once
 
 #include <cstdint>

@@ -2,9 +2,9 @@
 // path with ".unedited" appended), written when the Fep is made and never edited. Undo All puts the
 // whole document back to it; Reset Selection the selected notes. Relies on the FepList
 // (storage/fep_list.h), its removal (storage/fep_list_entries.h), activation (app/activation/fep_activation.h),
-// FepCuts (document/fep_cuts.h), the open of a project into a track (storage/project_open.h), the undo
+// FepCuts (document/feps/fep_cuts.h), the open of a project into a track (storage/project_open.h), the undo
 // store, the Yes/No question (app/shell/yes_no_question.h), the Harmonic Editor's refresh and the
-// track command services (document/track_command_hooks.h).
+// track command services (document/tracks/track_command_hooks.h).
 // Main thread; the note loop of Reset Selection runs under the edit lock.
 #pragma once
 

@@ -9,7 +9,7 @@
 #include "app/dialogs/video_window_controller.h"
 #include "app/shell/application_startup.h"
 #include "render/playback_position.h"
-#include "document/note_set.h"
+#include "document/notes/note_set.h"
 #include "platform/main_queue.h"
 #include "platform/task.h"
 #include "render/playback_state.h"

@@ -1,8 +1,8 @@
 // The hand-over fields of a FepList entry (see hand_over_entry.h). Main thread.
 #include "app/exports/hand_over_entry.h"
 
-#include "document/fep_name_kinds.h"
-#include "document/fep_list_table.h"
+#include "document/feps/fep_name_kinds.h"
+#include "document/feps/fep_list_table.h"
 
 bool HandOverEntryOf(int32_t fep, HandOverEntry* entry) {
     if (fep < 0) return false;

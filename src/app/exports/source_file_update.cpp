@@ -9,7 +9,7 @@
 #include "app/exports/workstation_apps.h"
 #include "app/shell/yes_no_question.h"
 #include "audio_io/playback/transport.h"
-#include "document/track_table.h"
+#include "document/tracks/track_table.h"
 #include "media/flac_export.h"
 #include "media/media_export_hooks.h"
 #include "media/mp3_export.h"

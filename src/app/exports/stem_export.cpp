@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "document/layer_record.h"
-#include "document/note_visibility.h"
-#include "document/track_table.h"
+#include "document/tracks/layer_record.h"
+#include "document/notes/note_visibility.h"
+#include "document/tracks/track_table.h"
 #include "media/aac_file_writer.h"
 #include "media/codec_temp_files.h"
 #include "media/export_render.h"
@@ -20,7 +20,7 @@
 #include "platform/message_by_key.h"
 #include "platform/path_strings.h"
 #include "platform/wide_format.h"
-#include "document/layer_operations.h"
+#include "document/tracks/layer_operations.h"
 #include "recognition/track_stems.h"
 
 namespace {

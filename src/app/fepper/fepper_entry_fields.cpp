@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "document/fep_list_queries.h"
-#include "document/fep_list_table.h"
+#include "document/feps/fep_list_queries.h"
+#include "document/feps/fep_list_table.h"
 #include "engine/fepper/fepper_fep_paths.h"
 
 static_assert(sizeof(FepListEntry::fepperWords) == sizeof(FepperEntryRuntime),

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "document/fep_list_table.h"
+#include "document/feps/fep_list_table.h"
 #include "app/fepper/fepper_entry_fields.h"
 #include "engine/fepper/fepper_options.h"
 #include "app/fepper/fepper_separation.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "platform/message_box.h"
-#include "document/fep_cuts.h"
+#include "document/feps/fep_cuts.h"
 #include "document/panel_refresh.h"
 #include "app/fepper/fepper_entry_fields.h"
 #include "app/fepper/fepper_estimate.h"
@@ -19,9 +19,9 @@
 #include "platform/folders.h"
 #include "platform/wide_string.h"
 #include "sounds/rendered_samples.h"
-#include "document/fep_list_table.h"
+#include "document/feps/fep_list_table.h"
 #include "storage/fep_list_entries.h"
-#include "document/fep_list_paths.h"
+#include "document/feps/fep_list_paths.h"
 
 namespace {
 

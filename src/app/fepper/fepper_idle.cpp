@@ -8,7 +8,7 @@
 
 #include "platform/message_box.h"
 #include "editor/edit_gesture.h"
-#include "document/fep_view_hooks.h"
+#include "document/feps/fep_view_hooks.h"
 #include "app/fepper/fepper_entry_fields.h"
 #include "app/fepper/fepper_helpers.h"
 #include "app/fepper/fepper_poll.h"
@@ -20,10 +20,10 @@
 #include "platform/collation.h"
 #include "render/pending_note_pitches.h"
 #include "scripting/events/builtin_script_calls.h"
-#include "document/fep_list_table.h"
+#include "document/feps/fep_list_table.h"
 #include "storage/fep_list_entries.h"
 #include "storage/fep_list_locks.h"
-#include "document/fep_list_queries.h"
+#include "document/feps/fep_list_queries.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include <string>
 #include <system_error>
 
-#include "document/track_commands.h"
-#include "document/note_set.h"
-#include "document/sine_table.h"
-#include "document/track_table.h"
-#include "document/loudness_tables.h"
+#include "document/tracks/track_commands.h"
+#include "document/notes/note_set.h"
+#include "document/harmonics/sine_table.h"
+#include "document/tracks/track_table.h"
+#include "document/harmonics/loudness_tables.h"
 #include "engine/fepper/fepper_options.h"
 #include "engine/fepper/fepper_queue_file.h"
 #include "engine/fepping/engine_mutexes.h"

@@ -45,7 +45,7 @@
 #include "sounds/rendered_samples.h"
 #include "storage/fep_list.h"
 #include "storage/fep_list_entries.h"
-#include "document/fep_list_paths.h"
+#include "document/feps/fep_list_paths.h"
 #include "storage/fep_list_save.h"
 #include "storage/open_file_queue.h"
 

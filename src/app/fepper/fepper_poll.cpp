@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "document/fep_cuts.h"
-#include "document/fep_name_kinds.h"
+#include "document/feps/fep_cuts.h"
+#include "document/feps/fep_name_kinds.h"
 #include "document/panel_refresh.h"
-#include "document/previous_fep.h"
+#include "document/feps/previous_fep.h"
 #include "app/fepper/fepper_estimate.h"
 #include "engine/fepper/fepper_fep_paths.h"
 #include "app/fepper/fepper_finish.h"

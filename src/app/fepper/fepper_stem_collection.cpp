@@ -9,9 +9,9 @@
 #include <system_error>
 #include <vector>
 
-#include "document/fep_cuts.h"
-#include "document/fep_list_table.h"
-#include "document/wave_format.h"
+#include "document/feps/fep_cuts.h"
+#include "document/feps/fep_list_table.h"
+#include "document/wave/wave_format.h"
 #include "app/fepper/fepper_entry_fields.h"
 #include "app/fepper/fepper_estimate.h"
 #include "app/fepper/fepper_helpers.h"

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "document/fep_list_table.h"
+#include "document/feps/fep_list_table.h"
 
 #include "app/fepper/fepper_entry_fields.h"
 #include "app/fepper/fepper_stem_collection.h"

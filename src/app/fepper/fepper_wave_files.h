@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "document/wave_format.h"
+#include "document/wave/wave_format.h"
 
 // Reads the whole data chunk of a WAVE file: sampleCount = sample frames x channels, format = the "fmt "
 // record (20 bytes, and the extension for tags other than PCM, float and extensible). Nothing when the

@@ -12,7 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "document/wave_format.h"
+#include "document/wave/wave_format.h"
 #include "platform/mutex.h"
 
 // The capture FIFO's lock (rank kLockRankCaptureFifo): held for one append or one take-all.

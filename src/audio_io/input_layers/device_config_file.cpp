@@ -11,7 +11,7 @@
 #include "audio_io/input_layers/input_devices.h"
 #include "audio_io/input_layers/midi_learn.h"
 #include "document/effect_type_constants.h"
-#include "document/note_names.h"
+#include "document/notes/note_names.h"
 #include "platform/character_classes.h"
 #include "platform/collation.h"
 #include "platform/file_layer.h"

@@ -14,8 +14,8 @@
 #include "audio_io/midi/midi_input_start.h"
 #include "audio_io/midi/midi_live_port_cntrl.h"
 #include "document/effect_type_constants.h"
-#include "document/input_activity.h"
-#include "document/track_table.h"
+#include "document/analysis/input_activity.h"
+#include "document/tracks/track_table.h"
 #include "gui/toolkit/panel_records.h"
 
 InputDevice InputDeviceTable[kInputDeviceCapacity];

@@ -6,9 +6,9 @@
 
 #include "audio_io/input_layers/input_devices.h"
 #include "audio_io/input_layers/midi_learn.h"
-#include "document/edit_lock.h"
-#include "document/layer_record.h"
-#include "document/track_table.h"
+#include "document/selection/edit_lock.h"
+#include "document/tracks/layer_record.h"
+#include "document/tracks/track_table.h"
 #include "document/effects/effect_list.h"
 #include "render/effects/effect_list_append.h"
 #include "document/effects/effect_neutrality.h"

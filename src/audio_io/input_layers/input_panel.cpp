@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "audio_io/capture/audio_capture.h"
-#include "document/input_activity.h"
+#include "document/analysis/input_activity.h"
 #include "audio_io/input_layers/input_layer_commands.h"
 #include "audio_io/capture/recording_start.h"
 #include "audio_io/input_layers/current_input.h"
@@ -15,11 +15,11 @@
 #include "audio_io/input_layers/live_note_table.h"
 #include "render/playback_position.h"
 #include "render/playback_state.h"
-#include "document/playback_start_time.h"
+#include "document/timing/playback_start_time.h"
 #include "audio_io/text_with_halo.h"
 #include "platform/timed_status.h"
 #include "app/commands/layer_commands.h"
-#include "document/track_table.h"
+#include "document/tracks/track_table.h"
 #include "engine/fepping/fepping_state.h"
 #include "gui/toolkit/gl_draw_text.h"
 #include "gui/toolkit/gui_fonts.h"

@@ -5,7 +5,7 @@
 // The sources are the master entries of the selected inputs when no layer of the current track is
 // selected, else the entries of the selected layers on the devices bound to them. Relies on
 // audio_io/input_layers/ (devices, learn state), sounds/ (palette names), gui/ (colours, fonts, text)
-// and editor/pitch_axis_layout.h. Main thread.
+// and editor/view/pitch_axis_layout.h. Main thread.
 #pragma once
 
 #include <cstdint>

@@ -4,9 +4,9 @@
 #include "audio_io/input_layers/input_devices.h"
 #include "audio_io/input_layers/live_effect_recording.h"
 #include "audio_io/input_layers/live_note_table.h"
-#include "document/input_activity.h"
-#include "document/layer_record.h"
-#include "document/note_visibility.h"
+#include "document/analysis/input_activity.h"
+#include "document/tracks/layer_record.h"
+#include "document/notes/note_visibility.h"
 #include "render/effects/effect_value_edits.h"
 
 void DLLiveEffectApply(const InputSource* device, uint64_t effectKey, uint32_t single, const float* slots,

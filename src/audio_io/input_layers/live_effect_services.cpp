@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "render/playback_position.h"
-#include "document/input_activity.h"
-#include "document/playback_start_time.h"
+#include "document/analysis/input_activity.h"
+#include "document/timing/playback_start_time.h"
 #include "render/effects/effect_service_hooks.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <new>
 
-#include "document/note_data.h"
+#include "document/notes/note_data.h"
 #include "editor/side_panels.h"
 #include "sounds/sounds_panel.h"
 

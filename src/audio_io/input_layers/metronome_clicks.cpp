@@ -6,18 +6,18 @@
 
 #include "audio_io/input_layers/input_layer_commands.h"
 #include "render/playback_position.h"
-#include "document/bar_count.h"
-#include "document/bar_positions.h"
-#include "document/edit_lock.h"
-#include "document/input_activity.h"
-#include "document/layer_record.h"
-#include "document/note_list.h"
-#include "document/playback_start_time.h"
-#include "document/track_table.h"
-#include "editor/beat_subdivisions.h"
+#include "document/timing/bar_count.h"
+#include "document/timing/bar_positions.h"
+#include "document/selection/edit_lock.h"
+#include "document/analysis/input_activity.h"
+#include "document/tracks/layer_record.h"
+#include "document/notes/note_list.h"
+#include "document/timing/playback_start_time.h"
+#include "document/tracks/track_table.h"
+#include "editor/view/beat_subdivisions.h"
 #include "sounds/layer_sounds.h"
 #include "sounds/sound_notes.h"
-#include "document/fep_selected_range.h"
+#include "document/feps/fep_selected_range.h"
 
 std::vector<DLNote> ClickNotes;
 uint8_t CountInProgress = 0;

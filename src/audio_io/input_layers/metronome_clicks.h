@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "document/note_record.h"
+#include "document/notes/note_record.h"
 
 // The click notes in rising start order.
 extern std::vector<DLNote> ClickNotes;

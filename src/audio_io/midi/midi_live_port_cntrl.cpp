@@ -9,8 +9,8 @@
 #include "audio_io/input_layers/live_note_input.h"
 #include "audio_io/midi/midi_system.h"
 #include "audio_io/playback/transport.h"
-#include "document/track_extent.h"
-#include "document/track_table.h"
+#include "document/tracks/track_extent.h"
+#include "document/tracks/track_table.h"
 #include "storage/note_clipboard.h"
 
 namespace {

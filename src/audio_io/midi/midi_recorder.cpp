@@ -6,16 +6,16 @@
 #include <cmath>
 
 #include "audio_io/midi/midi_live_port_cntrl.h"
-#include "document/body_from_summary.h"
-#include "document/edit_lock.h"
-#include "document/harmonic_layout.h"
-#include "document/note_access.h"
-#include "document/note_body_measurements.h"
-#include "document/note_data.h"
-#include "document/note_list.h"
-#include "document/note_phase_refresh.h"
-#include "document/note_record.h"
-#include "document/track_table.h"
+#include "document/notes/body_from_summary.h"
+#include "document/selection/edit_lock.h"
+#include "document/harmonics/harmonic_layout.h"
+#include "document/notes/note_access.h"
+#include "document/notes/note_body_measurements.h"
+#include "document/notes/note_data.h"
+#include "document/notes/note_list.h"
+#include "document/notes/note_phase_refresh.h"
+#include "document/notes/note_record.h"
+#include "document/tracks/track_table.h"
 
 namespace {
 

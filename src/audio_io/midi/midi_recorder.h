@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <map>
 
-#include "document/layer_record.h"
+#include "document/tracks/layer_record.h"
 
 class MIDILivePortCntrl;
 

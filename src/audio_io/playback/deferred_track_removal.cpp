@@ -2,8 +2,8 @@
 #include "audio_io/playback/deferred_track_removal.h"
 
 #include "audio_io/playback/transport.h"
-#include "document/track_commands.h"
-#include "document/track_table.h"
+#include "document/tracks/track_commands.h"
+#include "document/tracks/track_table.h"
 #include "storage/fep_list_locks.h"
 
 void DLRunDeferredTrackRemoval(bool force) {

@@ -1,8 +1,8 @@
 // Setting the current Fep's selected time range and what follows it: the video loop (announced as a
 // VideoRangeLoop change record), the selection's time range, the current track's range set and the end
-// of a running playback. Relies on document/fep_selected_range.h (the range fields), storage/fep_list.h,
+// of a running playback. Relies on document/feps/fep_selected_range.h (the range fields), storage/fep_list.h,
 // storage/fep_list_lookup.h, audio_io/playback/transport.h, document/document_changes.h,
-// document/note_set.h, document/saved_selection.h and document/track_extent.h (track durations).
+// document/notes/note_set.h, document/selection/saved_selection.h and document/tracks/track_extent.h (track durations).
 // Main thread. See audio_io/playback/fep_time_range.h.
 #include "audio_io/playback/fep_time_range.h"
 
@@ -10,10 +10,10 @@
 
 #include "audio_io/playback/transport.h"
 #include "document/document_changes.h"
-#include "document/fep_selected_range.h"
-#include "document/note_set.h"
-#include "document/saved_selection.h"
-#include "document/track_extent.h"
+#include "document/feps/fep_selected_range.h"
+#include "document/notes/note_set.h"
+#include "document/selection/saved_selection.h"
+#include "document/tracks/track_extent.h"
 #include "storage/fep_list.h"
 #include "storage/fep_list_lookup.h"
 

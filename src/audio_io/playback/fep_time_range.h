@@ -1,9 +1,9 @@
 // The selected time range of the current Fep or FepCut: the range the transport loops over and the
 // video window plays. Stored in the entry (or cut) so that it comes back when the Fep is shown again.
-// Reading it is document/fep_selected_range.h's (included here for the callers of both). Main thread.
+// Reading it is document/feps/fep_selected_range.h's (included here for the callers of both). Main thread.
 #pragma once
 
-#include "document/fep_selected_range.h"
+#include "document/feps/fep_selected_range.h"
 
 // Stores start and end as the current cut's or Fep's selected range (nothing without a current
 // entry). For the Fep itself, with playVideo, start + 0.001 < end, end >= 0 and a source copy, the

@@ -1,5 +1,5 @@
 // Preview playback as the document model sees it: stopping a running preview before an edit. The start
-// time of the running playback is in document/playback_start_time.h. Main thread.
+// time of the running playback is in document/timing/playback_start_time.h. Main thread.
 #pragma once
 
 #include <cstdint>

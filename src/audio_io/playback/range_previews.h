@@ -1,7 +1,7 @@
 // Previews of notes: a set, a time range, a range of a track, a bar range or one note played through the
 // transport from a private copy (PlayingNoteSet) while the document stays as it is; and the removal of
-// a track whose notes are being previewed, deferred until the preview ends. Relies on document/note_set.h,
-// document/note_set_collect.h, document/bar_ranges.h, the GUI's activity record (platform/gui_activity.h)
+// a track whose notes are being previewed, deferred until the preview ends. Relies on document/notes/note_set.h,
+// document/notes/note_set_collect.h, document/timing/bar_ranges.h, the GUI's activity record (platform/gui_activity.h)
 // and the transport (transport.h, deferred_track_removal.h); a preview's start is announced as a
 // NotesPreviewStarting record (document/document_changes.h), so the open menus close and a script call
 // that started it refreshes the views at its end. Main thread; PlayingNoteSet is replaced under the

@@ -1,10 +1,10 @@
 // The audio-edit test of a track (see track_audio_edits.h). Main thread, or under the edit lock.
 #include "audio_io/playback/track_audio_edits.h"
 
-#include "document/note_data.h"
-#include "document/note_record.h"
-#include "document/note_visibility.h"
-#include "document/track_table.h"
+#include "document/notes/note_data.h"
+#include "document/notes/note_record.h"
+#include "document/notes/note_visibility.h"
+#include "document/tracks/track_table.h"
 #include "document/effects/effect_entry.h"
 
 namespace {

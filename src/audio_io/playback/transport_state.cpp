@@ -1,8 +1,8 @@
 // Transport state globals (see transport_state.h); the end-of-playback flag starts at 0. Relies on
-// document/edit_lock.h for EditMutex and platform/task.h for the main task.
+// document/selection/edit_lock.h for EditMutex and platform/task.h for the main task.
 #include "audio_io/playback/transport_state.h"
 
-#include "document/edit_lock.h"
+#include "document/selection/edit_lock.h"
 #include "platform/task.h"
 
 std::atomic<uint8_t> PlaybackListenerFlag{0};

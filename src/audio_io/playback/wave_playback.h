@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "audio_io/playback/output_queue.h"
-#include "document/wave_format.h"
+#include "document/wave/wave_format.h"
 #include "platform/mutex.h"
 
 struct NoteSet;

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "document/bar_count.h"
+#include "document/timing/bar_count.h"
 #include "document/effect_type_constants.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // constant plus its envelope, linearly interpolated between points), the cursor form that samples the
 // envelopes alone at increasing times, the clamp of values to each parameter's range, and the
 // scaling and copying of envelope point times that stretching and group drags use.
-// Relies on document/effects/effect_entry.h, document/effect_type_constants.h and document/bar_count.h
+// Relies on document/effects/effect_entry.h, document/effect_type_constants.h and document/timing/bar_count.h
 // (the current track's end). Reads only what it is given; the caller holds the edit lock or the
 // render-cache lock for entries of open documents.
 #pragma once

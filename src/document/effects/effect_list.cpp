@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "document/effect_type_constants.h"
-#include "document/note_data.h"
+#include "document/notes/note_data.h"
 #include "document/effects/effect_neutrality.h"
 
 namespace {

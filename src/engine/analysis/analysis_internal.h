@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "document/sine_table.h"
+#include "document/harmonics/sine_table.h"
 
 // Accumulator units per radian: 32768 / (2 pi) x 2^32.
 constexpr double kPhaseUnitsPerRadian = kSineTableStepsPerRadian * 4294967296.0;

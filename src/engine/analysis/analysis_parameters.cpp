@@ -7,11 +7,11 @@
 #include <cmath>
 
 #include "document/document_changes.h"
-#include "document/edit_mode.h"
-#include "document/frequency_limits.h"
-#include "document/frequency_pitch.h"
-#include "document/input_activity.h"
-#include "document/track_table.h"
+#include "document/selection/edit_mode.h"
+#include "document/harmonics/frequency_limits.h"
+#include "document/harmonics/frequency_pitch.h"
+#include "document/analysis/input_activity.h"
+#include "document/tracks/track_table.h"
 #include "document/view_ranges.h"
 #include "engine/source_audio.h"
 

@@ -3,15 +3,15 @@
 // rate, the analysed frequency range, the band grid, the block and look-back lengths), the block sizes
 // of the current track.
 // The engine analyses one track at a time, so the globals are process-wide: written on the main thread
-// before the analysis workers start and read by them without a lock. Relies on document/track_table.h
-// (the track's analysis fields), document/view_ranges.h, document/edit_mode.h and
-// document/frequency_limits.h (the view's ranges and the pitch-edit limits), document/input_activity.h,
+// before the analysis workers start and read by them without a lock. Relies on document/tracks/track_table.h
+// (the track's analysis fields), document/view_ranges.h, document/selection/edit_mode.h and
+// document/harmonics/frequency_limits.h (the view's ranges and the pitch-edit limits), document/analysis/input_activity.h,
 // document/document_changes.h (what the view is told) and engine/source_audio.h.
 #pragma once
 
 #include <cstdint>
 
-#include "document/analysis_frames.h"
+#include "document/analysis/analysis_frames.h"
 
 // Analysis mode words that DLBlockFramesForSpan reads: below 2, and the voice mode, use the short span.
 constexpr uint32_t kAnalysisModeVoice = 0xFF00;
@@ -19,7 +19,7 @@ constexpr uint32_t kAnalysisModeVoice = 0xFF00;
 constexpr uint32_t kAnalysisModeDefault = 0xFFFFFFFF;
 
 // The globals the preparation sets (DLTargetFrameTime, DLLowestFrequency, DLHighestFrequency,
-// DLBlockFrames, DLOverlapFrames) are document/analysis_frames.h's.
+// DLBlockFrames, DLOverlapFrames) are document/analysis/analysis_frames.h's.
 
 // Writes 1/64 s (0.015625) to *out; the first argument is not used. Callers pass &DLTargetFrameTime.
 // Nothing for a null out.

@@ -10,10 +10,10 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "document/level_pitch_conversions.h"
-#include "document/loudness_tables.h"
-#include "document/note_record.h"
-#include "document/track_table.h"
+#include "document/tracks/level_pitch_conversions.h"
+#include "document/harmonics/loudness_tables.h"
+#include "document/notes/note_record.h"
+#include "document/tracks/track_table.h"
 #include "engine/fepping/analysis_modes.h"
 
 namespace {

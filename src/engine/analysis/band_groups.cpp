@@ -2,7 +2,7 @@
 // its six values for channel c are layer c; a group entry keeps the six values in its band values.
 #include "engine/analysis/band_groups.h"
 
-#include "document/note_record.h"
+#include "document/notes/note_record.h"
 #include "engine/analysis/analysis_support.h"
 #include "engine/analysis/block_state.h"
 

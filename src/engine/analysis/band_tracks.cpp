@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "document/note_record.h"
+#include "document/notes/note_record.h"
 #include "engine/analysis/band_groups.h"
 #include "engine/analysis/group_ids.h"
 #include "engine/analysis/point_pools.h"

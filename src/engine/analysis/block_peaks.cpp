@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <climits>
 
-#include "document/note_record.h"
-#include "document/playback_start_time.h"
-#include "document/track_table.h"
+#include "document/notes/note_record.h"
+#include "document/timing/playback_start_time.h"
+#include "document/tracks/track_table.h"
 #include "engine/analysis/analysis_parameters.h"
 #include "engine/analysis/block_handover.h"
 #include "engine/analysis/block_tables.h"

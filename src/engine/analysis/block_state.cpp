@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "document/note_record.h"
-#include "document/track_bin_width.h"
-#include "document/track_table.h"
+#include "document/notes/note_record.h"
+#include "document/tracks/track_bin_width.h"
+#include "document/tracks/track_table.h"
 #include "engine/analysis/analysis_parameters.h"
 #include "engine/analysis/analysis_support.h"
 #include "engine/analysis/block_handover.h"

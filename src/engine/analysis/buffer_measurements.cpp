@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "document/level_pitch_conversions.h"
-#include "document/note_record.h"
-#include "document/track_table.h"
+#include "document/tracks/level_pitch_conversions.h"
+#include "document/notes/note_record.h"
+#include "document/tracks/track_table.h"
 #include "engine/analysis/measurement_windows.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "document/frequency_pitch.h"
-#include "document/level_pitch_conversions.h"
-#include "document/note_record.h"
+#include "document/harmonics/frequency_pitch.h"
+#include "document/tracks/level_pitch_conversions.h"
+#include "document/notes/note_record.h"
 #include "engine/analysis/analysis_support.h"
 #include "engine/analysis/block_state.h"
 #include "engine/analysis/harmonic_series_shaping.h"

@@ -8,15 +8,15 @@
 #include <iterator>
 
 #include "platform/message_by_key.h"
-#include "document/fundamental_fit.h"
-#include "document/note_body_measurements.h"
-#include "document/note_record.h"
+#include "document/harmonics/fundamental_fit.h"
+#include "document/notes/note_body_measurements.h"
+#include "document/notes/note_record.h"
 #include "engine/analysis/analysis_parameters.h"
 #include "engine/analysis/analysis_support.h"
 #include "engine/analysis/fundamental_search.h"
 #include "engine/analysis/harmonic_model_weights.h"
 #include "engine/analysis/harmonic_series_shaping.h"
-#include "document/level_pitch_conversions.h"
+#include "document/tracks/level_pitch_conversions.h"
 #include "engine/analysis/partial_match_score.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <cstddef>
 #include <cstring>
 
-#include "document/level_pitch_conversions.h"
-#include "document/note_record.h"
-#include "document/pan_compatibility.h"
+#include "document/tracks/level_pitch_conversions.h"
+#include "document/notes/note_record.h"
+#include "document/tracks/pan_compatibility.h"
 #include "engine/analysis/analysis_support.h"
 #include "engine/analysis/block_state.h"
 #include "engine/analysis/harmonic_series_shaping.h"

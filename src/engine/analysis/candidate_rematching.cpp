@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "document/frequency_pitch.h"
-#include "document/level_pitch_conversions.h"
-#include "document/note_record.h"
-#include "document/pan_compatibility.h"
-#include "document/track_table.h"
+#include "document/harmonics/frequency_pitch.h"
+#include "document/tracks/level_pitch_conversions.h"
+#include "document/notes/note_record.h"
+#include "document/tracks/pan_compatibility.h"
+#include "document/tracks/track_table.h"
 #include "engine/analysis/analysis_parameters.h"
 #include "engine/analysis/block_state.h"
 #include "engine/analysis/harmonic_model_weights.h"

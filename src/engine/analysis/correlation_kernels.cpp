@@ -13,7 +13,7 @@
 #define KORVO_WIDE_KERNELS 1
 #endif
 
-#include "document/sine_table.h"
+#include "document/harmonics/sine_table.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cfloat>
 #include <cmath>
 
-#include "document/level_pitch_conversions.h"
-#include "document/note_record.h"
+#include "document/tracks/level_pitch_conversions.h"
+#include "document/notes/note_record.h"
 #include "engine/analysis/analysis_support.h"
 #include "engine/analysis/frame_lists.h"
 #include "engine/analysis/group_continuation.h"

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "document/track_table.h"
+#include "document/tracks/track_table.h"
 #include "engine/analysis/analysis_parameters.h"
 #include "engine/analysis/analysis_support.h"
 #include "engine/analysis/block_state.h"

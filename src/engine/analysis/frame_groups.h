@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "document/slice_store.h"
+#include "document/notes/slice_store.h"
 #include "engine/analysis/block_state.h"
 
 // Entries one frame holds.

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "document/note_record.h"
+#include "document/notes/note_record.h"
 #include "engine/analysis/candidate_construction.h"
 #include "engine/analysis/harmonic_model_weights.h"
 #include "engine/fepping/guide_frequencies.h"

@@ -5,15 +5,15 @@
 #include <algorithm>
 #include <cstring>
 
-#include "document/track_table.h"
+#include "document/tracks/track_table.h"
 #include "engine/analysis/candidate_choice.h"
 #include "engine/analysis/candidate_construction.h"
 #include "engine/analysis/candidate_ranking.h"
 #include "engine/analysis/fundamental_search.h"
 #include "engine/analysis/group_acceptance.h"
 #include "engine/analysis/index_sorts.h"
-#include "document/level_pitch_conversions.h"
-#include "document/note_record.h"
+#include "document/tracks/level_pitch_conversions.h"
+#include "document/notes/note_record.h"
 
 namespace {
 

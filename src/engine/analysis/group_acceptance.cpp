@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "document/level_pitch_conversions.h"
-#include "document/note_record.h"
+#include "document/tracks/level_pitch_conversions.h"
+#include "document/notes/note_record.h"
 #include "engine/analysis/analysis_support.h"
 #include "engine/analysis/harmonic_series_shaping.h"
 #include "engine/analysis/partial_match_score.h"

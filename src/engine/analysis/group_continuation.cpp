@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "document/note_body_measurements.h"
-#include "document/note_record.h"
+#include "document/notes/note_body_measurements.h"
+#include "document/notes/note_record.h"
 #include "engine/analysis/analysis_support.h"
 #include "engine/analysis/track_support.h"
 #include "engine/segmentation/segmentation_drivers.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "document/note_record.h"
+#include "document/notes/note_record.h"
 #include "engine/analysis/frame_lists.h"
 #include "engine/analysis/layer_merge.h"
 #include "engine/analysis/partial_track_records.h"

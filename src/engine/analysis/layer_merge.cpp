@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
-#include "document/level_pitch_conversions.h"
-#include "document/note_record.h"
-#include "document/phase_continuity.h"
+#include "document/tracks/level_pitch_conversions.h"
+#include "document/notes/note_record.h"
+#include "document/harmonics/phase_continuity.h"
 #include "engine/analysis/partial_track_records.h"
 
 namespace {

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "document/track_bin_width.h"
-#include "document/track_table.h"
+#include "document/tracks/track_bin_width.h"
+#include "document/tracks/track_table.h"
 #include "engine/analysis/analysis_parameters.h"
 #include "engine/analysis/block_state.h"
 #include "engine/analysis/fir_band_filters.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "document/track_table.h"
+#include "document/tracks/track_table.h"
 #include "engine/analysis/group_ids.h"
 #include "engine/analysis/partial_track_records.h"
 #include "engine/analysis/point_pools.h"

@@ -2,7 +2,7 @@
 // fixed while workers run.
 #include "engine/analysis/partial_track_records.h"
 
-#include "document/note_record.h"
+#include "document/notes/note_record.h"
 
 float DLLayerAmplitude(const DLPartialPoint* point, uint32_t layer) {
     const DLPartialLayer& l = point->layers[layer];

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "document/note_body_measurements.h"
+#include "document/notes/note_body_measurements.h"
 #include "engine/analysis/block_tables.h"
 #include "engine/analysis/fundamental_search.h"
 #include "engine/analysis/partial_match_score.h"

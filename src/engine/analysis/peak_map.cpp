@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "document/track_table.h"
+#include "document/tracks/track_table.h"
 #include "engine/analysis/analysis_parameters.h"
 #include "engine/analysis/block_state.h"
 #include "engine/analysis/spectral_frames.h"

@@ -1,8 +1,8 @@
 // Peak picking of one frame (see peak_picking.h).
 #include "engine/analysis/peak_picking.h"
 
-#include "document/level_pitch_conversions.h"
-#include "document/note_record.h"
+#include "document/tracks/level_pitch_conversions.h"
+#include "document/notes/note_record.h"
 #include "engine/analysis/amplitude_sums.h"
 #include "engine/analysis/block_tables.h"
 #include "engine/analysis/partial_refinement.h"

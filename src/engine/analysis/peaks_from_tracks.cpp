@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "document/level_pitch_conversions.h"
-#include "document/note_record.h"
+#include "document/tracks/level_pitch_conversions.h"
+#include "document/notes/note_record.h"
 #include "engine/analysis/partial_match_score.h"
 #include "engine/analysis/partial_track_records.h"
 #include "engine/analysis/peak_cleanup.h"

@@ -7,8 +7,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "document/note_record.h"
-#include "document/track_table.h"
+#include "document/notes/note_record.h"
+#include "document/tracks/track_table.h"
 #include "engine/analysis/analysis_internal.h"
 #include "engine/analysis/block_state.h"
 #include "engine/analysis/correlation_kernels.h"

@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "document/note_record.h"
-#include "document/track_table.h"
+#include "document/notes/note_record.h"
+#include "document/tracks/track_table.h"
 #include "engine/analysis/analysis_internal.h"
 #include "engine/analysis/analysis_parameters.h"
 #include "engine/analysis/block_state.h"

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "document/track_table.h"
+#include "document/tracks/track_table.h"
 #include "engine/analysis/analysis_parameters.h"
 #include "engine/analysis/block_state.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "document/note_record.h"
+#include "document/notes/note_record.h"
 #include "engine/analysis/index_quick_sort.h"
 
 namespace {

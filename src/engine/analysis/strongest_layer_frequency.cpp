@@ -3,7 +3,7 @@
 
 #include <cstddef>
 
-#include "document/note_data.h"
+#include "document/notes/note_data.h"
 
 namespace {
 constexpr int16_t kUnpitchedBits = static_cast<int16_t>(0x8080);

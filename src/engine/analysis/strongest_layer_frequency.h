@@ -1,6 +1,6 @@
 // The strongest layer of an unpitched note body: the layer whose amplitudes sum highest over the body's
 // frames, and its first-frame frequency. Used to place unpitched sounds on a pitch. Relies on
-// document/note_data.h. Takes no lock; any thread that may read the body.
+// document/notes/note_data.h. Takes no lock; any thread that may read the body.
 #pragma once
 
 struct DLNoteData;

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "document/level_pitch_conversions.h"
-#include "document/note_record.h"
+#include "document/tracks/level_pitch_conversions.h"
+#include "document/notes/note_record.h"
 #include "engine/analysis/track_support.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "document/track_table.h"
+#include "document/tracks/track_table.h"
 #include "engine/analysis/analysis_support.h"
 #include "engine/analysis/partial_track_records.h"
 #include "engine/analysis/point_pools.h"

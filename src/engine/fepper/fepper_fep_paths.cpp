@@ -1,10 +1,10 @@
 // The files of a queued Fep (see fepper_fep_paths.h). Main thread.
 #include "engine/fepper/fepper_fep_paths.h"
 
-#include "document/fep_list_table.h"
+#include "document/feps/fep_list_table.h"
 #include "platform/path_strings.h"
 #include "platform/wide_string.h"
-#include "document/fep_list_paths.h"
+#include "document/feps/fep_list_paths.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The files of a queued Fep: the project file that the Fepper job of a Fep or of one of its FepCuts
 // writes, and the name of the soundless copy of a Fep's video source. Relies on the FepList
-// (storage/fep_list.h, document/fep_list_paths.h). Main thread.
+// (storage/fep_list.h, document/feps/fep_list_paths.h). Main thread.
 #pragma once
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 #include "engine/fepper/fepper_queue_removal.h"
 
 #include "document/document_changes.h"
-#include "document/fep_list_table.h"
+#include "document/feps/fep_list_table.h"
 #include "engine/fepper/fepper_fep_paths.h"
 #include "engine/fepper/fepper_options.h"
 #include "engine/fepper/fepper_queue_entry.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <initializer_list>
 
-#include "document/track_table.h"
+#include "document/tracks/track_table.h"
 #include "engine/analysis/analysis_parameters.h"
 #include "engine/fepping/run_settings.h"
 

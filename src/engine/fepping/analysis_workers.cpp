@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "platform/message_by_key.h"
-#include "document/note_record.h"
-#include "document/slice_store.h"
+#include "document/notes/note_record.h"
+#include "document/notes/slice_store.h"
 #include "engine/analysis/analysis_parameters.h"
 #include "engine/analysis/block_analysis.h"
 #include "engine/analysis/block_state.h"

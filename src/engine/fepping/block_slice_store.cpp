@@ -8,10 +8,10 @@
 #include <cstring>
 #include <vector>
 
-#include "document/note_record.h"
-#include "document/notes_from_slices.h"
-#include "document/slice_store.h"
-#include "document/track_table.h"
+#include "document/notes/note_record.h"
+#include "document/notes/notes_from_slices.h"
+#include "document/notes/slice_store.h"
+#include "document/tracks/track_table.h"
 #include "engine/analysis/analysis_parameters.h"
 #include "engine/analysis/block_state.h"
 #include "engine/analysis/frame_groups.h"

@@ -1,5 +1,5 @@
 // Storing an analysed block: its partial tracks collected into per-frame harmonic groups and written
-// as one slice per frame into the slice store (document/slice_store.h), the store's frame window and
+// as one slice per frame into the slice store (document/notes/slice_store.h), the store's frame window and
 // the track's frame count moved on, and the note builder run over the stored frames. Workers call it
 // strictly in block order within a section or the capture road.
 #pragma once

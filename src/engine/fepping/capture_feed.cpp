@@ -1,5 +1,5 @@
 // The capture road of the fepping input (see capture_feed.h). Relies on the capture writer's byte
-// count (document/capture_work_state.h), the workers, the slice store's block sequence and
+// count (document/analysis/capture_work_state.h), the workers, the slice store's block sequence and
 // DLSourceWave.
 #include "engine/fepping/capture_feed.h"
 
@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "platform/message_box.h"
-#include "document/capture_work_state.h"
-#include "document/note_access.h"
-#include "document/note_record.h"
-#include "document/slice_store.h"
-#include "document/track_table.h"
+#include "document/analysis/capture_work_state.h"
+#include "document/notes/note_access.h"
+#include "document/notes/note_record.h"
+#include "document/notes/slice_store.h"
+#include "document/tracks/track_table.h"
 #include "engine/analysis/analysis_parameters.h"
 #include "engine/analysis/block_state.h"
 #include "engine/fepping/analysis_workers.h"
@@ -22,7 +22,7 @@
 #include "engine/fepping/fepping_state.h"
 #include "engine/fepping/input_feed.h"
 #include "engine/fepping/run_settings.h"
-#include "document/wave_reader.h"
+#include "document/wave/wave_reader.h"
 #include "platform/task.h"
 
 namespace {

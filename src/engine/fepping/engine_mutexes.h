@@ -3,7 +3,7 @@
 // lock order are in the table of platform/mutex.h; the nestings that decide them:
 //   InputMutex before WaveFileMutex (the capture road reads a block with both held);
 //   WorkerMutex before SectionMutex (the workers' store step and the progress reads);
-//   SliceStoreMutex (document/slice_store.h) before LayerCacheMutex (seam joining);
+//   SliceStoreMutex (document/notes/slice_store.h) before LayerCacheMutex (seam joining);
 //   SectionMutex and WorkerMutex are never held while WaveFileMutex is waited for.
 #pragma once
 

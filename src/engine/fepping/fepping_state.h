@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <mutex>
 
-#include "document/wave_format.h"
+#include "document/wave/wave_format.h"
 #include "platform/task.h"
 
 // Units of each path buffer of the fepping state, the terminator included.

@@ -10,7 +10,7 @@
 #include <limits>
 #include <string>
 
-#include "document/track_table.h"
+#include "document/tracks/track_table.h"
 #include "engine/fepping/fepping_state.h"
 #include "platform/system_string.h"
 

@@ -10,10 +10,10 @@
 
 #include "document/document_changes.h"
 #include "platform/message_box.h"
-#include "document/note_record.h"
-#include "document/seam_note_joining.h"
-#include "document/slice_store.h"
-#include "document/track_table.h"
+#include "document/notes/note_record.h"
+#include "document/notes/seam_note_joining.h"
+#include "document/notes/slice_store.h"
+#include "document/tracks/track_table.h"
 #include "engine/analysis/analysis_parameters.h"
 #include "engine/analysis/block_state.h"
 #include "engine/fepping/analysis_workers.h"
@@ -22,7 +22,7 @@
 #include "engine/fepping/run_settings.h"
 #include "engine/fepping/section_plan.h"
 #include "engine/fepping/source_onsets.h"
-#include "document/wave_reader.h"
+#include "document/wave/wave_reader.h"
 #include "platform/task.h"
 
 namespace {

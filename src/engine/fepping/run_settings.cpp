@@ -2,8 +2,8 @@
 // parameters, the analysed channel slots and the fep options.
 #include "engine/fepping/run_settings.h"
 
-#include "document/note_record.h"
-#include "document/track_table.h"
+#include "document/notes/note_record.h"
+#include "document/tracks/track_table.h"
 #include "engine/analysis/analysis_parameters.h"
 #include "engine/fepping_options.h"
 

@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "document/analysis_onsets.h"
-#include "document/edit_lock.h"
-#include "document/frame_time_conversions.h"
+#include "document/analysis/analysis_onsets.h"
+#include "document/selection/edit_lock.h"
+#include "document/analysis/frame_time_conversions.h"
 #include "engine/analysis/onset_detection.h"
 #include "engine/fepping/fepping_state.h"
 #include "engine/fepping/input_feed.h"

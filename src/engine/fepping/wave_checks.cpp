@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "platform/message_by_key.h"
-#include "document/track_table.h"
+#include "document/tracks/track_table.h"
 #include "engine/fepping/fepping_state.h"
 #include "platform/task.h"
 

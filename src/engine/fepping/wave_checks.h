@@ -1,13 +1,13 @@
 // Small wave-file functions of the fepping road that callers also use before they start a fep: the
 // retrying open, the check whether a file can be fepped, its duration, the PCM format of a device
 // format code, the analysed channel count, and recording the source format in the current track.
-// Relies on document/wave_reader.h. No locks of their own (callers hold WaveFileMutex where the file may
+// Relies on document/wave/wave_reader.h. No locks of their own (callers hold WaveFileMutex where the file may
 // be written meanwhile); any thread unless noted.
 #pragma once
 
 #include <cstdint>
 
-#include "document/wave_reader.h"
+#include "document/wave/wave_reader.h"
 
 // Tries DLWaveReaderOpen; after a failure waits 10 ms and tries again until timeOut seconds have
 // passed since the first try (0: one try and one 10 ms pause). The last result code (0 = opened).

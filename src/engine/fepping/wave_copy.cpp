@@ -1,11 +1,11 @@
 // The 16-bit copies of sources in FepWaves (see wave_copy.h). Relies on the platform's folders and
-// file checks and WavWriteFromStream (document/wave_to_pcm16.h).
+// file checks and WavWriteFromStream (document/wave/wave_to_pcm16.h).
 #include "engine/fepping/wave_copy.h"
 
 #include <filesystem>
 #include <system_error>
 
-#include "document/wave_to_pcm16.h"
+#include "document/wave/wave_to_pcm16.h"
 #include "platform/file_operations.h"
 #include "platform/folders.h"
 #include "platform/system_string.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "document/wave_reader.h"
+#include "document/wave/wave_reader.h"
 
 // Highest n tried for a copy's name.
 constexpr int32_t kMaxWaveCopyNumber = 255;

@@ -2,7 +2,7 @@
 // ring kept in DLBlockState, and the channel columns of the current source. Worker thread only.
 #include "engine/segmentation/band_records.h"
 
-#include "document/note_record.h"
+#include "document/notes/note_record.h"
 
 int32_t DLBandRingSlot(const DLBlockState* worker, int32_t frame) {
     if (worker == nullptr || worker->bandRecords == nullptr) return -1;

@@ -1,7 +1,7 @@
 // The worker's band-record ring as the segmentation reads it: which slot holds a frame, the records
 // and counts of a frame, the band frequencies of the block's first frame, and the amplitude columns
 // a per-channel write touches. Relies on the ring in engine/analysis/block_state.h and on
-// AnalysisChannelSlots (document/note_record.h). Only the worker that owns the ring calls these.
+// AnalysisChannelSlots (document/notes/note_record.h). Only the worker that owns the ring calls these.
 #pragma once
 
 #include <cstdint>

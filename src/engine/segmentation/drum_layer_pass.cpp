@@ -5,16 +5,16 @@
 #include <cmath>
 #include <cstring>
 
-#include "document/frequency_pitch.h"
-#include "document/harmonic_layout.h"
-#include "document/note_access.h"
-#include "document/note_body_measurements.h"
-#include "document/note_data.h"
-#include "document/note_group_tree.h"
-#include "document/note_list.h"
-#include "document/note_record.h"
-#include "document/note_sorting.h"
-#include "document/track_table.h"
+#include "document/harmonics/frequency_pitch.h"
+#include "document/harmonics/harmonic_layout.h"
+#include "document/notes/note_access.h"
+#include "document/notes/note_body_measurements.h"
+#include "document/notes/note_data.h"
+#include "document/notes/note_group_tree.h"
+#include "document/notes/note_list.h"
+#include "document/notes/note_record.h"
+#include "document/notes/note_sorting.h"
+#include "document/tracks/track_table.h"
 #include "document/view_ranges.h"
 #include "recognition/layer_flags_by_id.h"
 

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "document/note_record.h"
+#include "document/notes/note_record.h"
 #include "engine/segmentation/band_records.h"
 #include "engine/segmentation/segment_frame_ranges.h"
 #include "engine/segmentation/segmentation_internal.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "document/note_record.h"
+#include "document/notes/note_record.h"
 #include "engine/segmentation/band_noise_levels.h"
 #include "engine/segmentation/band_records.h"
 #include "engine/segmentation/low_hit_marking.h"

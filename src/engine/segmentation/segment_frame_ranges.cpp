@@ -3,8 +3,8 @@
 // amplitude of a band record. Reads engine settings and the current track; changes nothing.
 #include "engine/segmentation/segment_frame_ranges.h"
 
-#include "document/note_record.h"
-#include "document/track_table.h"
+#include "document/notes/note_record.h"
+#include "document/tracks/track_table.h"
 #include "engine/analysis/analysis_parameters.h"
 #include "engine/analysis/block_state.h"
 

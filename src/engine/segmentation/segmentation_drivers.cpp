@@ -9,9 +9,9 @@
 #include <new>
 #include <vector>
 
-#include "document/level_pitch_conversions.h"
-#include "document/note_record.h"
-#include "document/pan_gains.h"
+#include "document/tracks/level_pitch_conversions.h"
+#include "document/notes/note_record.h"
+#include "document/tracks/pan_gains.h"
 #include "engine/analysis/analysis_parameters.h"
 #include "engine/analysis/analysis_support.h"
 #include "engine/analysis/band_tracks.h"

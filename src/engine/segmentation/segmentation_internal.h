@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "document/level_pitch_conversions.h"
-#include "document/track_table.h"
+#include "document/tracks/level_pitch_conversions.h"
+#include "document/tracks/track_table.h"
 #include "engine/analysis/block_state.h"
 
 struct DLSegRegion;

@@ -1,7 +1,7 @@
 // The one GL texture made from the current track's background image, and the mutex that guards it (the
 // frame takes it while it draws the background). The image itself, its loading and removal are the view
 // level's (gui/background_image.h); the texture is made again by ReloadBackgroundTexture
-// (editor/view_after_restore.h). Main thread; the texture only under TextureMutex.
+// (editor/view/view_after_restore.h). Main thread; the texture only under TextureMutex.
 #pragma once
 
 #include <cstdint>

@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "document/note_record.h"
-#include "document/note_data.h"
+#include "document/notes/note_record.h"
+#include "document/notes/note_data.h"
 #include "platform/clocks.h"
 #include "recognition/layer_display.h"
 

@@ -1,14 +1,14 @@
 // The popup menu tables and their lookups (see popup_menu_tables.h). Relies on the FepList
 // (storage/fep_list.h) to choose the variant of the Fep and FepCut menus, and on the scale list of
-// document/musical_scales.h for the key and scale menu. Main thread.
+// document/timing/musical_scales.h for the key and scale menu. Main thread.
 #include "gui/toolkit/popup_menu_tables.h"
 
 #include <cstring>
 #include <memory>
 #include <vector>
 
-#include "document/fep_name_kinds.h"
-#include "document/musical_scales.h"
+#include "document/feps/fep_name_kinds.h"
+#include "document/timing/musical_scales.h"
 #include "storage/fep_list.h"
 
 namespace {

@@ -3,9 +3,9 @@
 // continuation tests. Reads the current track's notes and visibility; main thread.
 #include "notation/score/bar_fragment.h"
 
-#include "document/note_record.h"
-#include "document/note_visibility.h"
-#include "document/track_table.h"
+#include "document/notes/note_record.h"
+#include "document/notes/note_visibility.h"
+#include "document/tracks/track_table.h"
 #include "notation/score/measure_content.h"
 #include "notation/score/note_element.h"
 #include "notation/score/rhythm_splitter.h"

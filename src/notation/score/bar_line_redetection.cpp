@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-#include "document/bar_lines.h"
+#include "document/timing/bar_lines.h"
 #include "document/script_index_notices.h"
-#include "document/track_table.h"
+#include "document/tracks/track_table.h"
 #include "notation/score/score_layout.h"
 #include "recognition/bar_detection.h"
 #include "storage/fep_list_lookup.h"

@@ -3,7 +3,7 @@
 // current track's notes; main thread.
 #include "notation/score/bar_notation_list.h"
 
-#include "document/note_record.h"
+#include "document/notes/note_record.h"
 #include "notation/score/note_element.h"
 #include "notation/score/rest_element.h"
 #include "notation/score/rhythm_splitter.h"

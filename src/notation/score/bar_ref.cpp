@@ -2,8 +2,8 @@
 // made. Main thread.
 #include "notation/score/bar_ref.h"
 
-#include "document/bar_lines.h"
-#include "document/track_table.h"
+#include "document/timing/bar_lines.h"
+#include "document/tracks/track_table.h"
 
 BarRef::BarRef(uint32_t bar, int32_t track)
     : track_(track < 0 ? DLCurrentTrack : track),

@@ -1,6 +1,6 @@
 // BarRef: the small value that names one bar of a track with its start and end times, made by the
 // score layout for each bar it rebuilds and kept by the measure content builder. Reads the track's
-// bar lines (document/bar_lines.h) once, when made; a plain value afterwards. Main thread.
+// bar lines (document/timing/bar_lines.h) once, when made; a plain value afterwards. Main thread.
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Bar-line helpers of the notation code that nothing in the running program calls yet: finding a bar
 // line inside a range, the last bar index the bar cache allows, matching the last note's times,
 // collecting the notation entries of a bar, and stepping to the next bar whose score layout is
-// complete. Relies on document/bar_lines.h, document/track_table.h, document/note_visibility.h and
+// complete. Relies on document/timing/bar_lines.h, document/tracks/track_table.h, document/notes/note_visibility.h and
 // notation/score/score_layout.h. Main thread.
 #pragma once
 

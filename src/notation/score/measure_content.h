@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "document/note_record.h"
+#include "document/notes/note_record.h"
 #include "notation/score/bar_ref.h"
 #include "notation/score/rhythm_node.h"
 #include "notation/time_signature.h"

@@ -8,9 +8,9 @@
 #include <cstring>
 #include <sstream>
 
-#include "document/note_record.h"
-#include "document/note_visibility.h"
-#include "document/track_table.h"
+#include "document/notes/note_record.h"
+#include "document/notes/note_visibility.h"
+#include "document/tracks/track_table.h"
 #include "notation/score/note_slice_ref.h"
 #include "notation/score/note_value_storage.h"
 #include "notation/score/rhythm_splitter.h"

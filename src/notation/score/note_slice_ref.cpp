@@ -5,7 +5,7 @@
 
 #include <cassert>
 
-#include "document/note_record.h"
+#include "document/notes/note_record.h"
 #include "notation/score/bar_score_helpers.h"
 #include "notation/score/score_notes.h"
 

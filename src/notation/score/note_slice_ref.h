@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "document/note_value.h"
+#include "document/notes/note_value.h"
 #include "notation/score/rhythm_node.h"
 
 // The note's notation start or end, read through a pointer into the note record.

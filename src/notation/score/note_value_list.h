@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "document/note_record.h"
-#include "document/note_value.h"
+#include "document/notes/note_record.h"
+#include "document/notes/note_value.h"
 
 // Length of a value in whole notes: 2^(code - 7) for codes 0..7, each dot adding half the previous
 // addition; 0 for a code above 7 or dots above 3.

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "document/note_value.h"
+#include "document/notes/note_value.h"
 
 // Inserts values[0 .. n-1] into entries (count *count, room for capacity); returns the insertion
 // position and sets *count to min(old count + n, capacity).

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <sstream>
 
-#include "document/note_record.h"
+#include "document/notes/note_record.h"
 #include "notation/score/note_slice_ref.h"
 #include "notation/score/note_value_storage.h"
 #include "notation/score/rhythm_splitter.h"

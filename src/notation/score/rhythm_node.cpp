@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "document/note_record.h"
+#include "document/notes/note_record.h"
 #include "notation/score/note_element.h"
 #include "notation/score/note_position.h"
 #include "notation/score/rest_element.h"

@@ -6,10 +6,10 @@
 
 #include <algorithm>
 
-#include "document/bar_lines.h"
-#include "document/note_record.h"
-#include "document/note_visibility.h"
-#include "document/track_table.h"
+#include "document/timing/bar_lines.h"
+#include "document/notes/note_record.h"
+#include "document/notes/note_visibility.h"
+#include "document/tracks/track_table.h"
 #include "notation/score/measure_content.h"
 #include "notation/score/rhythm_splitter.h"
 #include "notation/score/score_notes.h"

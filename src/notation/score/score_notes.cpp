@@ -3,8 +3,8 @@
 // layout's rebuild.
 #include "notation/score/score_notes.h"
 
-#include "document/note_record.h"
-#include "document/track_table.h"
+#include "document/notes/note_record.h"
+#include "document/tracks/track_table.h"
 
 uint32_t ScoreNoteCount() {
     const DLTrack* record = DLTrackRecord(-1);

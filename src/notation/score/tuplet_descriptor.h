@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "document/note_value.h"
+#include "document/notes/note_value.h"
 
 // Ratio counts, bracket position (0 opens, 1 inside, 2 closes) and the tuplet unit's value code.
 struct TupletDescriptor {

@@ -6,9 +6,9 @@
 #include <unordered_set>
 #include <vector>
 
-#include "document/bar_lines.h"
-#include "document/note_record.h"
-#include "document/track_table.h"
+#include "document/timing/bar_lines.h"
+#include "document/notes/note_record.h"
+#include "document/tracks/track_table.h"
 #include "notation/transcription/transcription_internal.h"
 
 using transcription::CurrentNote;

@@ -10,7 +10,7 @@
 #include <memory>
 #include <set>
 
-#include "document/notation_note_sets.h"
+#include "document/notes/notation_note_sets.h"
 #include "notation/transcription/note_orders.h"
 #include "notation/transcription/transcribe_options.h"
 

@@ -5,9 +5,9 @@
 
 #include <cstdlib>
 
-#include "document/notation_note_sets.h"
-#include "document/note_record.h"
-#include "document/note_visibility.h"
+#include "document/notes/notation_note_sets.h"
+#include "document/notes/note_record.h"
+#include "document/notes/note_visibility.h"
 #include "notation/transcription/transcription_internal.h"
 #include "notation/transcription/voice_link_costs.h"
 

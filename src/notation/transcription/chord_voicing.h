@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "document/track_table.h"
+#include "document/tracks/track_table.h"
 #include "notation/time_signature.h"
 #include "notation/transcription/note_orders.h"
 #include "notation/transcription/transcribe_options.h"

@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "document/note_record.h"
-#include "document/note_visibility.h"
-#include "document/track_table.h"
+#include "document/notes/note_record.h"
+#include "document/notes/note_visibility.h"
+#include "document/tracks/track_table.h"
 #include "notation/bar_tempo.h"
 #include "notation/transcription/note_orders.h"
 #include "notation/transcription/notation_ticks.h"

@@ -7,11 +7,11 @@
 #include <set>
 #include <vector>
 
-#include "document/bar_lines.h"
-#include "document/notation_note_sets.h"
-#include "document/note_record.h"
-#include "document/note_visibility.h"
-#include "document/track_table.h"
+#include "document/timing/bar_lines.h"
+#include "document/notes/notation_note_sets.h"
+#include "document/notes/note_record.h"
+#include "document/notes/note_visibility.h"
+#include "document/tracks/track_table.h"
 #include "notation/transcription/transcription_internal.h"
 
 using transcription::RoundedPitch;

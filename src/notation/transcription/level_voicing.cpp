@@ -6,7 +6,7 @@
 #include <iterator>
 #include <vector>
 
-#include "document/notation_note_sets.h"
+#include "document/notes/notation_note_sets.h"
 #include "notation/transcription/chord_voicing.h"
 #include "notation/transcription/per_bar_voice_cleanups.h"
 #include "notation/transcription/transcription_internal.h"

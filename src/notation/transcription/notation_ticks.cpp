@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
-#include "document/bar_lines.h"
-#include "document/note_record.h"
-#include "document/note_visibility.h"
-#include "document/track_table.h"
+#include "document/timing/bar_lines.h"
+#include "document/notes/note_record.h"
+#include "document/notes/note_visibility.h"
+#include "document/tracks/track_table.h"
 #include "notation/transcription/overlap_voicing.h"
 #include "notation/transcription/transcription_internal.h"
 

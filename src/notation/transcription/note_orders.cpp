@@ -4,10 +4,10 @@
 
 #include <utility>
 
-#include "document/note_index_upkeep.h"
-#include "document/note_record.h"
-#include "document/note_visibility.h"
-#include "document/track_table.h"
+#include "document/notes/note_index_upkeep.h"
+#include "document/notes/note_record.h"
+#include "document/notes/note_visibility.h"
+#include "document/tracks/track_table.h"
 #include "notation/transcription/transcription_internal.h"
 
 using transcription::CurrentNote;

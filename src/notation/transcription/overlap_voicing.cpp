@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
-#include "document/bar_lines.h"
-#include "document/notation_note_sets.h"
-#include "document/track_table.h"
+#include "document/timing/bar_lines.h"
+#include "document/notes/notation_note_sets.h"
+#include "document/tracks/track_table.h"
 #include "notation/transcription/transcription_internal.h"
 #include "notation/transcription/voice_link_costs.h"
 

@@ -2,9 +2,9 @@
 // bar lines through the document model; no state.
 #include "notation/transcription/transcription_bar_lookup.h"
 
-#include "document/bar_lines.h"
-#include "document/notation_note_sets.h"
-#include "document/track_table.h"
+#include "document/timing/bar_lines.h"
+#include "document/notes/notation_note_sets.h"
+#include "document/tracks/track_table.h"
 
 uint32_t LastBarIndex() {
     const DLTrack* record = DLTrackRecord(-1);

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "document/note_record.h"
-#include "document/track_table.h"
+#include "document/notes/note_record.h"
+#include "document/tracks/track_table.h"
 #include "notation/time_signature.h"
 
 namespace transcription {

@@ -5,10 +5,10 @@
 #include <cmath>
 #include <vector>
 
-#include "document/bar_lines.h"
-#include "document/note_record.h"
-#include "document/note_visibility.h"
-#include "document/track_table.h"
+#include "document/timing/bar_lines.h"
+#include "document/notes/note_record.h"
+#include "document/notes/note_visibility.h"
+#include "document/tracks/track_table.h"
 #include "notation/transcription/note_orders.h"
 #include "notation/transcription/notation_ticks.h"
 #include "notation/transcription/transcription_internal.h"

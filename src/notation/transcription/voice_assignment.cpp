@@ -6,10 +6,10 @@
 #include <cmath>
 #include <iterator>
 
-#include "document/bar_lines.h"
-#include "document/note_visibility.h"
-#include "document/notation_note_sets.h"
-#include "document/track_table.h"
+#include "document/timing/bar_lines.h"
+#include "document/notes/note_visibility.h"
+#include "document/notes/notation_note_sets.h"
+#include "document/tracks/track_table.h"
 #include "notation/transcription/chord_voicing.h"
 #include "notation/transcription/legato_trimming.h"
 #include "notation/transcription/level_voicing.h"

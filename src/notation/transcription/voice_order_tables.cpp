@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "document/notation_note_sets.h"
+#include "document/notes/notation_note_sets.h"
 
 VoiceOrderTable VoiceOrderTables[3][8];
 

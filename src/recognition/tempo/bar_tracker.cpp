@@ -1,9 +1,9 @@
 // The bar tracker (see bar_tracker.h).
 #include "recognition/tempo/bar_tracker.h"
 
-#include "document/bar_count.h"
-#include "document/bar_lines.h"
-#include "document/track_table.h"
+#include "document/timing/bar_count.h"
+#include "document/timing/bar_lines.h"
+#include "document/tracks/track_table.h"
 #include "recognition/tempo/tempo_finder.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "document/bar_lines.h"
-#include "document/note_record.h"
-#include "document/track_table.h"
+#include "document/timing/bar_lines.h"
+#include "document/notes/note_record.h"
+#include "document/tracks/track_table.h"
 #include "platform/tolerance_float.h"
 #include "recognition/tempo/pulse_grid.h"
 #include "recognition/tempo/tempo_note_list.h"

@@ -1,8 +1,8 @@
 // The tempo tracker's note list (see tempo_note_list.h).
 #include "recognition/tempo/tempo_note_list.h"
 
-#include "document/note_record.h"
-#include "document/track_table.h"
+#include "document/notes/note_record.h"
+#include "document/tracks/track_table.h"
 
 std::vector<uint32_t> TempoNoteIndexList;
 

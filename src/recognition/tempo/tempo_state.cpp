@@ -7,8 +7,8 @@
 #include <memory>
 #include <numeric>
 
-#include "document/track_table.h"
-#include "document/track_tempo.h"
+#include "document/tracks/track_table.h"
+#include "document/tracks/track_tempo.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "document/effect_type_constants.h"
 #include "document/effects/effect_list.h"
-#include "document/note_data.h"
+#include "document/notes/note_data.h"
 #include "render/effects/effect_class_tests.h"
 
 void DLDropBakedEffects(DLNoteData* body) {

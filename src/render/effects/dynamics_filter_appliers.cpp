@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "document/note_body_measurements.h"
-#include "document/note_data.h"
+#include "document/notes/note_body_measurements.h"
+#include "document/notes/note_data.h"
 #include "render/effects/effect_application.h"
 #include "render/effects/effect_frame_walk.h"
 #include "document/effects/effect_neutrality.h"

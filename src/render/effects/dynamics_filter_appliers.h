@@ -2,7 +2,7 @@
 // a note's summed level frame by frame, the Low and High Pass filters that silence harmonics by
 // frequency (and their cut-off, which the palette's value texts show as well), Filter Background and
 // Limit Foreground on each harmonic's level, and Filter Notes, which silences quiet notes. Relies on
-// render/effects/effect_frame_walk.h and document/note_body_measurements.h. No lock; the caller owns the
+// render/effects/effect_frame_walk.h and document/notes/note_body_measurements.h. No lock; the caller owns the
 // render body. Pure functions otherwise, any thread.
 #pragma once
 

@@ -5,12 +5,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "document/chord_track.h"
+#include "document/timing/chord_track.h"
 #include "document/effect_type_constants.h"
-#include "document/harmonic_phase_refresh.h"
-#include "document/note_data.h"
-#include "document/note_record.h"
-#include "document/track_table.h"
+#include "document/harmonics/harmonic_phase_refresh.h"
+#include "document/notes/note_data.h"
+#include "document/notes/note_record.h"
+#include "document/tracks/track_table.h"
 #include "render/effects/effect_applier_table.h"
 #include "render/effects/effect_class_tests.h"
 #include "render/effects/effect_entry_dispatch.h"

@@ -4,7 +4,7 @@
 // sounds, repair pass on summed amplitudes), with combos expanded into their active steps. Neutral
 // entries are skipped; an entry that cannot be applied is skipped silently.
 // Relies on render/effects/ (class tests, gathering, dispatch, scratch table), sounds/sound_synthesis.h,
-// document/chord_track.h and document/ (body copies, phase refresh). Takes no lock but the scratch
+// document/timing/chord_track.h and document/ (body copies, phase refresh). Takes no lock but the scratch
 // table's; main thread (edits, previews) or an export render task, each on its own render body.
 #pragma once
 

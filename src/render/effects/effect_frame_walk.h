@@ -1,14 +1,14 @@
 // The frame walk that every per-type effect applier shares: which frames of a body an entry reaches
 // (its time limits), the entry's values at a walked frame (constants read once, or the entry evaluated
 // per frame when a slot in use has an envelope), and the walk itself over a body-relative frame range.
-// Relies on document/effects/effect_entry.h and effect_envelope.h, document/note_data.h. No state; the
+// Relies on document/effects/effect_entry.h and effect_envelope.h, document/notes/note_data.h. No state; the
 // caller owns the body (a render body, or a body under the edit lock).
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
 
-#include "document/note_data.h"
+#include "document/notes/note_data.h"
 #include "document/effects/effect_entry.h"
 
 // What the walk does with one frame.

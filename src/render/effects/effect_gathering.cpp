@@ -3,11 +3,11 @@
 
 #include <cstdlib>
 
-#include "document/note_data.h"
-#include "document/note_group_tree.h"
-#include "document/note_record.h"
-#include "document/track_table.h"
-#include "document/layer_record.h"
+#include "document/notes/note_data.h"
+#include "document/notes/note_group_tree.h"
+#include "document/notes/note_record.h"
+#include "document/tracks/track_table.h"
+#include "document/tracks/layer_record.h"
 #include "render/effects/effect_class_tests.h"
 #include "document/effects/effect_neutrality.h"
 #include "render/effects/group_effects.h"

@@ -2,7 +2,7 @@
 // whose time range touches the note and whose layer filter admits the note's layer, followed by the
 // entries of the note's group and of every group enclosing it (inner group first, each entry taking
 // its group's time range); and the tests note rendering asks before it prepares a render body.
-// Relies on document/track_table.h, render/effects/group_effects.h and effect_class_tests.h.
+// Relies on document/tracks/track_table.h, render/effects/group_effects.h and effect_class_tests.h.
 // Reads the track under the caller's edit lock or render-cache lock; main thread or a render task.
 #pragma once
 

@@ -1,7 +1,7 @@
 // Effect edits over a time range (see effect_range_edits.h).
 #include "render/effects/effect_range_edits.h"
 
-#include "document/note_data.h"
+#include "document/notes/note_data.h"
 #include "render/effects/effect_list_merge.h"
 
 bool DLNoteDataInsertEffects(const EffectEntry* source, uint16_t count, DLNoteData* body, int32_t mode,

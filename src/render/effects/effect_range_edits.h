@@ -1,5 +1,5 @@
 // Effect edits over a time range: inserting effect entries into a note body's own list and copying
-// one body's entries into another. Relies on document/note_data.h and render/effects/effect_list_merge.h.
+// one body's entries into another. Relies on document/notes/note_data.h and render/effects/effect_list_merge.h.
 // Expects the edit lock held when the body changed belongs to a track's note; a body being made (a
 // note copy, a render body the mixer fills under the render-cache lock or an export task fills on its
 // own) needs none.

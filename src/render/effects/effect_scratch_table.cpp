@@ -6,9 +6,9 @@
 #include <cstddef>
 #include <cstdlib>
 
-#include "document/level_pitch_conversions.h"
-#include "document/note_data.h"
-#include "document/note_record.h"
+#include "document/tracks/level_pitch_conversions.h"
+#include "document/notes/note_data.h"
+#include "document/notes/note_record.h"
 #include "platform/mutex.h"
 
 MutexHandle ScratchMutex = nullptr;

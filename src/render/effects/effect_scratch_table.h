@@ -3,7 +3,7 @@
 // summed amplitude of every harmonic at every frame, and a second array of the same size that the
 // repair appliers use. The slot search and busy flags are guarded by the scratch mutex (unlimited
 // wait); the buffer itself belongs to the slot's owner until it is released, without a lock.
-// Relies on platform/mutex.h and document/note_data.h. Main thread and export render tasks.
+// Relies on platform/mutex.h and document/notes/note_data.h. Main thread and export render tasks.
 #pragma once
 
 #include <cstdint>

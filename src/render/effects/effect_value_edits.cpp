@@ -3,11 +3,11 @@
 
 #include <cstring>
 
-#include "document/layer_record.h"
-#include "document/note_data.h"
-#include "document/note_group_tree.h"
-#include "document/note_record.h"
-#include "document/track_table.h"
+#include "document/tracks/layer_record.h"
+#include "document/notes/note_data.h"
+#include "document/notes/note_group_tree.h"
+#include "document/notes/note_record.h"
+#include "document/tracks/track_table.h"
 #include "document/effects/effect_envelope.h"
 #include "render/effects/effect_key.h"
 #include "document/effects/effect_list.h"

@@ -7,11 +7,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "document/musical_scales.h"
-#include "document/note_body_measurements.h"
-#include "document/note_data.h"
-#include "document/note_record.h"
-#include "document/track_table.h"
+#include "document/timing/musical_scales.h"
+#include "document/notes/note_body_measurements.h"
+#include "document/notes/note_data.h"
+#include "document/notes/note_record.h"
+#include "document/tracks/track_table.h"
 #include "render/effects/dynamics_filter_appliers.h"
 #include "render/effects/effect_application.h"
 #include "render/effects/effect_class_tests.h"

@@ -6,13 +6,13 @@
 #include <cstdlib>
 #include <vector>
 
-#include "document/fep_cuts.h"
-#include "document/fep_list_table.h"
-#include "document/fep_selected_range.h"
-#include "document/note_data.h"
-#include "document/note_record.h"
-#include "document/note_set.h"
-#include "document/track_table.h"
+#include "document/feps/fep_cuts.h"
+#include "document/feps/fep_list_table.h"
+#include "document/feps/fep_selected_range.h"
+#include "document/notes/note_data.h"
+#include "document/notes/note_record.h"
+#include "document/notes/note_set.h"
+#include "document/tracks/track_table.h"
 #include "render/effects/effect_class_tests.h"
 #include "document/effects/effect_entry.h"
 #include "document/effects/effect_envelope.h"

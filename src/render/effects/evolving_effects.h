@@ -3,7 +3,7 @@
 // library's rand, gives each type its two target values, length codes and place; each playback block
 // moves the note's current values towards the targets, while the base values keep what the user set and
 // come back at the next pass. Relies on the current track's layers, the notes' effect lists and the
-// evolving settings of the current Fep (document/fep_list_table.h). Playback thread under the render-cache
+// evolving settings of the current Fep (document/feps/fep_list_table.h). Playback thread under the render-cache
 // lock, or main thread at playback start; the variation table has no lock of its own.
 #pragma once
 

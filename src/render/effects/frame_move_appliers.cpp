@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "document/effect_type_constants.h"
-#include "document/note_data.h"
-#include "document/track_table.h"
+#include "document/notes/note_data.h"
+#include "document/tracks/track_table.h"
 #include "render/bar_tables.h"
 #include "render/effects/effect_application.h"
 #include "render/effects/effect_frame_walk.h"

@@ -2,7 +2,7 @@
 // forward, the freed frames at the end fall silent), the voice delay moves a voice's frames later by a
 // musical note value (the frames before it fall silent; Delay echoes use it), and Reverse mixes each
 // frame with its mirror frame, up to swapping them. Relies on render/effects/effect_frame_walk.h,
-// render/bar_tables.h and document/track_table.h (the current track's bars and metre). No lock; the
+// render/bar_tables.h and document/tracks/track_table.h (the current track's bars and metre). No lock; the
 // caller owns the render body.
 #pragma once
 

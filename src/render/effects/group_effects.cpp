@@ -1,8 +1,8 @@
 // The effect entries of a note group chain (see group_effects.h).
 #include "render/effects/group_effects.h"
 
-#include "document/note_group_tree.h"
-#include "document/track_table.h"
+#include "document/notes/note_group_tree.h"
+#include "document/tracks/track_table.h"
 
 void NoteGroupCollectEffects(int32_t track, uint32_t groupId, EffectEntry* out, uint16_t* count, bool copy,
                              NoteGroupNode* group) {

@@ -1,6 +1,6 @@
 // The effect entries of a note group and of every group that encloses it, gathered for a note of the
 // group: first counted, then copied into an array the caller sized by the count.
-// Relies on document/note_group_tree.h and document/track_table.h. Reads the track's groups (and sets
+// Relies on document/notes/note_group_tree.h and document/tracks/track_table.h. Reads the track's groups (and sets
 // the times of their entries when copying) under the caller's edit lock or render-cache lock.
 #pragma once
 

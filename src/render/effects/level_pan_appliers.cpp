@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "document/note_data.h"
+#include "document/notes/note_data.h"
 #include "render/effects/effect_application.h"
 #include "render/effects/effect_frame_walk.h"
 #include "document/effects/effect_neutrality.h"
-#include "document/level_pan_conversions.h"
+#include "document/tracks/level_pan_conversions.h"
 
 namespace {
 

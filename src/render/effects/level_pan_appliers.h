@@ -2,7 +2,7 @@
 // gain in decibels, Stereo Panning moves every pan, Stereo Pass keeps the harmonics whose pan lies near a
 // centre (fading them at the window's edges) and silences the rest. Each also has the form effect
 // application dispatches to. Relies on render/effects/effect_frame_walk.h and
-// document/level_pan_conversions.h. No lock; the caller owns the render body.
+// document/tracks/level_pan_conversions.h. No lock; the caller owns the render body.
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Swapping a body's amplitude matrices (see note_harmonic_pointers.h).
 #include "render/effects/note_harmonic_pointers.h"
 
-#include "document/note_data.h"
+#include "document/notes/note_data.h"
 
 void DLNoteDataSetHarmonicPointers(DLNoteData* body, uint16_t* const* arrays) {
     if (body == nullptr || arrays == nullptr) return;

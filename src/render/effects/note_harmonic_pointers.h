@@ -1,5 +1,5 @@
 // Swapping the amplitude matrices of a note body's harmonics for other arrays, so that the editing
-// view can show a body with preview amplitudes and put its own back. Relies on document/note_data.h.
+// view can show a body with preview amplitudes and put its own back. Relies on document/notes/note_data.h.
 // Main thread under the edit lock.
 #pragma once
 

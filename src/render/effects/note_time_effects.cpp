@@ -6,15 +6,15 @@
 #include <cstdlib>
 #include <vector>
 
-#include "document/bar_count.h"
+#include "document/timing/bar_count.h"
 #include "document/document_changes.h"
-#include "document/edit_lock.h"
-#include "document/note_data.h"
-#include "document/note_group_tree.h"
-#include "document/note_record.h"
-#include "document/note_sorting.h"
-#include "document/track_beats.h"
-#include "document/track_table.h"
+#include "document/selection/edit_lock.h"
+#include "document/notes/note_data.h"
+#include "document/notes/note_group_tree.h"
+#include "document/notes/note_record.h"
+#include "document/notes/note_sorting.h"
+#include "document/tracks/track_beats.h"
+#include "document/tracks/track_table.h"
 #include "render/bar_tables.h"
 #include "render/effects/effect_application.h"
 #include "render/effects/effect_class_tests.h"

@@ -7,7 +7,7 @@
 #include "render/effects/effect_class_tests.h"
 #include "document/effects/effect_envelope.h"
 #include "render/effects/effect_key.h"
-#include "document/track_table.h"
+#include "document/tracks/track_table.h"
 #include "document/effect_type_constants.h"
 #include "document/effects/palette_entry.h"
 

@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "document/note_data.h"
-#include "document/note_record.h"
+#include "document/notes/note_data.h"
+#include "document/notes/note_record.h"
 #include "render/effects/effect_application.h"
 #include "render/effects/effect_frame_walk.h"
 #include "document/effects/effect_neutrality.h"

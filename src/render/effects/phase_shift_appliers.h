@@ -2,7 +2,7 @@
 // range by an angle, an angle near a half turn counting as exactly a half turn (the polarity flip users
 // reach for). Effect application runs it in its phase pass, after every other effect, and on the body's
 // reference copy too once the body has changed, so refreshed phases keep the turn.
-// Relies on render/effects/effect_frame_walk.h and document/note_record.h (phase pairs). No lock; the
+// Relies on render/effects/effect_frame_walk.h and document/notes/note_record.h (phase pairs). No lock; the
 // caller owns the render body.
 #pragma once
 

@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "document/note_body_measurements.h"
-#include "document/note_data.h"
-#include "document/note_frame_pitch.h"
-#include "document/note_pitch_estimation.h"
-#include "document/note_record.h"
+#include "document/notes/note_body_measurements.h"
+#include "document/notes/note_data.h"
+#include "document/notes/note_frame_pitch.h"
+#include "document/notes/note_pitch_estimation.h"
+#include "document/notes/note_record.h"
 #include "render/effects/effect_application.h"
 #include "render/effects/effect_frame_walk.h"
 #include "document/effects/effect_neutrality.h"

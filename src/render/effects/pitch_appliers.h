@@ -2,7 +2,7 @@
 // formants move while the pitch stays), Shift Pitch, Expand Pitch and Invert Pitch move its target pitch
 // (held to the model's note range, 33 .. 2217 Hz); in the re-pitching render modes (0 and 8) the
 // harmonic frequencies follow the target pitch. Each also has the form effect application dispatches to.
-// Relies on render/effects/effect_frame_walk.h, document/note_frame_pitch.h, document/ (pitch numbers,
+// Relies on render/effects/effect_frame_walk.h, document/notes/note_frame_pitch.h, document/ (pitch numbers,
 // the pitch estimate). No lock; the caller owns the render body.
 #pragma once
 

@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "document/musical_scales.h"
-#include "document/note_body_measurements.h"
-#include "document/note_data.h"
-#include "document/track_table.h"
+#include "document/timing/musical_scales.h"
+#include "document/notes/note_body_measurements.h"
+#include "document/notes/note_data.h"
+#include "document/tracks/track_table.h"
 #include "render/effects/effect_application.h"
 #include "render/effects/effect_class_tests.h"
 #include "render/effects/effect_frame_walk.h"

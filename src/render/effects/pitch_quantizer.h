@@ -1,6 +1,6 @@
 // The pitch quantizer: Quantize Pitch (2), Pitch To Scale (3, and the render-time scale correction 61440
 // of chord voices) and Flatten Pitch (4) pull a note's per-frame target pitch towards the pitches of the
-// scale in force (EffectServiceScaleMaskAtTime, SnapPitchToScale of document/musical_scales.h). Relies on
+// scale in force (EffectServiceScaleMaskAtTime, SnapPitchToScale of document/timing/musical_scales.h). Relies on
 // render/effects/effect_frame_walk.h, pitch_appliers.h (SetTargetPitch, the note's pitch number) and
 // effect_service_hooks.h. No lock; the caller owns the render body.
 #pragma once

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "document/note_data.h"
-#include "document/note_record.h"
-#include "document/track_table.h"
+#include "document/notes/note_data.h"
+#include "document/notes/note_record.h"
+#include "document/tracks/track_table.h"
 #include "render/effects/effect_class_tests.h"
 #include "document/effects/effect_envelope.h"
 #include "render/effects/effect_key.h"

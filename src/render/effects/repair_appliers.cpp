@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstddef>
 
-#include "document/note_data.h"
-#include "document/note_record.h"
+#include "document/notes/note_data.h"
+#include "document/notes/note_record.h"
 #include "render/effects/effect_application.h"
 #include "render/effects/effect_frame_walk.h"
 #include "render/effects/effect_scratch_table.h"

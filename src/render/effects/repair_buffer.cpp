@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "document/note_data.h"
+#include "document/notes/note_data.h"
 #include "render/effects/effect_frame_walk.h"
 #include "document/effects/effect_neutrality.h"
 

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "document/note_data.h"
+#include "document/notes/note_data.h"
 #include "render/effects/effect_frame_walk.h"
 #include "render/effects/repair_buffer.h"
 

@@ -6,7 +6,7 @@
 #include <array>
 #include <cmath>
 
-#include "document/note_data.h"
+#include "document/notes/note_data.h"
 #include "render/effects/effect_application.h"
 #include "render/effects/effect_class_tests.h"
 #include "render/effects/effect_frame_walk.h"

@@ -6,10 +6,10 @@
 #include <cmath>
 #include <vector>
 
-#include "document/musical_scales.h"
-#include "document/note_body_measurements.h"
-#include "document/note_data.h"
-#include "document/track_table.h"
+#include "document/timing/musical_scales.h"
+#include "document/notes/note_body_measurements.h"
+#include "document/notes/note_data.h"
+#include "document/tracks/track_table.h"
 #include "render/effects/effect_frame_walk.h"
 #include "render/effects/effect_service_hooks.h"
 #include "render/effects/pitch_appliers.h"

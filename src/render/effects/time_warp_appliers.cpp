@@ -3,10 +3,10 @@
 
 #include <cmath>
 
-#include "document/bar_count.h"
-#include "document/bar_lines.h"
-#include "document/note_data.h"
-#include "document/track_table.h"
+#include "document/timing/bar_count.h"
+#include "document/timing/bar_lines.h"
+#include "document/notes/note_data.h"
+#include "document/tracks/track_table.h"
 #include "render/bar_tables.h"
 #include "render/effects/effect_frame_walk.h"
 #include "document/effects/effect_neutrality.h"

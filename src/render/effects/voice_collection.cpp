@@ -4,8 +4,8 @@
 
 #include <cstdlib>
 
-#include "document/note_data.h"
-#include "document/track_table.h"
+#include "document/notes/note_data.h"
+#include "document/tracks/track_table.h"
 #include "render/effects/effect_gathering.h"
 
 uint32_t DLCollectVoices(DLNoteData* body, const DLNote* note, uint32_t typeA, uint32_t typeB, uint32_t typeC,

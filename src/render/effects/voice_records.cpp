@@ -5,8 +5,8 @@
 #include <cstdlib>
 
 #include "document/effect_type_constants.h"
-#include "document/note_data.h"
-#include "document/note_record.h"
+#include "document/notes/note_data.h"
+#include "document/notes/note_record.h"
 #include "notation/scale_harmony_offsets.h"
 #include "render/effects/effect_key.h"
 #include "document/effects/effect_neutrality.h"

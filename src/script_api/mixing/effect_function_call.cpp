@@ -9,7 +9,7 @@
 #include <cmath>
 #include <vector>
 
-#include "document/level_pan_conversions.h"
+#include "document/tracks/level_pan_conversions.h"
 #include "scripting/host/python_host.h"
 
 namespace {

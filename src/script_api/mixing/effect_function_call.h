@@ -2,7 +2,7 @@
 // bits that say which of its parts the function sees, and the call itself. The function's objects are
 // made by the scripting module's callables ("frequency", "amplitude", "panning", "SimpleHarmonic",
 // "SimpleSlice"; the scripting side's library puts them on the module), reached through
-// ScriptingModule (scripting/host/python_host.h). Relies on document/level_pan_conversions.h. Main thread, inside a script
+// ScriptingModule (scripting/host/python_host.h). Relies on document/tracks/level_pan_conversions.h. Main thread, inside a script
 // call holding the interpreter lock; the record belongs to the calling mix.
 #pragma once
 

@@ -8,8 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "document/note_data.h"
-#include "document/note_record.h"
+#include "document/notes/note_data.h"
+#include "document/notes/note_record.h"
 
 // Layers of harmonic k of the body; 0 for a harmonic it does not have.
 inline uint32_t BodyLayers(const DLNoteData* body, uint32_t k) {

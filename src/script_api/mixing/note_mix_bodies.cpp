@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "document/harmonic_layout.h"
-#include "document/note_data.h"
-#include "document/note_record.h"
+#include "document/harmonics/harmonic_layout.h"
+#include "document/notes/note_data.h"
+#include "document/notes/note_record.h"
 #include "script_api/mixing/mixing_internal.h"
 
 void NoteLayerFillPhases(DLNoteData* body, uint32_t k, uint32_t l, double step) {

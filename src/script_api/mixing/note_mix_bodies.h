@@ -1,7 +1,7 @@
 // Readying note bodies for the script-side mixing and timbre removal: filling the frequencies and
 // phases of frames that have none, scaling a range of amplitudes from a reference, and readying the
 // note that collects removed amplitude. Frames are indexes from the body's first frame. Relies on
-// document/harmonic_layout.h (growing bodies). Main thread, inside a script call under the edit lock
+// document/harmonics/harmonic_layout.h (growing bodies). Main thread, inside a script call under the edit lock
 // (or on a body the caller owns).
 #pragma once
 

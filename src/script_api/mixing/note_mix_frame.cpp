@@ -5,7 +5,7 @@
 #include <array>
 #include <cmath>
 
-#include "document/note_body_measurements.h"
+#include "document/notes/note_body_measurements.h"
 #include "script_api/mixing/effect_function_call.h"
 #include "script_api/mixing/note_mixing.h"
 #include "script_api/mixing/mixing_internal.h"

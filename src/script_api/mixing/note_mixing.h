@@ -3,8 +3,8 @@
 // script's effect function, with gains, fades, transposition, a pitch-closeness gate and subtraction;
 // without a source it adjusts the destination range itself. Removed amplitude can be collected in a
 // third note. Frame numbers are indexes from each body's first frame (0 = its first frame), the
-// numbering the scripts' slices carry. Relies on document/script_note_edits.h (the open multi-edit's
-// copies), document/note_data.h, script_api/mixing/effect_function_call.h and script_api/mixing/note_mix_frame.h.
+// numbering the scripts' slices carry. Relies on document/selection/script_note_edits.h (the open multi-edit's
+// copies), document/notes/note_data.h, script_api/mixing/effect_function_call.h and script_api/mixing/note_mix_frame.h.
 // Main thread, inside a script call under the edit lock (asserted).
 #pragma once
 

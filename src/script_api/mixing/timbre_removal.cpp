@@ -9,13 +9,13 @@
 #include <new>
 #include <vector>
 
-#include "document/edit_lock.h"
-#include "document/level_pan_conversions.h"
-#include "document/note_access.h"
-#include "document/note_data.h"
-#include "document/note_record.h"
-#include "document/script_note_edits.h"
-#include "document/track_table.h"
+#include "document/selection/edit_lock.h"
+#include "document/tracks/level_pan_conversions.h"
+#include "document/notes/note_access.h"
+#include "document/notes/note_data.h"
+#include "document/notes/note_record.h"
+#include "document/selection/script_note_edits.h"
+#include "document/tracks/track_table.h"
 #include "script_api/mixing/note_mix_bodies.h"
 #include "script_api/mixing/mixing_internal.h"
 

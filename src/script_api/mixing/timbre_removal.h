@@ -3,7 +3,7 @@
 // range of a destination note as far as it fits under the destination's levels, or with "remove other"
 // keeps only what the timbre explains. Amplitudes are only ever lowered; what is taken can be collected
 // in a remove-to note. Levels are summed layer amplitudes A as A^0.6020599913. Frames are indexes from
-// each body's first frame, as in script_api/mixing/note_mixing.h. Relies on document/script_note_edits.h and
+// each body's first frame, as in script_api/mixing/note_mixing.h. Relies on document/selection/script_note_edits.h and
 // script_api/mixing/note_mix_bodies.h. Main thread, inside a script call under the edit lock (asserted).
 #pragma once
 

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <string>
 
-#include "document/track_table.h"
+#include "document/tracks/track_table.h"
 #include "platform/clocks.h"
 #include "platform/system_string.h"
 #include "platform/window_changes.h"

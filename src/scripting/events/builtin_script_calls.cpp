@@ -6,7 +6,7 @@
 
 #include "scripting/events/builtin_script_calls.h"
 
-#include "editor/view_furniture_hover.h"
+#include "editor/view/view_furniture_hover.h"
 #include "document/progress_overlay.h"
 #include "platform/clocks.h"
 #include "platform/wide_format.h"

@@ -6,8 +6,8 @@
 
 #include <cstring>
 
-#include "editor/drag_action.h"
-#include "editor/drag_callbacks.h"
+#include "editor/drag/drag_action.h"
+#include "editor/drag/drag_callbacks.h"
 #include "platform/gui_activity.h"
 #include "platform/mouse_tracking.h"
 #include "scripting/events/bound_function_calls.h"

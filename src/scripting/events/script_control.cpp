@@ -1,10 +1,10 @@
 // The script in control of the view (see script_control.h). Relies on the shared walk
 // (events_internal.h), the call of ControlEnded functions (bound_function_calls.h), the script
-// contexts' current script and auto-stop check, script note edits (document/script_note_edits.h) and
+// contexts' current script and auto-stop check, script note edits (document/selection/script_note_edits.h) and
 // the view's pointer choice (editor/mouse_cursor.h). Main thread.
 #include "scripting/events/script_control.h"
 
-#include "document/script_note_edits.h"
+#include "document/selection/script_note_edits.h"
 #include "editor/mouse_cursor.h"
 #include "scripting/events/bound_function_calls.h"
 #include "scripting/events/events_internal.h"

@@ -3,7 +3,7 @@
 // script panels; focus, liveness and destruction. Relies on the pure placement of
 // script_window_placement.h, the Tk calls of scripting/host/tk_window_calls.h, the script contexts
 // (command_contexts.h), the runner (fep_script_runner.h), the main window's stored frame
-// (platform/window_changes.h), the editing area (editor/editor_client_rect.h) and the dock strip under
+// (platform/window_changes.h), the editing area (editor/view/editor_client_rect.h) and the dock strip under
 // the in-window menu bar (editor/title_bar.h). Main thread.
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
@@ -14,7 +14,7 @@
 
 #include "app/dialogs/file_panels.h"
 #include "app/shell/main_window_controller.h"
-#include "editor/editor_client_rect.h"
+#include "editor/view/editor_client_rect.h"
 #include "editor/title_bar.h"
 #include "gui/side_panel_refresh.h"
 #include "platform/collation.h"

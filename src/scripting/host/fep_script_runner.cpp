@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "document/script_note_edits.h"
+#include "document/selection/script_note_edits.h"
 #include "platform/collation.h"
 #include "platform/folders.h"
 #include "platform/key_codes.h"

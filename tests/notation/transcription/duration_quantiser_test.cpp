@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-#include "document/track_table.h"
+#include "document/tracks/track_table.h"
 #include "notation/transcription/duration_quantiser.h"
 #include "notation/transcription/transcription_bar_lookup.h"
 #include "transcription_fixture.h"

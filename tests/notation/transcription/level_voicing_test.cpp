@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "document/track_table.h"
+#include "document/tracks/track_table.h"
 #include "notation/transcription/chord_item_list.h"
 #include "notation/transcription/level_voicing.h"
 #include "notation/transcription/per_bar_voice_cleanups.h"

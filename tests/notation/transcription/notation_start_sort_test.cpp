@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "document/note_set.h"
-#include "document/selection.h"
+#include "document/notes/note_set.h"
+#include "document/selection/selection.h"
 #include "notation/transcription/note_orders.h"
 #include "transcription_fixture.h"
 

@@ -7,8 +7,8 @@
 #include <cmath>
 #include <vector>
 
-#include "document/bar_lines.h"
-#include "document/track_table.h"
+#include "document/timing/bar_lines.h"
+#include "document/tracks/track_table.h"
 #include "notation/bar_tempo.h"
 #include "notation/transcription/notation_ticks.h"
 #include "transcription_fixture.h"

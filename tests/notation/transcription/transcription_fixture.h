@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "document/track_fixture.h"
-#include "document/bar_lines.h"
-#include "document/notation_note_sets.h"
-#include "document/note_record.h"
+#include "document/timing/bar_lines.h"
+#include "document/notes/notation_note_sets.h"
+#include "document/notes/note_record.h"
 #include "notation/transcription/transcribe_options.h"
 #include "notation/transcription/voice_order_tables.h"
 

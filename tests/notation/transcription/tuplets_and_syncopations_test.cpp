@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "document/track_table.h"
+#include "document/tracks/track_table.h"
 #include "notation/transcription/notation_ticks.h"
 #include "notation/transcription/syncopation_smoothing.h"
 #include "notation/transcription/tuplet_detection.h"

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "document/track_table.h"
+#include "document/tracks/track_table.h"
 #include "notation/transcription/chord_item_list.h"
 #include "notation/transcription/duration_quantiser.h"
 #include "notation/transcription/notation_ticks.h"

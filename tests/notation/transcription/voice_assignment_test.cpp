@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "document/track_table.h"
+#include "document/tracks/track_table.h"
 #include "notation/transcription/chord_item_list.h"
 #include "notation/transcription/transcription_bar_lookup.h"
 #include "notation/transcription/voice_assignment.h"

@@ -1,4 +1,0 @@
-// The onsets the analysis hands the document model (see analysis_onsets.h).
-#include "document/analysis_onsets.h"
-
-std::vector<float> AnalysisOnsetList;

@@ -1,9 +1,0 @@
-// The tempo suffix of a name (see bpm_suffix.h).
-#include "document/bpm_suffix.h"
-
-#include <cstring>
-
-const char* FindBPMSuffix(const char* text) {
-    if (text == nullptr) return nullptr;
-    return std::strstr(text, " BPM");
-}

@@ -1,8 +1,0 @@
-// The editor's current edit mode (see edit_mode.h). Main thread.
-#include "document/edit_mode.h"
-
-uint32_t EditMode = kEditModeMoveResize;
-
-bool EditModeIsMoveResize() {
-    return EditMode == kEditModeMoveResize;
-}

@@ -1,9 +1,0 @@
-// The FepList's two mutexes and the wait for FepListMutex alone. See document/fep_list_mutexes.h.
-#include "document/fep_list_mutexes.h"
-
-MutexHandle DocumentsMutex = nullptr;
-MutexHandle FepListMutex = nullptr;
-
-void LockFepList() {
-    WaitForMutex(&FepListMutex, kWaitForever);
-}

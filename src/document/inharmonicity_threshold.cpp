@@ -1,4 +1,0 @@
-// The inharmonicity threshold (see inharmonicity_threshold.h).
-#include "document/inharmonicity_threshold.h"
-
-float DLInharmonicityThreshold(float basis) { return 24.0f * basis / 4433.1914f / (575.0f * basis); }

@@ -1,6 +1,0 @@
-// The new-track setting (see new_track_setting.h). Main thread.
-#include "document/new_track_setting.h"
-
-#include "platform/editor_setting_values.h"
-
-bool NewTracksAutoScale() { return DLSettings.autoPitchToScale; }

@@ -1,9 +1,0 @@
-// The time extent of the selection: the span from the earliest placement start to the latest placement
-// end of the selected notes, kept in the selection's note set. Relies on document/note_set.h and
-// document/track_table.h. Main thread.
-#pragma once
-
-// On the current track with a non-empty selection: the selection's start becomes the earliest and its
-// end the latest placement time of its notes (indexes past the note list are skipped). Nothing
-// otherwise.
-void NoteSelectionUpdateExtent();

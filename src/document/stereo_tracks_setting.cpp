@@ -1,4 +1,0 @@
-// The stereo-tracks setting. Main thread.
-#include "document/stereo_tracks_setting.h"
-
-bool StereoTracksSetting = false;

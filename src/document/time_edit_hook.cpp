@@ -1,6 +1,0 @@
-// The pass-through of time edits (see time_edit_hook.h).
-#include "document/time_edit_hook.h"
-
-double DLTimeEditHook(double time) {
-    return time;
-}

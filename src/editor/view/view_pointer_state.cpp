@@ -1,0 +1,13 @@
+// The editing view's horizontal axis state (see view_pointer_state.h).
+#include "editor/view/view_pointer_state.h"
+
+#include "editor/pointer_hover.h"
+
+int32_t MainAreaLeftX = 0;
+
+double ViewPointerTime() { return PointerTime; }
+
+double ViewSecondsPerPixel() {
+    if (!(ViewZoomX > 0.0f)) return 0.0;
+    return 1.0 / (ViewZoomX * 32.0);
+}
