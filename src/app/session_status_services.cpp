@@ -4,7 +4,7 @@
 // flags), editor/view/chord_track.h (the chord boxes setting), gui/toolkit/green_screen_option.h, the playback
 // position's looping flag, platform/folders.h (the chosen output folders), scripting/host/fep_script_store.h,
 // sounds/ (palette block, palette build, built-in presets), render/fepple_cuts.h (the Fepple cuts'
-// expanded setting) and document/metronome_layer.h. Main thread.
+// expanded setting). Main thread.
 #include "app/session_status_services.h"
 
 #include <algorithm>
@@ -22,7 +22,6 @@
 #include "platform/folders.h"
 #include "platform/wide_string.h"
 #include "document/tracks/layer_operations.h"
-#include "document/metronome_layer.h"
 #include "render/fepple_cuts.h"
 #include "scripting/editor/fep_script_documents.h"
 #include "scripting/host/fep_script_store.h"

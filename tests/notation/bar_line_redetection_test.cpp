@@ -16,7 +16,6 @@
 #include "notation/score/bar_line_redetection.h"
 #include "notation/score/score_layout.h"
 #include "recognition/onset_curve.h"
-#include "support/scoped_hook.h"
 #include "support/watched_changes.h"
 #include "score_track_fixture.h"
 
