@@ -5,7 +5,7 @@
 #include "document/notes/note_record.h"
 #include "document/harmonics/sine_table.h"
 #include "document/tracks/track_table.h"
-#include "engine/analysis/analysis_parameters.h"
+#include "document/analysis/analysis_parameters.h"
 #include "engine/analysis/block_state.h"
 #include "engine/fepping/analysis_modes.h"
 #include "engine/fepping/analysis_workers.h"

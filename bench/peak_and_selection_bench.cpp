@@ -10,7 +10,7 @@
 
 #include "bench_analysis_run.h"
 #include "document/notes/note_record.h"
-#include "engine/analysis/analysis_parameters.h"
+#include "document/analysis/analysis_parameters.h"
 #include "engine/analysis/block_peaks.h"
 #include "engine/analysis/block_state.h"
 #include "engine/analysis/block_tables.h"

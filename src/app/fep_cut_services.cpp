@@ -1,6 +1,6 @@
 // The FepCut operations' services (see fep_cut_services.h), the small adapters from the hook arguments to each
 // service's own call, and the answers to the FepList's change records (a Fep or FepCut added, unloaded or removed,
-// a FepCut's row flying in, a palette or the whole list changed, the current Fep unloaded). Relies on
+// a FepCut's row flying in, a palette or the whole list changed, the current Fep unloaded, a FepCut's history dropped). Relies on
 // storage/fep_list_locks.h, fep_list_entries.h, fep_list_save.h, storage/project_save.h and session_status.h,
 // app/shell/text_prompt.h and yes_no_question.h, storage/undo_step_files.h, gui/background_image.h,
 // document/script_context_state.h, script_api/fep_object_notices.h, scripting/events/builtin_script_calls.h,
@@ -31,6 +31,7 @@
 #include "storage/fep_list_locks.h"
 #include "storage/note_clipboard.h"
 #include "storage/undo_step_files.h"
+#include "storage/undo_store.h"
 #include "document/feps/fep_list_paths.h"
 #include "document/feps/fep_name_kinds.h"
 #include "document/feps/fep_naming.h"
@@ -121,6 +122,8 @@ void InstallFepCutServices() {
     Listen(DocumentChange::SessionStatusChanged, [](const DocumentChangeRecord&) { SaveSessionStatus(); });
     // The texture is made for the current track, so only the current Fep's unload drops it.
     Listen(DocumentChange::CurrentFepUnloaded, [](const DocumentChangeRecord&) { DeleteBackgroundTexture(); });
+    Listen(DocumentChange::FepCutHistoryDropped,
+           [](const DocumentChangeRecord& record) { UndoClearFep(record.track); });
     FepCutHooks hooks{};
     hooks.lockDocumentsAndFepList = LockDocumentsAndFepList;
     hooks.unlockDocumentsAndFepList = UnlockDocumentsAndFepList;

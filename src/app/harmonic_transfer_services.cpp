@@ -11,7 +11,7 @@
 #include "engine/analysis/buffer_measurements.h"
 #include "engine/analysis/harmonic_series_shaping.h"
 #include "document/harmonics/phase_continuity.h"
-#include "engine/analysis/analysis_parameters.h"
+#include "document/analysis/analysis_parameters.h"
 #include "storage/undo_commands.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // platform/mouse_tracking.h, audio_io/preview_playback.h, audio_io/playback/transport.h (a main playback runs),
 // audio_io/capture_counters.h, storage/undo_change_set.h, editor/notes/note_image_cache.h,
 // document/progress_overlay.h, document/tracks/layer_render_state.h,
-// engine/analysis/analysis_parameters.h and engine/fepping/wave_checks.h. Main thread.
+// document/analysis/analysis_parameters.h and engine/fepping/wave_checks.h. Main thread.
 #include "app/track_command_services.h"
 
 #include "audio_io/capture_counters.h"
@@ -12,7 +12,7 @@
 #include "document/document_changes.h"
 #include "document/tracks/track_command_hooks.h"
 #include "document/tracks/track_table.h"
-#include "engine/analysis/analysis_parameters.h"
+#include "document/analysis/analysis_parameters.h"
 #include "engine/fepping/wave_checks.h"
 #include "editor/view/current_track_view.h"
 #include "editor/drag/drag_action.h"

@@ -9,7 +9,7 @@
 #include "storage/undo_change_set.h"
 #include "storage/undo_change_set_builders.h"
 #include "document/tracks/unpitched_buffer_hooks.h"
-#include "engine/analysis/analysis_parameters.h"
+#include "document/analysis/analysis_parameters.h"
 #include "engine/analysis/analysis_support.h"
 #include "engine/analysis/block_state.h"
 #include "engine/analysis/buffer_measurements.h"

@@ -1,7 +1,7 @@
 // The application's listeners to document change records (see view_change_listeners.h). Relies on the
 // editor's title, side panels, note images, scroll range and pointer state, the Sound Palette's panels
-// and drag, the panel refresh, the capture's counters, the score layout, the video window and the live
-// script objects of notes for what each kind asks. Main thread.
+// and drag, the panel refresh, the capture's counters, the score layout, the video window, the live
+// script objects of notes, the Harmonic Editor and the chord track for what each kind asks. Main thread.
 #include "app/view_change_listeners.h"
 
 #include <vector>
@@ -16,6 +16,7 @@
 #include "editor/editor_state_routines.h"
 #include "editor/main_window_title.h"
 #include "editor/notes/note_image_cache.h"
+#include "editor/notes/note_view_refresh.h"
 #include "editor/notes/note_waveform_editor.h"
 #include "editor/view/pitch_column_cache.h"
 #include "editor/side_panels.h"
@@ -26,6 +27,7 @@
 #include "gui/side_panel_refresh.h"
 #include "notation/score/score_layout.h"
 #include "script_api/script_note_invalidation.h"
+#include "scripting/events/builtin_script_calls.h"
 #include "sounds/palette_notices.h"
 #include "sounds/sounds_panel.h"
 
@@ -108,5 +110,9 @@ void InstallViewChangeListeners() {
     Listen(DocumentChange::PanelsRefresh, RefreshDocumentPanels);
     Listen(DocumentChange::NoteBodyReplaced, [](const DocumentChangeRecord& record) {
         ScriptInvalidateNoteObjects(static_cast<uint32_t>(record.fep), static_cast<uint32_t>(record.value));
+    });
+    Listen(DocumentChange::SelectionNotesCut, [](const DocumentChangeRecord&) {
+        HarmonicEditorRefresh();
+        ChordTrackDirty = true;
     });
 }

@@ -110,6 +110,12 @@ enum class DocumentChange : uint8_t {
     // no longer stands for them; fep: the Fep or FepCut id of the note's document, value: the note's
     // index in its first note list.
     NoteBodyReplaced,
+    // Notes of the selection were cut apart at its range's edges or band: the Harmonic Editor refreshes and
+    // the chord track lays itself out again; no fields.
+    SelectionNotesCut,
+    // The FepCut whose track is track was deleted: the undo files kept for it go and its history is
+    // cleared before its block is freed. Announced on the main thread only.
+    FepCutHistoryDropped,
 };
 
 // Values of a NoteImagesStale record.
@@ -124,7 +130,7 @@ constexpr int32_t kDocumentReadWhole = 0;
 constexpr int32_t kDocumentReadRestored = 1;
 
 // The last kind: every kind from the first up to it is one a program's root must answer.
-constexpr DocumentChange kLastDocumentChange = DocumentChange::NoteBodyReplaced;
+constexpr DocumentChange kLastDocumentChange = DocumentChange::FepCutHistoryDropped;
 
 struct DocumentChangeRecord {
     DocumentChange change = DocumentChange::FepDocumentUnloaded;

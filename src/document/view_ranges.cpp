@@ -23,3 +23,8 @@ void ViewStartFrequencyRange(float* low, float* high) {
     *low = kStartFreqRange[0];
     *high = kStartFreqRange[1];
 }
+
+double ViewSecondsPerPixel() {
+    if (!(ViewZoomX > 0.0f)) return 0.0;
+    return 1.0 / (ViewZoomX * 32.0);
+}

@@ -26,3 +26,6 @@ extern float ViewTimeRange[2];
 // (editor/view/view_time_axis.h). Written by the view's input handlers and the smooth scroll and zoom.
 extern float ViewScrollX;    // pixels from time 0 to the note area's left edge, 0 .. ViewScrollMaxX; 0 at start
 extern float ViewZoomX;      // horizontal zoom: one second is ViewZoomX x 32 pixels; 4.0 at start
+
+// Seconds one pixel of the main area spans: 1 / (zoom x 32); 0 when the zoom is not above 0.
+double ViewSecondsPerPixel();

@@ -8,7 +8,7 @@
 #include "editor/mouse_cursor.h"
 #include "editor/notes/note_image_cache.h"
 #include "editor/notes/note_waveform_editor.h"
-#include "engine/analysis/analysis_parameters.h"
+#include "document/analysis/analysis_parameters.h"
 #include "gui/toolkit/frame_state.h"
 
 void SetEditMode(uint32_t mode, int32_t /*ignored*/) {

@@ -1,6 +1,6 @@
 // Switching the editor's edit mode (EditMode, document/selection/edit_mode.h: which tool the pointer acts with in
 // the editing view); the switch gives the unpitched mode (64) its own visible frequency range. Relies on
-// the analysis's frequency range (engine/analysis/analysis_parameters.h), the Fep's stored ranges
+// the analysis's frequency range (document/analysis/analysis_parameters.h), the Fep's stored ranges
 // (editor/fep_view_display.h) and the note image cache. Main thread.
 #pragma once
 

@@ -21,7 +21,7 @@
 #include "document/notes/slice_editing.h"
 #include "document/tracks/track_table.h"
 #include "editor/edit_modes.h"
-#include "engine/analysis/analysis_parameters.h"
+#include "document/analysis/analysis_parameters.h"
 #include "document/harmonics/phase_continuity.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/analysis/analysis_fft.h"
-#include "engine/analysis/analysis_parameters.h"
+#include "document/analysis/analysis_parameters.h"
 #include "engine/fepping/analysis_modes.h"
 #include "engine/fepping/engine_mutexes.h"
 #include "engine/fepping/fepping_state.h"

@@ -19,6 +19,20 @@
 
 namespace {
 
+// The id of the track's first layer whose name is exactly `name`; -1 when none or for an empty name.
+int32_t TrackLayerNamed(int32_t track, const char16_t* name) {
+    if (name[0] == 0) return -1;
+    const DLTrack& record = DLTracks[track];
+    const DLTrackTables* tables = record.tables;
+    for (uint32_t i = 0; tables != nullptr && i < record.layerCount; ++i) {
+        const char16_t* own = tables->layers[i].name;
+        uint32_t k = 0;
+        while (k + 1 < kLayerNameUnits && own[k] != 0 && own[k] == name[k]) ++k;
+        if (own[k] == name[k]) return tables->layers[i].id;
+    }
+    return -1;
+}
+
 // Copies a definition's recording list into a layer's empty list, each entry with slots and envelopes
 // of its own. A list that cannot be copied whole is released, so the layer never shares entries.
 void CopyRecordingList(const EffectEntry* source, uint16_t count, LayerEffectList* list) {
@@ -105,4 +119,12 @@ int32_t LayerApplyDefaults(int32_t track, bool noUndo) {
     DLLayer* layer = DLLayerById(kDefaultLayerType, track);
     if (layer != nullptr) layer->flags |= kLayerSelected;
     return kDefaultLayerType;
+}
+
+uint16_t DLLayerIdForName(const char16_t* name, int32_t track) {
+    const int32_t index = DLResolveTrack(track);
+    if (name == nullptr || index < 0) return 0;
+    const int32_t named = TrackLayerNamed(index, name);
+    if (named >= 0) return static_cast<uint16_t>(named);
+    return DLRegisterInstrumentType(name, RandomLayerColour(), 0, 0, index, kNoInstrumentType, 0);
 }

@@ -29,3 +29,9 @@ int32_t LayerApplyDefaults(int32_t track, bool noUndo);
 // undo step first and marks the track changed afterwards; its effect lists are freed, later layers move
 // down one place and the side panels are rebuilt. Returns whether the layer existed.
 bool DLRemoveLayer(uint16_t id, bool storeUndo, int32_t track);
+
+// The layer id a layer name stands for on the track (-1 = current): the id of the track's layer of exactly
+// that name when it has one, else the instrument type of that name (registered with a random colour when
+// new; kNoInstrumentType when no id is free). Notes given one name one after another therefore share one
+// layer. 0 for a null name or a bad track. Main thread.
+uint16_t DLLayerIdForName(const char16_t* name, int32_t track);

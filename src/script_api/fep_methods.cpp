@@ -437,7 +437,7 @@ PyObject* AddNoteMethod(PyObject* object, PyObject* arguments, PyObject* keyword
     shape.harmonicCount = percussion != 0 ? kPercussionHarmonics : 1;
     for (uint8_t h = 0; h < shape.harmonicCount; ++h) shape.layerCounts[h] = 1;
     if (percussion != 0) shape.flags = static_cast<int16_t>(kNoteDataPercussion);
-    if (DLAddNoteFromData(note, 0, &shape, static_cast<int32_t>(track), nullptr, false, 0.0) == 0) {
+    if (DLAddNoteFromData(note, 0, &shape, static_cast<int32_t>(track), 0, 0.0) == 0) {
         return NotFound("Could not create note (2)");
     }
     if (NoteInsertFrames(note, false, static_cast<int32_t>(track), note->end - note->start,

@@ -20,6 +20,7 @@
 #include "script_api/note_body_values.h"
 #include "script_api/script_api_internal.h"
 #include "script_api/script_error_texts.h"
+#include "script_api/script_slice_edits.h"
 #include "script_api/script_type_slots.h"
 #include "script_api/script_validators.h"
 #include "script_api/script_value_objects.h"

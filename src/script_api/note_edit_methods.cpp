@@ -32,6 +32,7 @@
 #include "script_api/script_api_internal.h"
 #include "script_api/script_argument_parsers.h"
 #include "script_api/script_error_texts.h"
+#include "script_api/script_slice_edits.h"
 #include "script_api/script_validators.h"
 #include "script_api/script_value_objects.h"
 #include "scripting/host/command_contexts.h"

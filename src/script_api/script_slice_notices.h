@@ -1,6 +1,6 @@
 // Notices to the live script slice objects of a note: frames of its body inserted, removed or moved,
-// so that a script's Slice objects and slice ranges keep naming the same frames. Called by the document
-// model's slice edits and by the slice and slice range types. Main thread; each takes the interpreter
+// so that a script's Slice objects and slice ranges keep naming the same frames. Called by the scripting
+// API's slice edits (script_api/script_slice_edits.h) and by the slice and slice range types. Main thread; each takes the interpreter
 // lock and does nothing without a live, valid Fep object of the id.
 #pragma once
 

@@ -16,6 +16,7 @@
 #include "script_api/script_argument_parsers.h"
 #include "script_api/script_error_texts.h"
 #include "script_api/script_mix_results.h"
+#include "script_api/script_slice_edits.h"
 #include "script_api/script_slice_notices.h"
 #include "script_api/script_validators.h"
 #include "script_api/script_value_objects.h"

@@ -25,6 +25,7 @@
 #include "script_api/script_error_texts.h"
 #include "script_api/script_iterator.h"
 #include "script_api/script_registry.h"
+#include "script_api/script_slice_edits.h"
 #include "script_api/script_validators.h"
 #include "script_api/slice_range_edits.h"
 #include "script_api/slice_range_values.h"

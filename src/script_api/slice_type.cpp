@@ -22,6 +22,7 @@
 #include "script_api/note_type.h"
 #include "script_api/script_api_internal.h"
 #include "script_api/script_error_texts.h"
+#include "script_api/script_slice_edits.h"
 #include "script_api/script_type_slots.h"
 #include "script_api/script_validators.h"
 #include "script_api/slice_harmonic_edits.h"

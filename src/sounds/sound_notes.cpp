@@ -207,7 +207,7 @@ int32_t DLMakeSoundNote(int32_t track, const float* defaultDuration, uint8_t* pi
     DLNoteData shape{};
     shape.harmonicCount = 1;
     shape.layerCounts[0] = 1;
-    if (DLAddNoteFromData(note, 0, &shape, t, nullptr, false, 0.0) == 0 || note->part.body == nullptr) return result;
+    if (DLAddNoteFromData(note, 0, &shape, t, 0, 0.0) == 0 || note->part.body == nullptr) return result;
     note->part.body->layerBlock[0].layerId = layerId;
     note->part.body->flags |= kSoundNoteFlag;
     if (existingNote == nullptr && extendTrack) DLTrackUpdateExtent(static_cast<uint16_t>(t), note->end);

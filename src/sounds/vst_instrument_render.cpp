@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "audio_io/output_setup.h"
-#include "engine/analysis/analysis_parameters.h"
+#include "document/analysis/analysis_parameters.h"
 #include "platform/character_classes.h"
 #include "platform/file_operations.h"
 #include "platform/folders.h"

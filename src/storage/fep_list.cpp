@@ -1,61 +1,18 @@
-// The FepList's entry array: making, resizing and clearing it, and giving a new entry its starting
-// values, each entry with the undo history block it owns (storage/undo_store.h). Relies on
-// storage/fep_list_locks.h (FepListReset takes the documents lock) and document/selection/selection.h (the
-// editor's note indexes). Main thread. See storage/fep_list.h.
+// Emptying the FepList and resizing its entry array (see storage/fep_list.h); the array's memory and
+// its entries' starting values are document/feps/fep_list_array.h's. Relies on storage/fep_list_locks.h
+// (FepListReset takes the documents lock) and document/selection/selection.h (the editor's note indexes).
+// Main thread.
 #include "storage/fep_list.h"
 
 #include <cassert>
-#include <cstdlib>
-#include <cstring>
 
 #include "document/feps/previous_fep.h"
 #include "document/selection/selection.h"
 #include "document/tracks/track_table.h"
 #include "storage/fep_list_locks.h"
-#include "storage/undo_store.h"
-
-namespace {
-
-// Records the entry array holds. FepListCount may be raised by a caller before FepListResize; this
-// is what the array really has, so a failed resize can put the count back.
-uint32_t allocatedEntries = 0;
-
-// Frees a history block and the selection arrays its slots own.
-void FreeUndoHistory(FepUndoHistory* history) {
-    if (history == nullptr) {
-        return;
-    }
-    for (FepUndoSlot& slot : history->slots) {
-        free(slot.selection);
-    }
-    free(history);
-}
-
-void FreeEntryContents(FepListEntry* entry) {
-    for (uint32_t cut = 0; entry->cuts != nullptr && cut < entry->cutCount; ++cut) {
-        FreeUndoHistory(entry->cuts[cut].undo);
-    }
-    free(entry->cuts);
-    entry->cuts = nullptr;
-    entry->cutCount = 0;
-    FreeUndoHistory(entry->undo);
-    entry->undo = nullptr;
-}
-
-}  // namespace
 
 void FepListReset() {
-    // Only the counted records: a caller that removed an entry may have moved the last one down
-    // without shrinking the array yet, leaving a stale copy past the count.
-    uint32_t counted = FepListCount < allocatedEntries ? FepListCount : allocatedEntries;
-    for (uint32_t index = 0; FepListEntries != nullptr && index < counted; ++index) {
-        FreeEntryContents(&FepListEntries[index]);
-    }
-    free(FepListEntries);
-    FepListEntries = nullptr;
-    allocatedEntries = 0;
-    FepListCount = 0;
-    CurrentFep = -1;
+    FepListFreeEntries();
 
     LockDocuments(kWaitForever);
     DLCurrentTrack = -1;
@@ -72,38 +29,5 @@ bool FepListResize() {
         FepListReset();
         return true;
     }
-    void* grown = realloc(FepListEntries, sizeof(FepListEntry) * FepListCount);
-    if (grown == nullptr) {
-        // The caller raised the count before asking; the array still holds only the old records.
-        FepListCount = allocatedEntries;
-        return false;
-    }
-    FepListEntries = static_cast<FepListEntry*>(grown);
-    if (FepListCount > allocatedEntries) {
-        // New records start cleared, so a list reset before they are initialised frees nothing wild.
-        memset(static_cast<void*>(&FepListEntries[allocatedEntries]), 0,
-               sizeof(FepListEntry) * (FepListCount - allocatedEntries));
-    }
-    allocatedEntries = FepListCount;
-    return true;
-}
-
-bool FepListEntryInit(uint32_t index) {
-    if (index >= FepListCount || FepListEntries == nullptr) {
-        return false;
-    }
-    FepListEntry* entry = &FepListEntries[index];
-    memset(static_cast<void*>(entry), 0, sizeof(FepListEntry));
-    entry->track = -1;
-    entry->fepperState = kFepperStateFinished;
-    entry->fepId = TakeNextFepId();
-    entry->selStart = -1.0f;
-    entry->selEnd = -1.0f;
-    entry->viewScale = 4.0f;
-    memcpy(entry->values, DefaultFepValueSlots, sizeof(entry->values));
-    entry->scriptMark = -1;
-    entry->storedFlag = 1;
-    // Every entry has a history, built-in palettes included; only their FepCuts go without.
-    entry->undo = static_cast<FepUndoHistory*>(calloc(1, sizeof(FepUndoHistory)));
-    return entry->undo != nullptr;
+    return FepListReallocate();
 }

@@ -19,7 +19,7 @@
 #include "document/selection/selection.h"
 #include "document/tracks/track_table.h"
 #include "document/layers_panel_add_list.h"
-#include "engine/analysis/analysis_parameters.h"
+#include "document/analysis/analysis_parameters.h"
 #include "engine/segmentation/drum_layer_pass.h"
 #include "document/progress_overlay.h"
 #include "storage/undo_dirty_flag.h"

@@ -1,6 +1,6 @@
-// The undo store's per-document history block and what the parts of the store share: the ring of 130
-// view-state slots beside the step files that the store keeps in "QDUndo" in the shared folder, the
-// ring arithmetic, the lookup of a Fep's history and open note files by id, clearing a history, and
+// What the parts of the undo store share: the per-document history block (its record is the document's,
+// document/feps/fep_undo_history.h) beside the step files that the store keeps in "QDUndo" in the shared
+// folder, the ring arithmetic, the lookup of a Fep's history and open note files by id, clearing a history, and
 // the flag that keeps frame drawing away from notes while they are replaced. Every FepList entry and
 // every FepCut (except the FepCuts of a built-in Sound Palette) owns one block, made zero-filled
 // when the entry or cut is made; a zeroed block is an empty history. Changed on the main thread under
@@ -10,50 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 
-// Slots of the ring; at most one fewer steps are held.
-constexpr int32_t kUndoRingSlots = 130;
-constexpr int32_t kUndoMaxSteps = kUndoRingSlots - 1;
-// Selected bar indexes kept per slot.
-constexpr int32_t kUndoSlotMaxBars = 3072;
-
-// The view state of one step, in memory only.
-struct FepUndoSlot {
-    uint8_t wasCurrentTrack;        // the step's track was current; only then are the view fields set
-    uint32_t* selection;            // note indexes of the selection, malloc'ed and owned by the slot
-                                    // (null when none); freed when the slot is filled again or cleared
-    uint32_t selectedBars[kUndoSlotMaxBars];
-    uint32_t selectionCount;
-    uint32_t selectedBarCount;
-    float selectionStart;           // the selection's time range, -1 = none
-    float selectionEnd;
-    uint8_t timeSelectionFlags[4];
-    float viewScrollX;
-    int32_t viewScrollY;
-    int32_t rowScroll;
-    float viewZoomX;
-    int32_t frameCount;
-    uint32_t audioByteLength;
-    int32_t currentTrack;
-    uint32_t playbackMode;
-    uint32_t editMode;              // stored only
-    uint32_t scaleMode;
-    float projectViewValue;
-    uint32_t selectionSetId;        // the track's two stored-selection note sets; set for any track
-    uint32_t rangeSetId;
-    float storedRangeStart;         // the selected time range kept in the entry or FepCut
-    float storedRangeEnd;
-};
-
-// The undo and redo history of one Fep or FepCut. Step k of the ring is the snapshot Undo[k] (the
-// state before an edit) with the snapshot Redo[next(k)] (the state redoing it gives back).
-struct FepUndoHistory {
-    int32_t count;                  // steps held, undo and redo together (0 .. 129)
-    int32_t oldest;                 // ring index of the oldest step
-    int32_t position;               // ring index where the next undo step is written
-    FepUndoSlot slots[kUndoRingSlots];
-    uint32_t UndoChangedFlag;       // cleared by every store, restore and clear; the menu bar's
-                                    // one-click commands set it and undo once before the next one
-};
+#include "document/feps/fep_undo_history.h"
 
 // Set while notes are replaced in bulk (an undo step stored or restored); the main view draws no
 // notes meanwhile. Main thread.

@@ -9,7 +9,7 @@
 #include "body_fixture.h"
 #include "document/analysis/frame_ranges.h"
 #include "document/notes/note_data.h"
-#include "engine/analysis/analysis_parameters.h"
+#include "document/analysis/analysis_parameters.h"
 
 namespace {
 

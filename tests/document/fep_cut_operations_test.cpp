@@ -18,6 +18,7 @@
 #include "fep_owned_track_fixture.h"
 #include "platform/wide_string.h"
 #include "support/scoped_hook.h"
+#include "support/watched_changes.h"
 
 namespace {
 
@@ -85,7 +86,10 @@ TEST_F(FepCutOperations, UnnamedCutsAreNumberedAndAFreedNumberIsTakenAgain) {
     ASSERT_GE(track, 0) << "the FepCut got no track";
     EXPECT_EQ(std::u16string(DLTracks[track].name), u"FepCut 1") << "the track does not carry the FepCut's name";
     EXPECT_EQ(DLTracks[track].audioTrack, 0) << "the FepCut's track is not owned by the Fep's track";
+    WatchedChanges dropped(DocumentChange::FepCutHistoryDropped);
     FepCutDelete(0, 0, 0);
+    ASSERT_EQ(dropped.Count(), 1u) << "deleting a loaded FepCut did not drop its undo history once";
+    EXPECT_EQ(dropped.Seen()[0].track, track) << "the history of another track was dropped";
     ASSERT_EQ(FepListEntries[0].cutCount, 2);
     EXPECT_EQ(Name(0), u"FepCut 2") << "the later FepCuts did not move down";
     ASSERT_EQ(Add(), 2);

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "document/group_effect_scaling.h"
+#include "editor/drag/group_effect_scaling.h"
 #include "document/notes/note_group_tree.h"
 #include "render/effects/effect_list_append.h"
 #include "track_fixture.h"

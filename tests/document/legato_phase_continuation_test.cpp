@@ -13,6 +13,7 @@
 #include "document/notes/note_set.h"
 #include "document/tracks/track_table.h"
 #include "recognition/instrument_types.h"
+#include "recognition/layer_changes.h"
 #include "track_fixture.h"
 
 namespace {
@@ -154,7 +155,7 @@ TEST_F(LegatoPhaseTest, ASummaryBodyCarriesTheNotesFrequencyAndVolume) {
     note.part.frequency = 110.0f;
     note.part.volume = 9000;
     const uint32_t idBefore = NoteDataIdCounter;
-    ASSERT_EQ(DLAddNoteFromData(&note, 0, nullptr, track, u"Theremin", false, 0.0), 1)
+    ASSERT_EQ(DLAddNoteFromData(&note, 0, nullptr, track, DLLayerIdForName(u"Theremin", track), 0.0), 1)
         << "the body could not be built";
     DLNoteData* body = note.part.body;
     ASSERT_NE(body, nullptr) << "the note has no body";
@@ -178,13 +179,13 @@ TEST_F(LegatoPhaseTest, ASummaryBodyCarriesTheNotesFrequencyAndVolume) {
     // A negative length collapses the note onto its start.
     note.end = 0.5f;
     note.sortedStart = 2.0f;
-    ASSERT_EQ(DLAddNoteFromData(&note, 0, nullptr, track, nullptr, false, 0.0), 1) << "rebuild failed";
+    ASSERT_EQ(DLAddNoteFromData(&note, 0, nullptr, track, 0, 0.0), 1) << "rebuild failed";
     EXPECT_EQ(NoteDataFrameCount(note.part.body), 0) << "a negative length must give no frames";
     EXPECT_FLOAT_EQ(note.end, note.start) << "the end must collapse onto the start";
     EXPECT_FLOAT_EQ(note.sortedEnd, 2.0f) << "the sorted end must collapse onto the sorted start";
     EXPECT_EQ(note.part.body->layerBlock[0].layerId, 0) << "without a name the layer is 0";
 
-    EXPECT_EQ(DLAddNoteFromData(&note, 0, nullptr, 99, nullptr, false, 0.0), 0) << "a bad track must fail";
+    EXPECT_EQ(DLAddNoteFromData(&note, 0, nullptr, 99, 0, 0.0), 0) << "a bad track must fail";
     DLFreeNoteData(&note, -1);
 }
 
@@ -195,7 +196,7 @@ TEST_F(LegatoPhaseTest, NotesGivenOneLayerNameShareOneLayer) {
         DLNoteInit(&note, 1);
         note.end = 0.2f;
         note.part.frequency = 220.0f;
-        EXPECT_EQ(DLAddNoteFromData(&note, 0, nullptr, track, name, true, 0.0), 1) << "the body could not be built";
+        EXPECT_EQ(DLAddNoteFromData(&note, 0, nullptr, track, DLLayerIdForName(name, track), 0.0), 1) << "the body could not be built";
         const uint16_t layer = note.part.body != nullptr ? note.part.body->layerBlock[0].layerId : 0;
         DLFreeNoteData(&note, -1);
         return layer;

@@ -8,8 +8,8 @@
 
 #include "document/analysis/analysis_onsets.h"
 #include "document/selection/edit_lock.h"
-#include "document/notes/new_note_finishing.h"
-#include "document/notes/quiet_tail_trim.h"
+#include "engine/fepping/new_note_finishing.h"
+#include "engine/fepping/quiet_tail_trim.h"
 #include "engine/analysis/analysis_support.h"
 #include "engine/fepping/run_settings.h"
 #include "track_fixture.h"

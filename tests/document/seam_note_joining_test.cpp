@@ -9,7 +9,7 @@
 
 #include "document/analysis/frame_ranges.h"
 #include "document/notes/seam_note_joining.h"
-#include "engine/analysis/analysis_parameters.h"
+#include "document/analysis/analysis_parameters.h"
 #include "engine/fepping/fepping_state.h"
 #include "engine/fepping/input_feed.h"
 #include "engine/fepping/run_settings.h"

@@ -14,7 +14,7 @@
 #include "document/notes/note_record.h"
 #include "document/harmonics/sine_table.h"
 #include "document/tracks/track_table.h"
-#include "engine/analysis/analysis_parameters.h"
+#include "document/analysis/analysis_parameters.h"
 #include "engine/analysis/block_state.h"
 #include "engine/analysis/fir_band_filters.h"
 #include "engine/analysis/peak_map.h"

@@ -12,8 +12,8 @@
 #include "document/view_ranges.h"
 #include "editor/edit_modes.h"
 #include "editor/editor_state_routines.h"
-#include "engine/analysis/analysis_parameters.h"
-#include "engine/source_audio.h"
+#include "document/analysis/analysis_parameters.h"
+#include "document/analysis/source_audio.h"
 
 class AnalysisTrackFixture : public ::testing::Test {
 protected:

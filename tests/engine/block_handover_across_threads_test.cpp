@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "document/tracks/track_table.h"
-#include "engine/analysis/analysis_parameters.h"
+#include "document/analysis/analysis_parameters.h"
 #include "engine/analysis/block_handover.h"
 #include "engine/analysis/block_state.h"
 #include "engine/segmentation/event_regions.h"

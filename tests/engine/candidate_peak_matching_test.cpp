@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "candidate_state_fixture.h"
-#include "engine/analysis/analysis_parameters.h"
+#include "document/analysis/analysis_parameters.h"
 #include "engine/analysis/harmonic_model_weights.h"
 #include "engine/analysis/index_sorts.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "document/tracks/track_table.h"
-#include "engine/analysis/analysis_parameters.h"
+#include "document/analysis/analysis_parameters.h"
 #include "engine/fepping/fepping_state.h"
 #include "engine/harmonic_density_table.h"
 #include "support/shown_messages.h"

@@ -13,7 +13,7 @@
 #include "support/shown_messages.h"
 #include "document/notes/note_visibility.h"
 #include "document/harmonics/sine_table.h"
-#include "engine/analysis/analysis_parameters.h"
+#include "document/analysis/analysis_parameters.h"
 #include "document/harmonics/loudness_tables.h"
 #include "engine/fepping/analysis_modes.h"
 #include "engine/fepping/analysis_workers.h"

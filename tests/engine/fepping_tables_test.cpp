@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "support/shown_messages.h"
-#include "engine/analysis/analysis_parameters.h"
+#include "document/analysis/analysis_parameters.h"
 #include "engine/fepping/analysis_modes.h"
 #include "engine/fepping/analysis_workers.h"
 #include "engine/fepping/fepping_state.h"

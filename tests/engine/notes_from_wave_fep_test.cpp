@@ -20,7 +20,7 @@
 #include "document/notes/slice_store.h"
 #include "document/tracks/track_temp_files.h"
 #include "platform/folders.h"
-#include "engine/analysis/analysis_parameters.h"
+#include "document/analysis/analysis_parameters.h"
 #include "document/notes/note_access.h"
 #include "document/notes/note_data.h"
 #include "document/notes/note_record.h"

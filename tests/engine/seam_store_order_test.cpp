@@ -19,7 +19,7 @@
 #include "document/notes/note_data.h"
 #include "document/notes/note_record.h"
 #include "document/tracks/track_table.h"
-#include "engine/analysis/analysis_parameters.h"
+#include "document/analysis/analysis_parameters.h"
 #include "engine/analysis/block_state.h"
 #include "engine/fepping/analysis_workers.h"
 #include "engine/fepping/fepping_state.h"

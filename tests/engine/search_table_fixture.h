@@ -11,7 +11,7 @@
 
 #include "document/harmonics/frequency_pitch.h"
 #include "document/notes/note_record.h"
-#include "engine/analysis/analysis_parameters.h"
+#include "document/analysis/analysis_parameters.h"
 #include "engine/analysis/block_state.h"
 #include "engine/analysis/candidate_state.h"
 #include "engine/analysis/index_sorts.h"

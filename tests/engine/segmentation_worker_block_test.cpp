@@ -12,7 +12,7 @@
 
 #include "analysis_run_fixture.h"
 #include "document/tracks/level_pitch_conversions.h"
-#include "engine/analysis/analysis_parameters.h"
+#include "document/analysis/analysis_parameters.h"
 #include "engine/analysis/block_handover.h"
 #include "engine/segmentation/band_records.h"
 #include "engine/segmentation/region_ids.h"

@@ -19,7 +19,7 @@
 #include "../document/track_fixture.h"
 #include "support/shown_messages.h"
 #include "document/harmonics/sine_table.h"
-#include "engine/analysis/analysis_parameters.h"
+#include "document/analysis/analysis_parameters.h"
 #include "engine/analysis/block_state.h"
 #include "engine/fepping/analysis_modes.h"
 #include "engine/fepping/analysis_workers.h"

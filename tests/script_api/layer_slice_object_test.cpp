@@ -11,6 +11,7 @@
 #include "document/notes/slice_editing.h"
 #include "script_api/script_note_invalidation.h"
 #include "script_api/script_object_records.h"
+#include "script_api/script_slice_edits.h"
 #include "script_api/script_slice_notices.h"
 
 namespace {

@@ -12,6 +12,7 @@
 #include "document/script_index_notices.h"
 #include "script_api/script_note_invalidation.h"
 #include "script_api/script_object_records.h"
+#include "script_api/script_slice_edits.h"
 #include "script_api/script_slice_notices.h"
 #include "script_api/undo_script_notices.h"
 #include "storage/undo_restore.h"

@@ -10,6 +10,7 @@
 #include "document/notes/note_data.h"
 #include "document/selection/edit_lock.h"
 #include "document/notes/slice_editing.h"
+#include "script_api/script_slice_edits.h"
 
 namespace {
 

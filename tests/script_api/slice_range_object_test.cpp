@@ -16,6 +16,7 @@
 #include "render/effects/effect_class_tests.h"
 #include "render/effects/effect_list_append.h"
 #include "script_api/script_object_records.h"
+#include "script_api/script_slice_edits.h"
 
 namespace {
 

@@ -43,7 +43,7 @@
 #include "document/view_ranges.h"
 #include "editor/view/view_scroll_state.h"
 #include "editor/view/view_time_axis.h"
-#include "engine/analysis/analysis_parameters.h"
+#include "document/analysis/analysis_parameters.h"
 #include "gui/frame_drawing.h"
 #include "platform/clocks.h"
 #include "recognition/instrument_training.h"

@@ -16,7 +16,7 @@
 #include "document/harmonics/sine_table.h"
 #include "document/tracks/track_table.h"
 #include "editor/view/smooth_view_motion.h"
-#include "engine/analysis/analysis_parameters.h"
+#include "document/analysis/analysis_parameters.h"
 #include "notation/chords/guitar_chord_database.h"
 #include "notation/score/score_layout.h"
 #include "recognition/instrument_list_file.h"

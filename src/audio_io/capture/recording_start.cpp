@@ -17,7 +17,7 @@
 #include "document/notes/note_visibility.h"
 #include "document/notes/slice_store.h"
 #include "document/tracks/track_table.h"
-#include "engine/analysis/analysis_parameters.h"
+#include "document/analysis/analysis_parameters.h"
 #include "engine/fepping/fepping_state.h"
 #include "engine/fepping/wave_checks.h"
 #include "platform/editor_setting_values.h"

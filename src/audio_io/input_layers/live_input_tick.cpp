@@ -21,7 +21,7 @@
 #include "document/selection/edit_lock.h"
 #include "document/tracks/track_extent.h"
 #include "document/tracks/layer_record.h"
-#include "document/notes/new_note_finishing.h"
+#include "engine/fepping/new_note_finishing.h"
 #include "document/notes/note_data.h"
 #include "document/notes/note_group_tree.h"
 #include "document/notes/note_record.h"

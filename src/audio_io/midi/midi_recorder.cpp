@@ -16,6 +16,7 @@
 #include "document/notes/note_phase_refresh.h"
 #include "document/notes/note_record.h"
 #include "document/tracks/track_table.h"
+#include "recognition/layer_changes.h"
 
 namespace {
 
@@ -242,7 +243,7 @@ int32_t MidiRecorder::Update(float time) {
             note->part.volume = static_cast<uint32_t>(MidiVelocityToLevel(entry.velocity));
             note->part.body = nullptr;
             DLAddNoteFromData(note, 0, entry.percussion ? &PercussionTemplate() : &OneHarmonicTemplate(), -1,
-                              layerName_[0] != 0 ? layerName_ : nullptr, true, 0.0);
+                              layerName_[0] != 0 ? DLLayerIdForName(layerName_, -1) : 0, 0.0);
             DLNoteInit(note, 0);
             note->sourceStart = note->placementStart = note->sortedStart = entry.start;
             SetEnds(note, end);

@@ -1,9 +1,9 @@
 // The held-note MIDI recorder: turns key presses, releases, key pressure and pitch bend, each stamped
 // with a time in seconds, into notes of the current track that appear while their keys are held and
 // grow with every later event. Owns the list of held keys and the name of the layer new notes go into.
-// Relies on document/ (note lists, note bodies, DLAddNoteFromData for a new note's body and layer) and
-// on its controller (audio_io/midi/midi_live_port_cntrl.h) to lengthen the track. Main thread; note
-// changes are made under the edit lock.
+// Relies on document/ (note lists, note bodies, DLAddNoteFromData for a new note's body and layer),
+// recognition/layer_changes.h (the layer of a name) and on its controller (audio_io/midi/midi_live_port_cntrl.h)
+// to lengthen the track. Main thread; note changes are made under the edit lock.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 // The analysis numbers the document model reads with the engine: the longest time one analysis frame
 // may cover, the analysed frequency range and the block and look-back lengths in frames. The engine
-// fixes them for a track before it is analysed (engine/analysis/analysis_parameters.h); the slice store
+// fixes them for a track before it is analysed (document/analysis/analysis_parameters.h); the slice store
 // sizes its window by them and document code that joins or trims note bodies uses half a block as its
 // seam margin. Process-wide: written on the main thread before the analysis workers start and read by
 // them without a lock.

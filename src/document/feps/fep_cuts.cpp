@@ -21,6 +21,7 @@
 #include "document/feps/fep_list_table.h"
 #include "document/feps/fep_name_kinds.h"
 #include "document/feps/fep_reveal_mark.h"
+#include "document/feps/fep_undo_history.h"
 #include "document/feps/fepple_kind.h"
 #include "document/tracks/layer_render_state.h"
 #include "document/feps/fep_view_hooks.h"
@@ -42,7 +43,6 @@
 #include "platform/task.h"
 #include "platform/wide_format.h"
 #include "platform/wide_string.h"
-#include "storage/undo_store.h"
 
 namespace {
 
@@ -240,7 +240,7 @@ void FepCutDelete(int32_t fep, int32_t cutIndex, int32_t quiet) {
         cut.rangeSetId = 0;
         DLDeleteTrack(static_cast<uint32_t>(track), false, 0, true);
         FepListInvalidateReferences(index, cutIndex, true);
-        UndoClearFep(track);
+        AnnounceDocumentChange({DocumentChange::FepCutHistoryDropped, track});
     } else {
         FepListInvalidateReferences(index, cutIndex, true);
     }

@@ -1,5 +1,5 @@
 // FepCuts: the further documents a Fep holds beside its own, each with a record in its FepList entry's
-// cut array (storage/fep_list.h). A FepCut has its own id, view state, stored selection, value slots
+// cut array (document/feps/fep_list_table.h). A FepCut has its own id, view state, stored selection, value slots
 // and undo history; when loaded, its track is an ordinary track of the track table, owned (audio
 // track) by its Fep's track. Owns adding with unique names, deleting, moving, finding by name, cutting
 // the selection out into a new FepCut, the current FepCut's tags and the shown state of a Fep's cuts.

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "document/document_changes.h"
+#include "document/feps/fep_list_array.h"
 #include "document/feps/fep_list_marks.h"
 #include "document/feps/fep_list_mutexes.h"
 #include "document/feps/fep_list_paths.h"
@@ -34,7 +35,6 @@
 #include "platform/task.h"
 #include "platform/wide_format.h"
 #include "platform/wide_string.h"
-#include "storage/fep_list.h"
 
 namespace {
 
@@ -396,7 +396,7 @@ int32_t FepCreate(const char16_t* path, int32_t activate, int32_t quiet, int32_t
     const int32_t track = DLAddEmptyTrack();
     if (track < 0) return -1;
     ++FepListCount;
-    if (!FepListResize()) {
+    if (!FepListReallocate()) {
         --FepListCount;
         // The track made for the Fep goes again, so that no ownerless track is left behind.
         DLRemoveTrack(static_cast<uint32_t>(track), static_cast<uint32_t>(track) + 1 == DLNumTracks);

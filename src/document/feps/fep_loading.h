@@ -1,7 +1,7 @@
 // Unloading a Fep's documents, making room in the track table before a Fep is loaded, creating Feps,
 // deleting a document by its track or id, and pruning the entries whose files are gone (making a Fep
 // current is app/activation/fep_activation.h, reached from here through FepViewActivate). Relies on
-// storage/fep_list.h, document/tracks/track_table.h and the FepList services of document/feps/fep_cut_hooks.h.
+// document/feps/fep_list_array.h, document/tracks/track_table.h and the FepList services of document/feps/fep_cut_hooks.h.
 // Main thread.
 #pragma once
 

@@ -14,10 +14,8 @@
 #include "document/notes/note_record.h"
 #include "document/notes/note_set.h"
 #include "document/tracks/track_table.h"
-#include "recognition/instrument_types.h"
-#include "recognition/layer_changes.h"
 #include "document/tracks/layer_record.h"
-#include "storage/undo_note_log.h"
+#include "document/selection/range_edit_hooks.h"
 
 namespace {
 
@@ -25,20 +23,6 @@ namespace {
 constexpr uint16_t kUnusedLayerEntry = 65535;
 // The body origin id meaning "made here, not copied from another note".
 constexpr uint32_t kNoOrigin = 0xFFFFFFFF;
-
-// The id of the track's first layer whose name is exactly `name`; -1 when none or for an empty name.
-int32_t TrackLayerNamed(int32_t track, const char16_t* name) {
-    if (name[0] == 0) return -1;
-    const DLTrack& record = DLTracks[track];
-    const DLTrackTables* tables = record.tables;
-    for (uint32_t i = 0; tables != nullptr && i < record.layerCount; ++i) {
-        const char16_t* own = tables->layers[i].name;
-        uint32_t k = 0;
-        while (k + 1 < kLayerNameUnits && own[k] != 0 && own[k] == name[k]) ++k;
-        if (own[k] == name[k]) return tables->layers[i].id;
-    }
-    return -1;
-}
 
 bool HasLayer(const DLNoteData* body, uint32_t h, uint32_t l) {
     return body != nullptr && h < body->harmonicCount && body->harmonics[h] != nullptr && l < body->layerCounts[h];
@@ -122,9 +106,6 @@ constexpr float kPredecessorWindow = 30.0f;
 // two thirds of a semitone.
 constexpr float kLegatoMinimumHz = 6.0f;
 constexpr float kLegatoRatio = 25.97573f;
-// The Fep id that stands for the track's own document.
-constexpr uint32_t kOwnFep = 0x7FFFFFFF;
-
 // A body that exists, is pitched and has frames.
 const DLNoteData* PitchedBody(const DLNote& note) {
     const DLNoteData* body = note.part.body;
@@ -203,8 +184,8 @@ int32_t FindSuccessor(const DLNoteList& list, uint32_t current, bool wholeList, 
 
 }  // namespace
 
-int DLAddNoteFromData(DLNote* note, uint32_t part, const DLNoteData* templateBody, int32_t track,
-                      const char16_t* layerName, bool registerUnnamed, double step) {
+int DLAddNoteFromData(DLNote* note, uint32_t part, const DLNoteData* templateBody, int32_t track, uint16_t layerId,
+                      double step) {
     const int32_t index = DLResolveTrack(track);
     if (note == nullptr || part != 0 || index < 0) return 0;
     if (step == 0.0) step = DLTracks[index].timeStep;
@@ -268,17 +249,10 @@ int DLAddNoteFromData(DLNote* note, uint32_t part, const DLNoteData* templateBod
         }
     }
 
-    uint16_t layerId = 0;
-    const int32_t named = layerName != nullptr ? TrackLayerNamed(index, layerName) : -1;
-    if (named >= 0) {
-        layerId = static_cast<uint16_t>(named);
-    } else if (layerName != nullptr) {
-        layerId = DLRegisterInstrumentType(layerName, RandomLayerColour(), 0, 0, index, kNoInstrumentType, 0);
-    }
     body->layerBlock[0].layerId = layerId;
     for (uint32_t e = 1; e < kNoteLayerEntryCount; ++e) body->layerBlock[e].layerId = kUnusedLayerEntry;
-    if ((layerName != nullptr || registerUnnamed) && layerId != 0 && layerId != kLayerZeroId) {
-        DLAddLayer(layerId, false, index, index, false);
+    if (layerId != 0 && layerId != kLayerZeroId) {
+        RangeEditAddCopiedLayer(layerId, index, index, false, false);
     }
     return 1;
 }
@@ -404,7 +378,7 @@ void NoteLinkPhases(uint32_t noteIndex, bool fit, const DLNoteData* preEdit, boo
     for (uint32_t links = 0; links < list.count; ++links) {
         const int32_t next = FindSuccessor(list, current, wholeList, preferred);
         if (next < 0) return;
-        UndoLogNoteChange(kOwnFep, index, static_cast<uint32_t>(next));
+        RangeEditLogNote(index, static_cast<uint32_t>(next));
         NoteLinkPhases(static_cast<uint32_t>(next), false, nullptr, false, index, wholeList, preferred,
                        static_cast<int32_t>(current));
         current = static_cast<uint32_t>(next);

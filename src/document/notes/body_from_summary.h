@@ -3,7 +3,7 @@
 // continues the phase of the legato note sounding before it (and the chain of notes after it); the
 // inharmonicity re-estimated from a body's harmonics. Relies on document/notes/note_data.h,
 // document/notes/note_access.h, document/notes/note_set.h (the preferred set), document/harmonics/fundamental_fit.h and the
-// instrument-layer calls of recognition/. Main thread; callers hold the edit lock around body changes.
+// layer service of document/selection/range_edit_hooks.h. Main thread; callers hold the edit lock around body changes.
 #pragma once
 
 #include <cstdint>
@@ -17,14 +17,12 @@ struct NoteSet;
 // body id, no origin, placement times = start and end, the template's harmonic and layer counts (48
 // harmonics of one layer without template) and flags, pitch and formant = the part's frequency, every
 // layer's frequency the model harmonic of it (0 on percussion bodies or without a frequency), harmonic
-// 0's amplitude = the part's volume, everything else 0. layerName, when given, names the body's layer:
-// the track's layer of exactly that name when it has one, else the instrument type of that name
-// (registered when new), which the track then gets as a layer (also without a name when
-// registerUnnamed is set). Notes given one name one after another therefore share one layer.
-// step: seconds per frame, 0 = the track's (-1 = current). Returns 1; 0 for an invalid track or step, a
+// 0's amplitude = the part's volume, everything else 0. layerId (0 none) is the body's layer; a layer
+// other than 0 and kLayerZeroId is added to the track when it lacks it (the layer of a name comes from
+// DLLayerIdForName, recognition/layer_changes.h). step: seconds per frame, 0 = the track's (-1 = current). Returns 1; 0 for an invalid track or step, a
 // missing part, or when the body's arrays cannot be made (the part keeps the cleared body).
-int DLAddNoteFromData(DLNote* note, uint32_t part, const DLNoteData* templateBody, int32_t track,
-                      const char16_t* layerName, bool registerUnnamed, double step);
+int DLAddNoteFromData(DLNote* note, uint32_t part, const DLNoteData* templateBody, int32_t track, uint16_t layerId,
+                      double step);
 
 // Rebuilds the phases of note noteIndex of the track (-1 = current) so that they continue from its legato
 // predecessor: the pitched note ending within 0.001 s of its placement start whose last fundamental is

@@ -12,8 +12,8 @@
 #include "document/notes/note_record.h"
 #include "document/notes/note_shape_records.h"
 #include "document/harmonics/phase_continuity.h"
+#include "document/selection/range_edit_hooks.h"
 #include "document/tracks/track_table.h"
-#include "render/effects/note_time_effects.h"
 
 namespace {
 
@@ -131,7 +131,7 @@ uint32_t NoteBodyTidy(DLNoteData* body, uint8_t kinds, bool merge, const NoteSha
         note->end -= shift;
         note->sortedEnd -= shift;
         note->sourceEnd -= shift;
-        DLNoteApplyTimeEffects(note, t, nullptr, 0);
+        RangeEditApplyTimeEffects(note, t);
     }
     return 1;
 }

@@ -1,8 +1,8 @@
 // Tidying a note body after a script reshaped it: merging layers that continue one another, dropping
 // empty layers, harmonics left without layers and silent trailing frames, but never below the shape
 // the body had before the script changed it. Relies on document/harmonics/harmonic_layout.h (the rebuild),
-// document/harmonics/phase_continuity.h and engine/analysis/sinusoid_synthesis.h (phase tests and blending) and
-// render/effects/note_time_effects.h. The caller holds the edit lock; main thread.
+// document/harmonics/phase_continuity.h (phase tests and blending) and
+// the time-effect service of document/selection/range_edit_hooks.h. The caller holds the edit lock; main thread.
 #pragma once
 
 #include <cstdint>

@@ -10,8 +10,8 @@
 #include "document/notes/note_index_upkeep.h"
 #include "document/notes/note_list.h"
 #include "document/notes/note_record.h"
+#include "document/selection/range_edit_hooks.h"
 #include "document/tracks/track_table.h"
-#include "storage/undo_note_log.h"
 
 void DLDeleteNote(uint32_t noteIndex, int32_t track, uint32_t fepId, uint32_t mode, bool removeRecord) {
     assert(MutexHeldByThisThread(&EditMutex));
@@ -22,7 +22,7 @@ void DLDeleteNote(uint32_t noteIndex, int32_t track, uint32_t fepId, uint32_t mo
 
     const bool moveOnly = (mode & kDeleteNoteMoveOnly) != 0;
     if (!moveOnly) {
-        UndoLogNoteChange(fepId, resolved, noteIndex);
+        RangeEditLogNoteOfFep(fepId, resolved, noteIndex);
         DLReleaseNoteScriptObject(record.noteLists, 0, noteIndex);
         NoteIndexesShift(resolved, noteIndex + 1, -1);
         DLFreeNoteData(&record.noteLists[0].notes[noteIndex], -1);

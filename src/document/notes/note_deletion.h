@@ -1,6 +1,7 @@
 // Deleting a note of a track's note list: logging it for undo, releasing its script attributes,
 // shifting every stored note index past it, freeing its body and, when asked, removing its record.
-// Relies on document/notes/note_list.h, document/notes/note_index_upkeep.h and storage/undo_note_log.h.
+// Relies on document/notes/note_list.h, document/notes/note_index_upkeep.h and the undo logging
+// service (document/selection/range_edit_hooks.h).
 // The caller holds the edit lock; the script release takes the interpreter lock itself, so any
 // thread that holds the edit lock may call it.
 #pragma once

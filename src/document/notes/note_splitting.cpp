@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "audio_io/playback/preview_playback.h"
+#include "document/document_changes.h"
 #include "document/selection/edit_lock.h"
 #include "document/notes/note_access.h"
 #include "document/notes/note_data.h"
@@ -20,17 +20,11 @@
 #include "document/notes/note_sorting.h"
 #include "document/selection/saved_selection.h"
 #include "document/selection/selection.h"
-#include "document/selection/selection_range.h"
+#include "document/selection/range_edit_hooks.h"
 #include "document/notes/slice_editing.h"
-#include "document/tracks/track_change_mark.h"
-#include "document/tracks/track_extent.h"
 #include "document/tracks/track_table.h"
-#include "editor/notes/note_view_refresh.h"
-#include "editor/view/view_pointer_state.h"
+#include "document/view_ranges.h"
 #include "document/effects/effect_entry.h"
-#include "scripting/events/builtin_script_calls.h"
-#include "storage/undo_change_set.h"
-#include "storage/undo_note_log.h"
 
 namespace {
 
@@ -137,16 +131,6 @@ int32_t DLSplitNote(int32_t parts, int32_t noteIndex, bool lock, int32_t track, 
                     int32_t rounding, float cutTime) {
     const int32_t t = DLResolveTrack(track);
     if (t < 0) return 0;
-    bool selectedSplit = false;
-    if (noteIndex == -1) {
-        if (NoteSelectionSet == nullptr || NoteSelectionSet->count != 1 || !(DLTrackDuration(t) > 0.0)) return 0;
-        noteIndex = static_cast<int32_t>(NoteSelectionSet->indexes[0]);
-        selectedSplit = true;
-        DLStopPreviewPlayback(true, false);
-        UndoChangeSet changes;
-        UndoChangeSetInitOne(&changes, t, static_cast<uint32_t>(noteIndex));
-        DLStoreUndoStep(&changes, 0, t, 0, 0);
-    }
     if (noteIndex < 0 || static_cast<uint32_t>(noteIndex) >= ListOf(t).count) return 0;
     const uint32_t i = static_cast<uint32_t>(noteIndex);
     DLNote* note = &ListOf(t).notes[i];
@@ -170,9 +154,6 @@ int32_t DLSplitNote(int32_t parts, int32_t noteIndex, bool lock, int32_t track, 
     const float middle = s0 + (e0 - s0) / 2.0f;
     if (cutTime >= 0.0f) {
         cuts[cutCount++] = NoteMapPlacementTime(note, cutTime);
-    } else if (n <= 2 && noteIndex == CurrentNoteIndex && t == DLCurrentTrack) {
-        const float pointer = static_cast<float>(ViewPointerTime());
-        cuts[cutCount++] = (s0 + minPart <= pointer && pointer <= e0 + minPart) ? pointer : middle;
     } else if (n == 2) {
         cuts[cutCount++] = middle;
     } else if (n > 2) {
@@ -185,7 +166,7 @@ int32_t DLSplitNote(int32_t parts, int32_t noteIndex, bool lock, int32_t track, 
         if (!(cuts[k] - s0 >= minPart) || !(e0 - cuts[k] >= minPart)) return finish(0);
     }
 
-    UndoLogNoteChange(kFepOfTrack, t, i);
+    RangeEditLogNote(t, i);
     for (int32_t k = cutCount - 1; k >= 0; --k) {
         if (DLDuplicateNote(i, t, append, true) == nullptr) return finish(0);
         DLNoteList& list = ListOf(t);
@@ -201,14 +182,6 @@ int32_t DLSplitNote(int32_t parts, int32_t noteIndex, bool lock, int32_t track, 
     for (int32_t k = 1; k <= cutCount; ++k) {
         const uint32_t part = append ? list.count - static_cast<uint32_t>(k) : i + static_cast<uint32_t>(k);
         NoteRefreshPartSummary(&list.notes[part], 0, t);
-    }
-
-    if (selectedSplit) {
-        NoteSelect(i, nullptr, nullptr, kSelectNoteAlone, kSelectKeepOrder, kSelectTestDuplicate, kSelectOptionsNone);
-        RefreshNoteSetImages(true, nullptr);
-        if (SelectionByTimeRange) SelectionRangeFromNotes(false);
-        DLSortNotes(0, t, 0, 0, 0, false);
-        DLTrackMarkChanged(0, t);
     }
     return finish(1);
 }
@@ -246,7 +219,7 @@ int32_t NoteSetSplitAtRange(NoteSet* set, bool atStart, bool atEnd, bool deleteO
 
         if (ts >= 0.0f && atStart && ts - tol > note->start && ts + tol < note->end) {
             if (collecting) {
-                UndoChangeSetAdd(collect, t, x, kFepOfTrack, -1);
+                RangeEditAddToChangeSet(collect, t, x);
                 ++j;
                 continue;
             }
@@ -279,7 +252,7 @@ int32_t NoteSetSplitAtRange(NoteSet* set, bool atStart, bool atEnd, bool deleteO
         } else if (atStart && ts - tol > note->start && ts + tol >= note->end) {
             // Entirely before the range.
             if (collecting) {
-                if (deleteOutside) UndoChangeSetAdd(collect, t, x, kFepOfTrack, -1);
+                if (deleteOutside) RangeEditAddToChangeSet(collect, t, x);
                 ++j;
                 continue;
             }
@@ -291,7 +264,7 @@ int32_t NoteSetSplitAtRange(NoteSet* set, bool atStart, bool atEnd, bool deleteO
 
         if (te >= 0.0f && atEnd && note->end > te + tol && te - tol > note->start) {
             if (collecting) {
-                UndoChangeSetAdd(collect, t, x, kFepOfTrack, -1);
+                RangeEditAddToChangeSet(collect, t, x);
             } else if (DLSplitNote(2, static_cast<int32_t>(x), kSplitNoLock, t, kSplitInPlace, kSplitSnap,
                                    kSplitRoundFloor, set->end) != 0) {
                 changed = true;
@@ -307,7 +280,7 @@ int32_t NoteSetSplitAtRange(NoteSet* set, bool atStart, bool atEnd, bool deleteO
         } else if (atEnd && te + tol < note->end && te - tol <= note->start) {
             // Entirely after the range.
             if (collecting) {
-                if (deleteOutside) UndoChangeSetAdd(collect, t, x, kFepOfTrack, -1);
+                if (deleteOutside) RangeEditAddToChangeSet(collect, t, x);
                 ++j;
                 continue;
             }
@@ -356,7 +329,7 @@ int32_t NoteSetSplitAtRange(NoteSet* set, bool atStart, bool atEnd, bool deleteO
             }
             if (!act) continue;
             if (collecting) {
-                UndoChangeSetAdd(collect, t, x, kFepOfTrack, -1);
+                RangeEditAddToChangeSet(collect, t, x);
                 continue;
             }
             if (!deleteOutside) {
@@ -372,10 +345,7 @@ int32_t NoteSetSplitAtRange(NoteSet* set, bool atStart, bool atEnd, bool deleteO
 
     if (isSelection) {
         DLSortNotes(0, t, 0, 0, 0, set->count > 1024);
-        if (changed) {
-            HarmonicEditorRefresh();
-            ChordTrackDirty = true;
-        }
+        if (changed) AnnounceDocumentChange({DocumentChange::SelectionNotesCut});
     }
     if (otherGained) NoteSetSortIndexes(other);
     if (isSelection) EditUnlock();
@@ -400,7 +370,7 @@ int32_t DLSplitNotesAtTime(int32_t track, NoteSet* set, int32_t rounding, uint32
         if (!(note->placementStart < t - margin && t + margin < note->placementEnd)) continue;
         if (onlyCount) {
             ++counted;
-            if (changeSet != nullptr) UndoChangeSetAdd(changeSet, tr, i, kFepOfTrack, -1);
+            if (changeSet != nullptr) RangeEditAddToChangeSet(changeSet, tr, i);
             continue;
         }
         if (DLSplitNote(2, static_cast<int32_t>(i), kSplitNoLock, tr, kSplitAppend, kSplitSnap, rounding, t) == 0) {
@@ -422,17 +392,3 @@ int32_t DLSplitNotesAtTime(int32_t track, NoteSet* set, int32_t rounding, uint32
     return 1;
 }
 
-uint32_t NotesCutAtTime(float t, NoteSet* set, uint32_t /*flags*/) {
-    uint32_t count = 0;
-    if (DLSplitNotesAtTime(-1, set, 0, &count, nullptr, t) == 0 || count == 0) return 0;
-    UndoChangeSet changes{};
-    UndoChangeSetInit(&changes, -1, count);
-    DLSplitNotesAtTime(-1, set, 0, nullptr, &changes, t);
-    DLStoreUndoStep(&changes, 0, -1, 0, 0);
-    UndoChangeSetFree(&changes);
-    EditLock();
-    DLSplitNotesAtTime(-1, set, 0, nullptr, nullptr, t);
-    EditUnlock();
-    DLSortNotes(0, -1, 0, 0, 0, true);
-    return count;
-}

@@ -1,10 +1,9 @@
-// Cutting notes apart in time and in frequency: the split command and the core of every range edit
-// (DLSplitNote), cutting the notes of a set at its range's edges and band (NoteSetSplitAtRange),
-// cutting every note at one time, and duplicating notes. Every edit of a time range begins here so
-// that it acts on whole notes.
+// Cutting notes apart in time and in frequency: the core of every range edit (DLSplitNote), cutting the
+// notes of a set at its range's edges and band (NoteSetSplitAtRange), cutting every note at one time,
+// and duplicating notes. Every edit of a time range begins here so that it acts on whole notes.
 // Relies on document/notes/slice_editing.h (frame removal), document/notes/note_index_upkeep.h (every insertion
 // shifts the stored note indexes), document/notes/note_deletion.h, document/notes/note_sorting.h, the selection and
-// note sets, storage/undo_change_set.h and the editor's pointer state. Main thread; DLSplitNote takes
+// note sets, the undo services of document/selection/range_edit_hooks.h and the view's zoom. Main thread; DLSplitNote takes
 // the edit lock when asked, NoteSetSplitAtRange takes it for the selection, the rest expect it held.
 #pragma once
 
@@ -36,10 +35,8 @@ constexpr bool kSplitUnsnapped = false;  // snap: the cuts stay where they fall
 constexpr bool kSplitSnap = true;        // snap: the cuts move onto the frame grid
 
 // Splits note noteIndex of the track (-1 = current) into `parts` parts (2..8; more count as 8).
-// noteIndex -1 takes the single selected note (refused unless exactly one note is selected and the
-// track's duration is above 0; the preview stops and an undo step is stored first). cutTime >= 0 (a
-// placement time) makes one cut there; otherwise the cuts come from the pointer (the editor's current
-// note), the middle, or equal parts. With snap the cuts move onto the frame grid by `rounding`
+// cutTime >= 0 (a placement time) makes one cut there; otherwise two parts are cut at the middle and
+// more into equal parts. With snap the cuts move onto the frame grid by `rounding`
 // (kSplitRound*). Each part must be at least max(0.001, step - 0.001) long. Without append the parts
 // end up at noteIndex .. noteIndex + parts - 1; with it the new parts go to the end of the list.
 // Refused for a note whose effects alter time (types 32, 18, 17, 25). lock: take the edit lock here.
@@ -64,12 +61,6 @@ int32_t NoteSetSplitAtRange(NoteSet* set, bool atStart, bool atEnd, bool deleteO
 // Returns 0 for an invalid track, else 1.
 int32_t DLSplitNotesAtTime(int32_t track, NoteSet* set, int32_t rounding, uint32_t* countOut,
                            UndoChangeSet* changeSet, float t);
-
-// Cuts every note of the current track that spans the placement time t as DLSplitNotesAtTime does (the
-// new parts join the set, or the selection, that holds the note): a counting pass, then one undo step
-// holding the notes to be cut, then the cutting pass; nothing (no undo step) when no note spans t. The
-// notes are sorted afterwards. flags: none yet (callers pass 0). Returns the number of cut notes.
-uint32_t NotesCutAtTime(float t, NoteSet* set, uint32_t flags);
 
 // Copies note noteIndex: to the end of the list with append, else into noteIndex + 1 (later notes and
 // every stored index move up by one). The copy loses flags 0x20 and 0x40 and the script attributes,

@@ -18,10 +18,9 @@
 #include "document/notes/note_data.h"
 #include "document/notes/note_record.h"
 #include "document/notes/note_set.h"
+#include "document/selection/range_edit_hooks.h"
 #include "document/tracks/track_bin_width.h"
 #include "document/tracks/track_table.h"
-#include "render/effects/note_time_effects.h"
-#include "script_api/script_slice_notices.h"
 
 namespace {
 
@@ -142,7 +141,7 @@ int32_t NoteRemoveFrames(DLNote* note, bool atEnd, int32_t track, float offsetSe
     }
     NoteDataRestrideFrames(body, frames - n);
     body->endFrame -= n;
-    DLNoteApplyTimeEffects(note, track, nullptr, 0);
+    RangeEditApplyTimeEffects(note, track);
     return n;
 }
 
@@ -245,28 +244,8 @@ int32_t NoteInsertFrames(DLNote* note, bool atStart, int32_t track, float offset
         note->part.frequency = NoteFormantAtFrame(note, -1, -1, false, track);
         note->part.pitch = static_cast<float>(DLFrequencyToPitch(note->part.frequency, 440.0));
     }
-    DLNoteApplyTimeEffects(note, track, nullptr, 0);
+    RangeEditApplyTimeEffects(note, track);
     return m;
-}
-
-int32_t NoteInsertSlices(DLNote* note, int32_t first, int32_t count, bool atStart, int32_t track,
-                         int32_t scriptKey, uint32_t scriptNoteIndex) {
-    assert(MutexHeldByThisThread(&EditMutex));
-    if (note == nullptr) return 0;
-    const float step = DLNoteTimeStep(note, track);
-    const int32_t result = NoteInsertFrames(note, atStart, track, static_cast<float>(first) * step,
-                                            static_cast<float>(count) * step, 0.0f);
-    if (scriptKey != -1) NoteShiftFrames(static_cast<uint32_t>(scriptKey), scriptNoteIndex, first, count);
-    return result;
-}
-
-int32_t SliceDeleteRange(DLNote* note, int32_t first, int32_t count, bool atEnd, int32_t track,
-                         int32_t scriptKey, uint32_t scriptNoteIndex) {
-    assert(MutexHeldByThisThread(&EditMutex));
-    if (note == nullptr) return 0;
-    if (scriptKey != -1) NoteShiftFrames(static_cast<uint32_t>(scriptKey), scriptNoteIndex, first, -count);
-    const float step = DLNoteTimeStep(note, track);
-    return NoteRemoveFrames(note, atEnd, track, static_cast<float>(first) * step, static_cast<float>(count) * step);
 }
 
 void SliceRangeSilence(DLNote* note, int32_t first, int32_t count, const uint8_t* mask, int32_t track) {
@@ -331,8 +310,8 @@ bool NoteCropToSet(DLNote* note, const NoteSet* set, int32_t track) {
     const int32_t a = static_cast<int32_t>(std::floor((set->start - note->start) / step + 0.5f));
     const int32_t b = static_cast<int32_t>(std::floor((note->end - set->end) / step + 0.5f));
     bool removed = false;
-    if (a >= 1 && SliceDeleteRange(note, 0, a, false, track, -1, 0) > 0) removed = true;
-    if (b >= 1 && SliceDeleteRange(note, 0, b, true, track, -1, 0) > 0) removed = true;
+    if (a >= 1 && NoteRemoveFrames(note, false, track, 0.0f, static_cast<float>(a) * step) > 0) removed = true;
+    if (b >= 1 && NoteRemoveFrames(note, true, track, 0.0f, static_cast<float>(b) * step) > 0) removed = true;
 
     DLNoteData* body = note->part.body;
     if (set->upperFrequency > 0.0f && body->pitch != nullptr && NoteDataFrameCount(body) > 0) {

@@ -4,7 +4,8 @@
 // set's range and trimming silent ends. Slices are frames counted from the body's first frame; one
 // slice lasts the note's time step.
 // Relies on document/notes/note_data.h, document/harmonics/harmonic_layout.h, document/analysis/frame_ranges.h,
-// document/notes/note_access.h, document/notes/body_from_summary.h and render/effects/note_time_effects.h.
+// document/notes/note_access.h, document/notes/body_from_summary.h and the time-effect service of
+// document/selection/range_edit_hooks.h.
 // Main thread; every operation expects its caller to hold the edit lock.
 #pragma once
 
@@ -35,16 +36,6 @@ int32_t NoteRemoveFrames(DLNote* note, bool atEnd, int32_t track, float offsetSe
 // it was (times, frames and samples). track: -1 = current.
 int32_t NoteInsertFrames(DLNote* note, bool atStart, int32_t track, float offsetSeconds, float amountSeconds,
                          float pitchHz);
-
-// NoteInsertFrames of `count` slices at slice `first` (pitch 0). With a script key (Fep id) other than
-// -1 the note's live script slice objects are told afterwards (+count at first).
-int32_t NoteInsertSlices(DLNote* note, int32_t first, int32_t count, bool atStart, int32_t track,
-                         int32_t scriptKey, uint32_t scriptNoteIndex);
-
-// NoteRemoveFrames of `count` slices from slice `first` (or from the end with atEnd). With a script key
-// other than -1 the note's live script slice objects are told first (-count at first).
-int32_t SliceDeleteRange(DLNote* note, int32_t first, int32_t count, bool atEnd, int32_t track,
-                         int32_t scriptKey, uint32_t scriptNoteIndex);
 
 // Sets every layer's amplitude to 0 in slices [first, first + count) of the harmonics the mask selects
 // (H bytes, non-zero = selected; null = all). Nothing else changes. Nothing for an invalid track, a

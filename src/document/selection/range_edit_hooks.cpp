@@ -18,7 +18,11 @@ RangeEditHooks SetRangeEditHooks(RangeEditHooks hooks) {
 }
 
 void RangeEditLogNote(int32_t track, uint32_t noteIndex) {
-    RequiredHook(installed.logNoteChange, "RangeEditHooks.logNoteChange")(FepIdOfTrack(track), track, noteIndex);
+    RangeEditLogNoteOfFep(FepIdOfTrack(track), track, noteIndex);
+}
+
+void RangeEditLogNoteOfFep(uint32_t fepId, int32_t track, uint32_t noteIndex) {
+    RequiredHook(installed.logNoteChange, "RangeEditHooks.logNoteChange")(fepId, track, noteIndex);
 }
 
 void RangeEditAddToChangeSet(UndoChangeSet* changeSet, int32_t track, uint32_t noteIndex) {

@@ -1,4 +1,5 @@
-// The services of higher subsystems that the range edits of a track's time call: logging a note into the open undo
+// The services of higher subsystems that the range edits of a track's time, and the note splits, deletions
+// and body changes under them, call: logging a note into the open undo
 // step, gathering and storing undo steps (the undo store), re-deriving a note's placement from its time effects
 // (rendering), the effect-type test and the frame resize of sampled sound bodies (the sound palette), adding a
 // track layer (the layer table), and transposing a note (the editor). The document declares them here and calls
@@ -43,6 +44,9 @@ RangeEditHooks SetRangeEditHooks(RangeEditHooks hooks);
 
 // Calls of the installed services, each stopping the program when none is installed.
 void RangeEditLogNote(int32_t track, uint32_t noteIndex);
+// The same for the open undo step of the Fep or FepCut with the id; an id whose low 31 bits are all set
+// takes the track's own.
+void RangeEditLogNoteOfFep(uint32_t fepId, int32_t track, uint32_t noteIndex);
 void RangeEditStoreSetUndo(NoteSet* set);
 void RangeEditAddToChangeSet(UndoChangeSet* changeSet, int32_t track, uint32_t noteIndex);
 void RangeEditApplyTimeEffects(DLNote* note, int32_t track);

@@ -7,7 +7,7 @@
 #include "document/tracks/track_table.h"
 #include "document/tracks/track_temp_files.h"
 #include "document/wave/wave_format.h"
-#include "engine/analysis/analysis_parameters.h"
+#include "document/analysis/analysis_parameters.h"
 
 namespace {
 

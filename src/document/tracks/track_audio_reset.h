@@ -1,7 +1,7 @@
 // Resetting a track's audio bookkeeping: frame count, analysis offset, temporary files and, when asked,
 // the capture state and the track's source format with its analysis parameters. Called for every track
 // that DLAddTrack makes. Relies on document/tracks/track_table.h, document/tracks/track_temp_files.h,
-// document/analysis/capture_work_state.h and engine/analysis/analysis_parameters.h. Main thread; takes no lock.
+// document/analysis/capture_work_state.h and document/analysis/analysis_parameters.h. Main thread; takes no lock.
 #pragma once
 
 #include <cstdint>

@@ -12,13 +12,13 @@
 #include "document/notes/note_deletion.h"
 #include "document/notes/note_record.h"
 #include "document/script_index_notices.h"
+#include "document/selection/range_edit_hooks.h"
 #include "document/tracks/time_edit_hook.h"
 #include "document/tracks/track_table.h"
 #include "document/view_edit_hooks.h"
 #include "platform/debug_log_status.h"
 #include "platform/message_text.h"
 #include "platform/mouse_tracking.h"
-#include "storage/undo_note_log.h"
 
 namespace {
 
@@ -105,7 +105,7 @@ uint32_t DLDeleteTimeRange(float t, float l) {
                 DLDeleteNote(i, -1, kNoFepId, 0, true);
                 continue;
             }
-            UndoLogNoteChange(kNoFepId, -1, i);
+            RangeEditLogNote(-1, i);
             DLNote& note = list.notes[i];
             MovePair(note.start, note.end, t, l, stepF);
             MovePair(note.placementStart, note.placementEnd, t, l, stepF);

@@ -402,7 +402,7 @@ int32_t MakeClassNote(float f1, int32_t frame, int32_t limit, uint32_t* p0, uint
     shape.harmonicCount = kMaxHarmonics;
     std::fill(std::begin(shape.layerCounts), std::end(shape.layerCounts), uint8_t{1});
     shape.flags = kNoteDataPercussion;
-    if (DLAddNoteFromData(note, 0, &shape, -1, nullptr, false, 0.0) == 0 ||
+    if (DLAddNoteFromData(note, 0, &shape, -1, 0, 0.0) == 0 ||
         NoteInsertFrames(note, false, -1, 0.0f, static_cast<float>(length * track->timeStep), f1) <= 0 ||
         note->part.body == nullptr) {
         DLDeleteNote(p, -1, 0x7FFFFFFF, 0, true);

@@ -12,7 +12,7 @@
 #include "document/selection/edit_lock.h"
 #include "document/feps/fep_view_state.h"
 #include "document/analysis/frame_ranges.h"
-#include "document/group_effect_scaling.h"
+#include "editor/drag/group_effect_scaling.h"
 #include "document/notes/note_data.h"
 #include "document/notes/note_set.h"
 #include "document/notes/note_sorting.h"

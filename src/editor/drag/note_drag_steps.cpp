@@ -17,7 +17,7 @@
 #include "document/notes/note_stretch.h"
 #include "document/tracks/track_extent.h"
 #include "document/tracks/track_table.h"
-#include "document/group_effect_scaling.h"
+#include "editor/drag/group_effect_scaling.h"
 #include "editor/edit_modes.h"
 #include "gui/toolkit/guide_view_flags.h"
 #include "editor/drag/note_drag_snapshots.h"

@@ -478,7 +478,7 @@ int32_t RunPass(Join& j, int32_t pass, uint16_t layer, float spanStart, float sp
     joined.sourceEnd = joined.sourceStart + (joinedEnd - joined.start) / (ratio > 0.0f ? ratio : 1.0f);
     joined.part.frequency = 0.0f;
     joined.part.volume = 0;
-    if (DLAddNoteFromData(&joined, 0, &pattern, j.track, nullptr, false, joinStep) == 0 || joined.part.body == nullptr) {
+    if (DLAddNoteFromData(&joined, 0, &pattern, j.track, 0, joinStep) == 0 || joined.part.body == nullptr) {
         DropAppended(j, made);
         return -4;
     }

@@ -7,6 +7,7 @@
 #include "document/notes/note_record.h"
 #include "document/notes/note_set.h"
 #include "document/notes/note_set_track.h"
+#include "document/notes/note_sorting.h"
 #include "document/notes/note_splitting.h"
 #include "document/tracks/track_table.h"
 #include "editor/notes/note_image_cache.h"
@@ -105,4 +106,19 @@ uint32_t SplitNotesAtSelectionEdges(NoteSet* set, bool dropOutside, float start,
     ChordTrackDirty = true;
     EditUnlock();
     return 1;
+}
+
+uint32_t NotesCutAtTime(float t, NoteSet* set, uint32_t /*flags*/) {
+    uint32_t count = 0;
+    if (DLSplitNotesAtTime(-1, set, 0, &count, nullptr, t) == 0 || count == 0) return 0;
+    UndoChangeSet changes{};
+    UndoChangeSetInit(&changes, -1, count);
+    DLSplitNotesAtTime(-1, set, 0, nullptr, &changes, t);
+    DLStoreUndoStep(&changes, 0, -1, 0, 0);
+    UndoChangeSetFree(&changes);
+    EditLock();
+    DLSplitNotesAtTime(-1, set, 0, nullptr, nullptr, t);
+    EditUnlock();
+    DLSortNotes(0, -1, 0, 0, 0, true);
+    return count;
 }

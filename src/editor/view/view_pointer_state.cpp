@@ -6,8 +6,3 @@
 int32_t MainAreaLeftX = 0;
 
 double ViewPointerTime() { return PointerTime; }
-
-double ViewSecondsPerPixel() {
-    if (!(ViewZoomX > 0.0f)) return 0.0;
-    return 1.0 / (ViewZoomX * 32.0);
-}

@@ -23,5 +23,3 @@ extern int32_t MainAreaLeftX;
 // Seconds under the pointer as the last pointer move found them (PointerTime, editor/pointer_hover.h).
 double ViewPointerTime();
 
-// Seconds one pixel of the main area spans: 1 / (zoom x 32); 0 when the zoom is not above 0.
-double ViewSecondsPerPixel();

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "document/tracks/track_table.h"
-#include "engine/analysis/analysis_parameters.h"
+#include "document/analysis/analysis_parameters.h"
 #include "engine/analysis/analysis_support.h"
 #include "engine/fepping/fepping_state.h"
 #include "engine/fepping/wake_signal.h"

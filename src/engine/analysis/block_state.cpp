@@ -10,7 +10,7 @@
 #include "document/notes/note_record.h"
 #include "document/tracks/track_bin_width.h"
 #include "document/tracks/track_table.h"
-#include "engine/analysis/analysis_parameters.h"
+#include "document/analysis/analysis_parameters.h"
 #include "engine/analysis/analysis_support.h"
 #include "engine/analysis/block_handover.h"
 #include "engine/analysis/block_tables.h"

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/analysis/analysis_parameters.h"
+#include "document/analysis/analysis_parameters.h"
 #include "engine/analysis/analysis_support.h"
 #include "engine/analysis/block_handover.h"
 #include "engine/analysis/partial_track_records.h"

@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "document/tracks/track_table.h"
-#include "engine/analysis/analysis_parameters.h"
+#include "document/analysis/analysis_parameters.h"
 #include "engine/analysis/analysis_support.h"
 #include "engine/analysis/block_state.h"
 #include "engine/analysis/fir_design.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/analysis/analysis_parameters.h"
+#include "document/analysis/analysis_parameters.h"
 #include "engine/analysis/partial_track_records.h"
 
 namespace {

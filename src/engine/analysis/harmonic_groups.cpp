@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "document/notes/note_record.h"
-#include "engine/analysis/analysis_parameters.h"
+#include "document/analysis/analysis_parameters.h"
 #include "engine/analysis/analysis_support.h"
 #include "engine/analysis/block_handover.h"
 #include "engine/analysis/block_tables.h"

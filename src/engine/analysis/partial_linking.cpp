@@ -9,7 +9,7 @@
 #include "document/harmonics/inharmonicity_threshold.h"
 #include "document/notes/note_record.h"
 #include "engine/analysis/amplitude_sums.h"
-#include "engine/analysis/analysis_parameters.h"
+#include "document/analysis/analysis_parameters.h"
 #include "engine/analysis/frame_lists.h"
 #include "engine/analysis/layer_reestimation.h"
 #include "engine/analysis/partial_track_records.h"

@@ -13,7 +13,7 @@
 #include "document/notes/note_record.h"
 #include "document/tracks/track_table.h"
 #include "engine/analysis/analysis_internal.h"
-#include "engine/analysis/analysis_parameters.h"
+#include "document/analysis/analysis_parameters.h"
 #include "engine/analysis/block_state.h"
 #include "engine/analysis/fir_band_filters.h"
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "document/tracks/track_table.h"
-#include "engine/analysis/analysis_parameters.h"
+#include "document/analysis/analysis_parameters.h"
 #include "engine/analysis/block_state.h"
 
 uint32_t DLRingStride = 0;

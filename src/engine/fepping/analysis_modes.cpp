@@ -6,7 +6,7 @@
 #include <initializer_list>
 
 #include "document/tracks/track_table.h"
-#include "engine/analysis/analysis_parameters.h"
+#include "document/analysis/analysis_parameters.h"
 #include "engine/fepping/run_settings.h"
 
 uint16_t polyphony = 0;

@@ -13,7 +13,7 @@
 #include "platform/message_by_key.h"
 #include "document/notes/note_record.h"
 #include "document/notes/slice_store.h"
-#include "engine/analysis/analysis_parameters.h"
+#include "document/analysis/analysis_parameters.h"
 #include "engine/analysis/block_analysis.h"
 #include "engine/analysis/block_state.h"
 #include "engine/fepper/fepper_thread_budget.h"

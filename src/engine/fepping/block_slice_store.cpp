@@ -12,7 +12,7 @@
 #include "document/notes/notes_from_slices.h"
 #include "document/notes/slice_store.h"
 #include "document/tracks/track_table.h"
-#include "engine/analysis/analysis_parameters.h"
+#include "document/analysis/analysis_parameters.h"
 #include "engine/analysis/block_state.h"
 #include "engine/analysis/frame_groups.h"
 #include "engine/analysis/partial_track_records.h"

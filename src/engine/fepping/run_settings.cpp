@@ -4,7 +4,7 @@
 
 #include "document/notes/note_record.h"
 #include "document/tracks/track_table.h"
-#include "engine/analysis/analysis_parameters.h"
+#include "document/analysis/analysis_parameters.h"
 #include "engine/fepping_options.h"
 
 DLRunSettings DLWorkerRun;

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "platform/message_box.h"
-#include "engine/analysis/analysis_parameters.h"
+#include "document/analysis/analysis_parameters.h"
 #include "engine/fepping/analysis_workers.h"
 #include "engine/fepping/engine_mutexes.h"
 #include "engine/fepping/fepping_state.h"

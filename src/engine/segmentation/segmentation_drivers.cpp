@@ -12,7 +12,7 @@
 #include "document/tracks/level_pitch_conversions.h"
 #include "document/notes/note_record.h"
 #include "document/tracks/pan_gains.h"
-#include "engine/analysis/analysis_parameters.h"
+#include "document/analysis/analysis_parameters.h"
 #include "engine/analysis/analysis_support.h"
 #include "engine/analysis/band_tracks.h"
 #include "engine/analysis/block_handover.h"

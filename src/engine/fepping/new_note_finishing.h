@@ -1,6 +1,6 @@
 // Finishing notes that the analysis or live input appended to a track: the track's extent, the note
 // post-processing passes, settling the notes still flagged new and handing each new body its sequence
-// number. Relies on document/notes/new_note_passes.h, document/tracks/track_extent.h, document/notes/note_record.h and
+// number. Relies on engine/fepping/new_note_passes.h, document/tracks/track_extent.h, document/notes/note_record.h and
 // the note image cache (editor/notes/note_image_cache.h). Runs on the fepping worker and on the main thread
 // under the edit lock, then the note image cache mutex (always in that order).
 #pragma once

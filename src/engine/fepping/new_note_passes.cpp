@@ -1,6 +1,6 @@
 // Post-processing of notes that analysis has just added (see new_note_passes.h).
 // Note pointers are taken again after every split or deletion, since the note list may move.
-#include "document/notes/new_note_passes.h"
+#include "engine/fepping/new_note_passes.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-// Analysis parameters of the engine: the numbers every analysis stage relies on and the rules that fix
+// A track's analysis parameters: the numbers every analysis stage relies on and the rules that fix
 // them for a track before it is fepped, recorded into or loaded (frame size and time step by sample
 // rate, the analysed frequency range, the band grid, the block and look-back lengths), the block sizes
 // of the current track.
@@ -6,7 +6,7 @@
 // before the analysis workers start and read by them without a lock. Relies on document/tracks/track_table.h
 // (the track's analysis fields), document/view_ranges.h, document/selection/edit_mode.h and
 // document/harmonics/frequency_limits.h (the view's ranges and the pitch-edit limits), document/analysis/input_activity.h,
-// document/document_changes.h (what the view is told) and engine/source_audio.h.
+// document/document_changes.h (what the view is told) and document/analysis/source_audio.h.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 // Scaling a group's effect times during a drag (see group_effect_scaling.h). Changes only the effect
 // lists of the groups named and their kept copies; main thread, under the caller's edit lock.
-#include "document/group_effect_scaling.h"
+#include "editor/drag/group_effect_scaling.h"
 
 #include "document/notes/note_group_tree.h"
 #include "document/tracks/track_table.h"

@@ -1,5 +1,5 @@
 // Quiet-tail trimming of notes (see quiet_tail_trim.h). Edit lock, then the note image cache mutex.
-#include "document/notes/quiet_tail_trim.h"
+#include "engine/fepping/quiet_tail_trim.h"
 
 #include <algorithm>
 #include <cassert>

@@ -1,6 +1,6 @@
-// Analysis parameters of the engine (see analysis_parameters.h). The rate rules work in single
+// A track's analysis parameters (see analysis_parameters.h). The rate rules work in single
 // precision as the stored track fields do, so that a loaded track and a freshly analysed one agree.
-#include "engine/analysis/analysis_parameters.h"
+#include "document/analysis/analysis_parameters.h"
 
 #include <algorithm>
 #include <bit>
@@ -13,7 +13,7 @@
 #include "document/analysis/input_activity.h"
 #include "document/tracks/track_table.h"
 #include "document/view_ranges.h"
-#include "engine/source_audio.h"
+#include "document/analysis/source_audio.h"
 
 namespace {
 

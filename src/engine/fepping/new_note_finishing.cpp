@@ -1,11 +1,11 @@
 // Finishing new notes (see new_note_finishing.h). Fepping worker or main thread; edit lock, then the
 // note image cache mutex.
-#include "document/notes/new_note_finishing.h"
+#include "engine/fepping/new_note_finishing.h"
 
 #include "document/analysis/analysis_onsets.h"
 #include "document/document_changes.h"
 #include "document/selection/edit_lock.h"
-#include "document/notes/new_note_passes.h"
+#include "engine/fepping/new_note_passes.h"
 #include "document/notes/note_data.h"
 #include "document/notes/note_image_cache_lock.h"
 #include "document/notes/note_record.h"

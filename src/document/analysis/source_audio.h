@@ -1,4 +1,4 @@
-// The engine's current source audio: the wave format of the audio being analysed and the start
+// The current source audio of the analysis: the wave format of the audio being analysed and the start
 // offset of the analysed part within it. Set on the main thread before an analysis starts (a file's
 // format when it is opened for fepping, the capture format when a recording starts); read by the
 // analysis set-up and, without a lock, by the workers.
