@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "audio_io/playback/preview_playback.h"
 #include "document/document_changes.h"
 #include "document/selection/edit_lock.h"
 #include "document/notes/note_access.h"
@@ -21,10 +22,16 @@
 #include "document/selection/saved_selection.h"
 #include "document/selection/selection.h"
 #include "document/selection/range_edit_hooks.h"
+#include "document/selection/selection_range.h"
 #include "document/notes/slice_editing.h"
+#include "document/tracks/track_change_mark.h"
+#include "document/tracks/track_extent.h"
 #include "document/tracks/track_table.h"
 #include "document/view_ranges.h"
 #include "document/effects/effect_entry.h"
+#include "editor/notes/note_view_refresh.h"
+#include "editor/view/view_pointer_state.h"
+#include "storage/undo_change_set.h"
 
 namespace {
 
@@ -131,6 +138,16 @@ int32_t DLSplitNote(int32_t parts, int32_t noteIndex, bool lock, int32_t track, 
                     int32_t rounding, float cutTime) {
     const int32_t t = DLResolveTrack(track);
     if (t < 0) return 0;
+    bool selectedSplit = false;
+    if (noteIndex == -1) {
+        if (NoteSelectionSet == nullptr || NoteSelectionSet->count != 1 || !(DLTrackDuration(t) > 0.0)) return 0;
+        noteIndex = static_cast<int32_t>(NoteSelectionSet->indexes[0]);
+        selectedSplit = true;
+        DLStopPreviewPlayback(true, false);
+        UndoChangeSet changes;
+        UndoChangeSetInitOne(&changes, t, static_cast<uint32_t>(noteIndex));
+        DLStoreUndoStep(&changes, 0, t, 0, 0);
+    }
     if (noteIndex < 0 || static_cast<uint32_t>(noteIndex) >= ListOf(t).count) return 0;
     const uint32_t i = static_cast<uint32_t>(noteIndex);
     DLNote* note = &ListOf(t).notes[i];
@@ -154,6 +171,9 @@ int32_t DLSplitNote(int32_t parts, int32_t noteIndex, bool lock, int32_t track, 
     const float middle = s0 + (e0 - s0) / 2.0f;
     if (cutTime >= 0.0f) {
         cuts[cutCount++] = NoteMapPlacementTime(note, cutTime);
+    } else if (n <= 2 && noteIndex == CurrentNoteIndex && t == DLCurrentTrack) {
+        const float pointer = static_cast<float>(ViewPointerTime());
+        cuts[cutCount++] = (s0 + minPart <= pointer && pointer <= e0 + minPart) ? pointer : middle;
     } else if (n == 2) {
         cuts[cutCount++] = middle;
     } else if (n > 2) {
@@ -182,6 +202,14 @@ int32_t DLSplitNote(int32_t parts, int32_t noteIndex, bool lock, int32_t track, 
     for (int32_t k = 1; k <= cutCount; ++k) {
         const uint32_t part = append ? list.count - static_cast<uint32_t>(k) : i + static_cast<uint32_t>(k);
         NoteRefreshPartSummary(&list.notes[part], 0, t);
+    }
+
+    if (selectedSplit) {
+        NoteSelect(i, nullptr, nullptr, kSelectNoteAlone, kSelectKeepOrder, kSelectTestDuplicate, kSelectOptionsNone);
+        RefreshNoteSetImages(true, nullptr);
+        if (SelectionByTimeRange) SelectionRangeFromNotes(false);
+        DLSortNotes(0, t, 0, 0, 0, false);
+        DLTrackMarkChanged(0, t);
     }
     return finish(1);
 }

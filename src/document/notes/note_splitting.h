@@ -1,9 +1,11 @@
-// Cutting notes apart in time and in frequency: the core of every range edit (DLSplitNote), cutting the
-// notes of a set at its range's edges and band (NoteSetSplitAtRange), cutting every note at one time,
-// and duplicating notes. Every edit of a time range begins here so that it acts on whole notes.
+// Cutting notes apart in time and in frequency: the split command and the core of every range edit
+// (DLSplitNote), cutting the notes of a set at its range's edges and band (NoteSetSplitAtRange),
+// cutting every note at one time, and duplicating notes. Every edit of a time range begins here so
+// that it acts on whole notes.
 // Relies on document/notes/slice_editing.h (frame removal), document/notes/note_index_upkeep.h (every insertion
 // shifts the stored note indexes), document/notes/note_deletion.h, document/notes/note_sorting.h, the selection and
-// note sets, the undo services of document/selection/range_edit_hooks.h and the view's zoom. Main thread; DLSplitNote takes
+// note sets, the undo services of document/selection/range_edit_hooks.h, storage/undo_change_set.h and
+// the editor's pointer state. Main thread; DLSplitNote takes
 // the edit lock when asked, NoteSetSplitAtRange takes it for the selection, the rest expect it held.
 #pragma once
 
@@ -35,8 +37,10 @@ constexpr bool kSplitUnsnapped = false;  // snap: the cuts stay where they fall
 constexpr bool kSplitSnap = true;        // snap: the cuts move onto the frame grid
 
 // Splits note noteIndex of the track (-1 = current) into `parts` parts (2..8; more count as 8).
-// cutTime >= 0 (a placement time) makes one cut there; otherwise two parts are cut at the middle and
-// more into equal parts. With snap the cuts move onto the frame grid by `rounding`
+// noteIndex -1 takes the single selected note (refused unless exactly one note is selected and the
+// track's duration is above 0; the preview stops and an undo step is stored first). cutTime >= 0 (a
+// placement time) makes one cut there; otherwise the cuts come from the pointer (the editor's current
+// note), the middle, or equal parts. With snap the cuts move onto the frame grid by `rounding`
 // (kSplitRound*). Each part must be at least max(0.001, step - 0.001) long. Without append the parts
 // end up at noteIndex .. noteIndex + parts - 1; with it the new parts go to the end of the list.
 // Refused for a note whose effects alter time (types 32, 18, 17, 25). lock: take the edit lock here.
