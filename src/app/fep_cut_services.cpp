@@ -1,6 +1,7 @@
 // The FepCut operations' services (see fep_cut_services.h), the small adapters from the hook arguments to each
 // service's own call, and the answers to the FepList's change records (a Fep or FepCut added, unloaded or removed,
-// a FepCut's row flying in, a palette or the whole list changed, the current Fep unloaded, a FepCut's history dropped). Relies on
+// a FepCut's row flying in, a palette or the whole list changed, a palette Fep loaded, the current Fep unloaded,
+// a removed Fep's queued jobs and video, a saved Fep's Fepple cuts, a FepCut's history dropped). Relies on
 // storage/fep_list_locks.h, fep_list_entries.h, fep_list_save.h, storage/project_save.h and session_status.h,
 // app/shell/text_prompt.h and yes_no_question.h, storage/undo_step_files.h, gui/background_image.h,
 // document/script_context_state.h, script_api/fep_object_notices.h, scripting/events/builtin_script_calls.h,
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/dialogs/video_window.h"
 #include "app/shell/alert_box.h"
 #include "app/shell/text_prompt.h"
 #include "app/shell/yes_no_question.h"
@@ -19,6 +21,7 @@
 #include "document/document_changes.h"
 #include "document/feps/fep_cut_hooks.h"
 #include "document/feps/fep_list_table.h"
+#include "engine/fepper/fepper_queue_removal.h"
 #include "gui/background_image.h"
 #include "gui/fep_list_panel.h"
 #include "gui/side_panel_drawing.h"
@@ -26,6 +29,7 @@
 #include "render/fepple_cuts.h"
 #include "script_api/fep_object_notices.h"
 #include "scripting/events/builtin_script_calls.h"
+#include "sounds/sound_library.h"
 #include "document/script_context_state.h"
 #include "storage/fep_list_entries.h"
 #include "storage/fep_list_locks.h"
@@ -118,6 +122,12 @@ void InstallFepCutServices() {
     Listen(DocumentChange::FepCutFlyIn, StartFepCutFlyIn);
     Listen(DocumentChange::PaletteDocumentsChanged,
            [](const DocumentChangeRecord&) { SoundPaletteValidateSelection(); });
+    Listen(DocumentChange::SoundPaletteRebuild, [](const DocumentChangeRecord&) { DLBuildSoundPalette(); });
+    Listen(DocumentChange::FepQueueJobsDropped,
+           [](const DocumentChangeRecord& record) { FepperQueueRemoveFep(record.fep); });
+    Listen(DocumentChange::FepVideoClosing, [](const DocumentChangeRecord&) { VideoWindowClose(); });
+    Listen(DocumentChange::FepAboutToBeSaved,
+           [](const DocumentChangeRecord& record) { DLDeleteFeppleCuts(record.track); });
     Listen(DocumentChange::FepListClearing, [](const DocumentChangeRecord&) { ScriptRefreshFeplistObjects(); });
     Listen(DocumentChange::SessionStatusChanged, [](const DocumentChangeRecord&) { SaveSessionStatus(); });
     // The texture is made for the current track, so only the current Fep's unload drops it.

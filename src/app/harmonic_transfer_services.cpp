@@ -12,7 +12,7 @@
 #include "engine/analysis/harmonic_series_shaping.h"
 #include "document/harmonics/phase_continuity.h"
 #include "document/analysis/analysis_parameters.h"
-#include "storage/undo_commands.h"
+#include "editor/undo_commands.h"
 
 namespace {
 

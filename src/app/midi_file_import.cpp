@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/document_title.h"
+#include "document/document_title.h"
 #include "audio_io/midi/midi_live_port_cntrl.h"
 #include "audio_io/midi/midi_recorder.h"
 #include "document/timing/bar_lines.h"

@@ -121,7 +121,8 @@ void ListenToIndexNoticesBeforeScripts() {
     indexNoticeListeners.clear();
     for (const DocumentChange change :
          {DocumentChange::BarIndexesShifted, DocumentChange::BarIndexesMoved, DocumentChange::NoteIndexesShifted,
-          DocumentChange::NoteIndexesReordered, DocumentChange::NoteIndexesSwapped}) {
+          DocumentChange::NoteIndexesReordered, DocumentChange::NoteIndexesSwapped,
+          DocumentChange::FepNotesRestored}) {
         indexNoticeListeners.push_back(ListenToDocumentChanges(change, [](const DocumentChangeRecord&) {}));
     }
 }

@@ -5,7 +5,7 @@
 // FepList gets while training is on (recognition/instrument_recognition.h). Main thread.
 #include "app/training_services.h"
 
-#include "app/document_title.h"
+#include "document/document_title.h"
 #include "document/tracks/track_table.h"
 #include "engine/fepping/analysis_modes.h"
 #include "document/progress_overlay.h"

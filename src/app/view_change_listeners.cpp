@@ -4,6 +4,7 @@
 // script objects of notes, the Harmonic Editor and the chord track for what each kind asks. Main thread.
 #include "app/view_change_listeners.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "app/dialogs/video_window.h"
@@ -11,6 +12,7 @@
 #include "document/document_changes.h"
 #include "document/feps/fep_selected_range.h"
 #include "document/notes/note_record.h"
+#include "document/notes/note_set.h"
 #include "document/tracks/track_table.h"
 #include "document/view_edit_hooks.h"
 #include "editor/editor_state_routines.h"
@@ -104,6 +106,9 @@ void InstallViewChangeListeners() {
     Listen(DocumentChange::TemporalEffectEditEnd, [](const DocumentChangeRecord&) { EndTemporalEffectEdit(false); });
     Listen(DocumentChange::ScoreBarsStale, [](const DocumentChangeRecord&) { ScoreLayout::Instance().RebuildBars(); });
     Listen(DocumentChange::VideoRangeLoop, LoopVideoOverRange);
+    Listen(DocumentChange::RestoredVideoFrame, [](const DocumentChangeRecord&) {
+        if (NoteSelectionSet != nullptr) VideoWindowSeek(std::max(0.0f, NoteSelectionSet->start));
+    });
     Listen(DocumentChange::MainViewRedraw, [](const DocumentChangeRecord&) {
         if (QDOpenGLView* view = QDOpenGLView::MainView()) view->setNeedsDisplay();
     });

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <functional>
 
+struct UndoNoteMapEntry;
+
 // What changed. Each kind says what its record's fields hold.
 enum class DocumentChange : uint8_t {
     // The document of FepList entry fep (value -1) or of its FepCut value (0-based) was unloaded; the
@@ -20,7 +22,8 @@ enum class DocumentChange : uint8_t {
     FepDocumentRemoved,
     // The notes of a track changed, so its Fep or FepCut counts as changed; track: the track, -1 the current one.
     TrackChanged,
-    // The main window's title must be shown again: the current track's changed state changed; no fields.
+    // The main window's title must be shown again: the current track's changed state or the current
+    // document's path changed; no fields.
     MainWindowTitle,
     // The Layers and Feps side panels must be built again: a layer or the instrument list changed; no
     // fields.
@@ -116,6 +119,34 @@ enum class DocumentChange : uint8_t {
     // The FepCut whose track is track was deleted: the undo files kept for it go and its history is
     // cleared before its block is freed. Announced on the main thread only.
     FepCutHistoryDropped,
+    // FepList entry fep is being removed and its jobs are to leave the Fepper queue first. Announced on
+    // the main thread with the documents and FepList locks held.
+    FepQueueJobsDropped,
+    // The current Fep, which has a video beside it, is being removed: the video window closes; no fields.
+    FepVideoClosing,
+    // A built-in category Fep of the Sound Palette was added and loaded: the palette builds its rows
+    // again; no fields.
+    SoundPaletteRebuild,
+    // The current document's title was taken from a file it was opened or imported from
+    // (document/document_title.h): the eleven title texts of the settings take it too; no fields.
+    DocumentTitleTaken,
+    // The Fep or FepCut owning track `track` is about to be written to its project file: its Fepple cuts,
+    // which are never saved with it, are deleted first. Main thread.
+    FepAboutToBeSaved,
+    // A project file is about to be read over the whole document: playback stops and every track is
+    // reset. value: 1 when the tracks' temporary files are kept. Main thread, before the edit lock is
+    // taken.
+    WholeDocumentReplacing,
+    // A project file is about to be read back into track `track`, the current one: that track is reset,
+    // the view kept. value: 1 when its temporary files are kept. Main thread.
+    DocumentTrackReplacing,
+    // An undo or redo step was read back into track `track` of the Fep or FepCut whose id is fep: the live
+    // script objects of its notes follow restoredNotes (count entries, one per note the track held
+    // before, document/notes/undo_note_map.h). Announced on the main thread only.
+    FepNotesRestored,
+    // An undo or redo step of the current Fep, whose video source exists, was restored: the video shows
+    // the frame at the selection's start; no fields.
+    RestoredVideoFrame,
 };
 
 // Values of a NoteImagesStale record.
@@ -130,7 +161,7 @@ constexpr int32_t kDocumentReadWhole = 0;
 constexpr int32_t kDocumentReadRestored = 1;
 
 // The last kind: every kind from the first up to it is one a program's root must answer.
-constexpr DocumentChange kLastDocumentChange = DocumentChange::FepCutHistoryDropped;
+constexpr DocumentChange kLastDocumentChange = DocumentChange::RestoredVideoFrame;
 
 struct DocumentChangeRecord {
     DocumentChange change = DocumentChange::FepDocumentUnloaded;
@@ -142,6 +173,8 @@ struct DocumentChangeRecord {
     // An array the announcer owns, as its kind says: read only while the listeners run, which they do at
     // once for the kinds that carry one (announced on the main thread only).
     const uint32_t* indexMap = nullptr;
+    // The note map of a restored undo step, as indexMap is held (FepNotesRestored only).
+    const UndoNoteMapEntry* restoredNotes = nullptr;
 };
 
 using DocumentChangeListener = std::function<void(const DocumentChangeRecord&)>;

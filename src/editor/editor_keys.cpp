@@ -65,7 +65,7 @@
 #include "storage/note_clipboard.h"
 #include "storage/undo_change_set.h"
 #include "storage/undo_change_set_builders.h"
-#include "storage/undo_commands.h"
+#include "editor/undo_commands.h"
 #include "app/commands/unedited_copy.h"
 
 namespace {

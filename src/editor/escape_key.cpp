@@ -28,7 +28,7 @@
 #include "sounds/palette_notices.h"
 #include "sounds/palette_selection.h"
 #include "audio_io/playback/fep_time_range.h"
-#include "storage/undo_commands.h"
+#include "editor/undo_commands.h"
 
 namespace {
 

@@ -31,7 +31,7 @@
 #include "storage/fep_list.h"
 #include "audio_io/playback/fep_time_range.h"
 #include "storage/note_clipboard.h"
-#include "storage/undo_commands.h"
+#include "editor/undo_commands.h"
 #include "app/commands/unedited_copy.h"
 
 namespace {

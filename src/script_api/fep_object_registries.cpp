@@ -20,7 +20,7 @@
 #include "script_api/script_validators.h"
 #include "script_api/undo_script_notices.h"
 #include "scripting/host/python_host.h"
-#include "storage/undo_restore.h"
+#include "document/notes/undo_note_map.h"
 
 namespace {
 
@@ -242,5 +242,9 @@ void ScriptInstallIndexNotices() {
     listen(DocumentChange::NoteIndexesSwapped, [](const DocumentChangeRecord& record) {
         NotesSwapped(static_cast<uint32_t>(record.fep), static_cast<uint32_t>(record.value),
                      static_cast<uint32_t>(record.to));
+    });
+    listen(DocumentChange::FepNotesRestored, [](const DocumentChangeRecord& record) {
+        ScriptFepNotesRestored(static_cast<uint32_t>(record.fep), record.restoredNotes,
+                               static_cast<uint32_t>(record.count));
     });
 }

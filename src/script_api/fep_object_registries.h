@@ -2,8 +2,8 @@
 // the live Note and Bar objects of its Fep by index and lists its NoteGroups, BarRanges and FepcutGroups;
 // after notes or bars of its track are inserted, removed, swapped, re-sorted, restored by undo or moved,
 // the registries are re-keyed and the objects' own indexes follow. The document model announces the notices
-// as change records (document/script_index_notices.h), which ScriptInstallIndexNotices listens to; the
-// undo store calls ScriptFepNotesRestored (script_api/undo_script_notices.h). Main thread; the notices
+// as change records (document/script_index_notices.h), which ScriptInstallIndexNotices listens to, and so
+// does an undo restore (FepNotesRestored, answered by ScriptFepNotesRestored). Main thread; the notices
 // take the interpreter lock themselves and never raise.
 #pragma once
 
@@ -37,6 +37,7 @@ void ScriptFepRebuildNoteRegistry(FepObject* fep, const uint32_t* oldToNew, cons
                                   uint32_t count);
 
 // Listens to the document's index notices (ScriptFepNotesShifted, ScriptFepNotesSwapped,
-// ScriptFepNotesReordered, ScriptShiftBarIndices, ScriptFepBarsMoved), replacing what an earlier call added.
+// ScriptFepNotesReordered, ScriptShiftBarIndices, ScriptFepBarsMoved) and to the notes an undo restore
+// renumbered (FepNotesRestored), replacing what an earlier call added.
 // Start-up of the scripting module, main thread.
 void ScriptInstallIndexNotices();

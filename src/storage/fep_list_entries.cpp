@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/message_box.h"
-#include "app/dialogs/video_window.h"
 #include "audio_io/capture_counters.h"
+#include "document/document_changes.h"
 #include "document/selection/edit_lock.h"
 #include "document/feps/fep_cut_array.h"
 #include "document/feps/fep_list_move.h"
@@ -22,16 +22,12 @@
 #include "document/selection/selection.h"
 #include "document/tracks/timbre_training_switch.h"
 #include "document/tracks/track_table.h"
-#include "engine/fepper/fepper_queue_removal.h"
 #include "platform/clocks.h"
 #include "platform/collation.h"
 #include "platform/file_operations.h"
 #include "platform/path_strings.h"
 #include "platform/wide_format.h"
 #include "platform/wide_string.h"
-#include "script_api/fep_object_notices.h"
-#include "scripting/events/builtin_script_calls.h"
-#include "sounds/palette_notices.h"
 #include "storage/fep_list.h"
 #include "storage/fep_list_locks.h"
 #include "document/feps/fep_list_marks.h"
@@ -118,7 +114,7 @@ void ForgetCurrentEntry(const FepListEntry& entry) {
         SecondNoteIndex = -1;
     }
     CurrentFep = -1;
-    if (entry.sourceCopyName[0] != 0) VideoWindowClose();
+    if (entry.sourceCopyName[0] != 0) AnnounceDocumentChange({DocumentChange::FepVideoClosing});
 }
 
 // The entry being removed: the pruning an unload may run (finished, unloaded entries whose file is gone)
@@ -247,7 +243,7 @@ int32_t AddFepUnderLock(const char16_t* path, uint32_t batch, bool activate, uin
     if (hasFolder && isDocument && !isBatch) {
         entry.fepperState = kFepperStateFinished;
         if (FepListIsBuiltInPalette(index, nullptr, false)) {
-            if (FepListEnsureLoaded(index, nullptr, 0)) DLBuildSoundPalette();
+            if (FepListEnsureLoaded(index, nullptr, 0)) AnnounceDocumentChange({DocumentChange::SoundPaletteRebuild});
         } else if (!isQuiet && (CurrentFep < 0 || activate)) {
             *activateAfter = index;
         }
@@ -257,7 +253,7 @@ int32_t AddFepUnderLock(const char16_t* path, uint32_t batch, bool activate, uin
     }
     if (!isQuiet) FepMarkModified(index, -1);
     if (!isBatch) FepListSave(nullptr, true);
-    ScriptRegisterFep(index, -1);
+    AnnounceDocumentChange({DocumentChange::FepDocumentAdded, -1, index, -1});
     assert(FepListIsValid());
     return index;
 }
@@ -283,7 +279,7 @@ void FepListRemoveFep(int32_t index, bool direct, bool dropJobs, uint32_t keepEn
     assert(FepListIsValid());
     const bool leaves = (keepEntry & 1) == 0;
     const bool wasPalette = FepListIsBuiltInPalette(index, nullptr, false);
-    if (dropJobs) FepperQueueRemoveFep(index);
+    if (dropJobs) AnnounceDocumentChange({DocumentChange::FepQueueJobsDropped, -1, index});
 
     char16_t documentPath[kFepPathCapacity] = {};
     char16_t sourceCopy[kFepPathCapacity] = {};
@@ -311,13 +307,14 @@ void FepListRemoveFep(int32_t index, bool direct, bool dropJobs, uint32_t keepEn
     if (leaves && CurrentFep > index) --CurrentFep;
     if (leaves) {
         for (size_t cut = 0; cut < cutsTold.size(); ++cut) {
-            if (!cutsTold[cut]) ScriptUnregisterFep(index, static_cast<int32_t>(cut));
+            if (cutsTold[cut]) continue;
+            AnnounceDocumentChange({DocumentChange::FepDocumentRemoved, -1, index, static_cast<int32_t>(cut)});
         }
-        if (!entryTold) ScriptUnregisterFep(index, -1);
+        if (!entryTold) AnnounceDocumentChange({DocumentChange::FepDocumentRemoved, -1, index, -1});
     }
     FreeCutsAndHistory(index);
     if (leaves) DropEntry(index);
-    if (wasPalette) SoundPaletteValidateSelection();
+    if (wasPalette) AnnounceDocumentChange({DocumentChange::PaletteDocumentsChanged});
     if (deleteFiles) {
         DeleteIfPresent(documentPath);
         DeleteIfPresent(sourceCopy);

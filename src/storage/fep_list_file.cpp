@@ -5,6 +5,7 @@
 
 #include "app/dialogs/file_panels.h"
 #include "platform/message_box.h"
+#include "document/document_changes.h"
 #include "document/feps/fep_cut_array.h"
 #include "document/feps/fep_cuts.h"
 #include "document/panel_refresh.h"
@@ -16,7 +17,6 @@
 #include "platform/file_operations.h"
 #include "platform/folders.h"
 #include "platform/wide_string.h"
-#include "script_api/fep_object_notices.h"
 #include "storage/fep_list.h"
 #include "storage/fep_list_entries.h"
 #include "storage/fep_list_file_records.h"
@@ -223,7 +223,7 @@ void OpenFepList(const char16_t* path) {
         // A Fep whose input is still loading refuses to close; the list cannot be replaced then.
         if (FepListCount == before) return;
     }
-    ScriptRefreshFeplistObjects();
+    AnnounceDocumentChange({DocumentChange::FepListClearing});
     FepListLoad(path);
     SaveSessionStatus();
 }

@@ -1,9 +1,9 @@
 // The calls that take DocumentsMutex and FepListMutex in order. Relies on platform/mutex.h
-// for the mutexes and on scripting/host/command_contexts.h for the held-lock stack. Any
+// for the mutexes and on document/held_lock_stack.h for the held-lock stack. Any
 // thread. See storage/fep_list_locks.h.
 #include "storage/fep_list_locks.h"
 
-#include "scripting/host/command_contexts.h"
+#include "document/held_lock_stack.h"
 
 int32_t LockDocuments(int32_t timeoutMs) {
     ReleaseHeldLocks();

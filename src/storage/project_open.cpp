@@ -7,14 +7,13 @@
 #include <memory>
 #include <new>
 
-#include "app/shell/document_reset.h"
-#include "app/document_title.h"
+#include "document/document_title.h"
 #include "document/document_changes.h"
 #include "platform/message_box.h"
 #include "platform/message_by_key.h"
-#include "audio_io/playback/transport.h"
 #include "document/selection/edit_lock.h"
 #include "document/tracks/track_commands.h"
+#include "document/feps/fep_cut_hooks.h"
 #include "document/feps/fep_document_info.h"
 #include "document/selection/selection.h"
 #include "document/tracks/track_table.h"
@@ -329,16 +328,16 @@ int32_t DLOpenProject(const char16_t* path, int32_t entryIndex, bool snapshotOnl
     // When the whole document goes, playback stops and every track is freed before the edit lock is
     // taken: the transport's locks rank before the edit lock. The reset holds the edit lock itself.
     if (session.target < 0 && session.full && !freeSlot && !restore) {
-        StopAndResetDocument(0, keepTempFiles);
+        AnnounceDocumentChange({DocumentChange::WholeDocumentReplacing, -1, -1, keepTempFiles ? 1 : 0});
         ClearUndoDirtyFlag();
     }
     // Playback and drawing read the current and the playing document: they wait while it is replaced.
     const bool otherTrack = session.target >= 0 && session.target != DLCurrentTrack &&
-                            session.target != DLPlayingTrackIndex();
+                            session.target != FepCutServicePlayingTrack();
     if (session.full && !restore && !(freeSlot && session.target < 0) && !otherTrack) session.Lock();
     if (session.target < 0 && session.full && !freeSlot && restore) {
         session.target = DLCurrentTrack;
-        ResetDocument(keepTempFiles, true, false, session.target);
+        AnnounceDocumentChange({DocumentChange::DocumentTrackReplacing, session.target, -1, keepTempFiles ? 1 : 0});
     }
     session.targetGiven = session.target >= 0;
     if (session.full && !freeSlot && !session.merge) DLTrackPrepareAnalysis(-1, restore ? 0 : 1, kAnalysisModeDefault);

@@ -7,7 +7,9 @@
 
 #include <cstdio>
 
-#include "app/document_title.h"
+#include "document/document_changes.h"
+#include "document/document_title.h"
+#include "document/feps/fepple_kind.h"
 #include "platform/message_by_key.h"
 #include "document/selection/edit_lock.h"
 #include "document/tracks/track_owner.h"
@@ -26,7 +28,6 @@
 #include "platform/path_strings.h"
 #include "platform/wide_format.h"
 #include "platform/wide_string.h"
-#include "render/fepple_cuts.h"
 #include "document/tracks/track_change_mark.h"
 #include "platform/debug_log_status.h"
 #include "storage/project_file_writer.h"
@@ -162,7 +163,7 @@ uint32_t DLSaveTrackList(int32_t t, bool snapshot, uint32_t* tracks) {
     // An undo snapshot holds the one track it restores into; the restore reads exactly one track, so
     // the Fep's loaded FepCuts (which keep their own histories) are left out of it.
     if (snapshot) return count;
-    DLDeleteFeppleCuts(t);
+    AnnounceDocumentChange({DocumentChange::FepAboutToBeSaved, t});
     for (uint32_t k = 0; k < DLNumTracks; ++k) {
         if (k == static_cast<uint32_t>(t)) continue;
         const DLTrack& record = DLTracks[k];

@@ -1,6 +1,7 @@
 // Storing an undo step (see undo_step_store.h). Main thread.
 #include "storage/undo_step_store.h"
 
+#include "document/document_changes.h"
 #include "document/selection/edit_lock.h"
 #include "document/feps/fep_view_state.h"
 #include "document/notes/note_record.h"
@@ -8,7 +9,6 @@
 #include "platform/debug_log_status.h"
 #include "platform/file_operations.h"
 #include "platform/message_text.h"
-#include "script_api/script_note_invalidation.h"
 #include "storage/fep_list.h"
 #include "storage/fep_list_lookup.h"
 #include "storage/project_save.h"
@@ -90,7 +90,10 @@ uint32_t UndoStoreStep(UndoChangeSet* set, bool isRedo, int32_t track, bool logL
     }
     FepUndoHistory* history = owner.history;
     if ((flags & 1) == 0 && set != nullptr && !set->entries.empty()) {
-        ScriptInvalidateNoteObjects(set->entries.data(), static_cast<uint32_t>(set->entries.size()));
+        for (const UndoChangeEntry& entry : set->entries) {
+            AnnounceDocumentChange({DocumentChange::NoteBodyReplaced, -1, static_cast<int32_t>(entry.fepId),
+                                    static_cast<int32_t>(entry.noteIndex)});
+        }
     }
     history->UndoChangedFlag = 0;
     if (history->count == 0) {

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/document_title.h"
+#include "document/document_title.h"
 #include "app/shell/document_reset.h"
 #include "document/timing/markers.h"
 #include "document/notes/note_list.h"

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/document_title.h"
+#include "document/document_title.h"
 #include "gui/toolkit/main_window_title_text.h"
 #include "platform/main_window_slots.h"
 #include "platform/system_string.h"

@@ -19,7 +19,7 @@
 #include "editor_song_fixture.h"
 #include "audio_io/playback/fep_time_range.h"
 #include "storage/note_clipboard.h"
-#include "storage/undo_commands.h"
+#include "editor/undo_commands.h"
 #include "support/scoped_hook.h"
 #include "support/shown_messages.h"
 

@@ -11,7 +11,7 @@
 #include "platform/fixture_key_state.h"
 #include "platform/key_codes.h"
 #include "platform/window_calls.h"
-#include "storage/undo_commands.h"
+#include "editor/undo_commands.h"
 #include "storage/undo_fixture.h"
 
 class WaveformStrokeUndo : public UndoFixture {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/document_title.h"
+#include "document/document_title.h"
 #include "app/general_settings.h"
 #include "app/midi_file_export.h"
 #include "app/midi_file_import.h"

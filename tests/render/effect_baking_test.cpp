@@ -14,7 +14,7 @@
 #include "render/effects/effect_class_tests.h"
 #include "document/effects/effect_list.h"
 #include "render/effects/effect_list_append.h"
-#include "storage/undo_commands.h"
+#include "editor/undo_commands.h"
 #include "storage/undo_fixture.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "script_api/script_slice_edits.h"
 #include "script_api/script_slice_notices.h"
 #include "script_api/undo_script_notices.h"
-#include "storage/undo_restore.h"
+#include "document/notes/undo_note_map.h"
 
 namespace {
 

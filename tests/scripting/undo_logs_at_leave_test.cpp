@@ -13,7 +13,7 @@
 #include "scripting/host/fep_script_store.h"
 #include "scripting/native_command_played.h"
 #include "storage/fep_list.h"
-#include "storage/undo_commands.h"
+#include "editor/undo_commands.h"
 #include "storage/undo_step_files.h"
 #include "support/test_files.h"
 

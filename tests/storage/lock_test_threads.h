@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "document/selection/edit_lock.h"
+#include "document/held_lock_stack.h"
 #include "document/render_cache_lock.h"
 #include "platform/mutex.h"
 #include "scripting/host/command_contexts.h"

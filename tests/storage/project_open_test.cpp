@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/document_title.h"
+#include "document/document_title.h"
 #include "document/notes/note_access.h"
 #include "document/notes/note_data.h"
 #include "platform/file_operations.h"

@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/document_title.h"
+#include "document/document_title.h"
 #include "support/shown_messages.h"
 #include "document/feps/fep_cuts.h"
 #include "document/progress_overlay.h"

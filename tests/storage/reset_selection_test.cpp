@@ -17,7 +17,7 @@
 #include "document/selection/selection.h"
 #include "storage/fep_list_entries.h"
 #include "storage/project_open_fixture.h"
-#include "storage/undo_commands.h"
+#include "editor/undo_commands.h"
 #include "storage/undo_store.h"
 #include "app/commands/unedited_copy.h"
 #include "support/scoped_hook.h"

@@ -26,7 +26,7 @@
 #include "storage/fep_list_locks.h"
 #include "storage/fep_list_lookup.h"
 #include "storage/undo_change_set.h"
-#include "storage/undo_commands.h"
+#include "editor/undo_commands.h"
 #include "storage/undo_disk_rules.h"
 #include "storage/undo_step_files.h"
 #include "storage/undo_store.h"

@@ -11,7 +11,7 @@
 #include "platform/buffered_file.h"
 #include "storage/note_data_record.h"
 #include "storage/undo_note_log.h"
-#include "storage/undo_restore.h"
+#include "storage/undo_note_data_apply.h"
 
 namespace {
 

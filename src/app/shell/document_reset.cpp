@@ -6,7 +6,7 @@
 
 #include <cassert>
 
-#include "app/document_title.h"
+#include "document/document_title.h"
 #include "audio_io/capture_control.h"
 #include "audio_io/playback/playback_transport.h"
 #include "audio_io/playback/transport.h"

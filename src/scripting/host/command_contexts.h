@@ -1,11 +1,10 @@
 // Command and script contexts: the one record that says whether the main thread idles in the Tk main
 // loop, runs a native command or runs a call of one FepScript; the four brackets that move between
 // them (BeginAppCommand / EndAppCommand around native commands, EnterScriptContext /
-// LeaveScriptContext around script calls), the work the outermost leave does for what script calls
-// deferred, and the held-lock stack that lets the main thread give up every global lock it holds
-// (the edit lock, the render-cache lock, DocumentsMutex and FepListMutex) while it waits for another
-// thread. Main thread only: the brackets are not thread-safe and need not be; the held-lock calls do
-// nothing on other threads. The state itself is in document/script_context_state.h.
+// LeaveScriptContext around script calls) and the work the outermost leave does for what script calls
+// deferred. Main thread only: the brackets are not thread-safe and need not be. The state itself is in
+// document/script_context_state.h; the held-lock stack that lets a script call give up its locks while
+// it waits is document/held_lock_stack.h.
 #pragma once
 
 #include <cstdint>
@@ -14,8 +13,6 @@
 
 struct QDFepScript;
 
-// Frames of the held-lock stack; a ninth nested release does nothing.
-constexpr uint32_t kHeldLockStackDepth = 8;
 // Keys waiting in each of the two script-window key queues; a ninth is dropped by its producer.
 constexpr uint32_t kPendingScriptKeyCapacity = 8;
 
@@ -118,17 +115,3 @@ void ScriptTakeEditLocks();
 // Returns whether it was queued.
 bool AppendPendingScriptKey(PendingScriptKeyQueue* queue, uint32_t code);
 
-// While a script call runs or the main thread idles in the Tk loop (the state is not -1, or
-// TkLoopActive is set), on the main thread, and while fewer than 8 frames are stacked: releases
-// EditMutex, RenderCacheMutex, DocumentsMutex and FepListMutex completely (as often as this thread
-// holds each), records the counts in a new frame and pushes it. Otherwise nothing: a native command
-// keeps its locks.
-void ReleaseHeldLocks();
-// Under the same conditions, with a frame stacked: pops the top frame and takes the locks back, each
-// waiting forever, until every lock is held as often as before the matching release. They are taken
-// in the lock order: DocumentsMutex, FepListMutex, then EditMutex, RenderCacheMutex. The restore that
-// matches a release made while all 8 frames were in use takes nothing back. Otherwise nothing.
-void RestoreHeldLocks();
-
-// Frames now on the held-lock stack (for asserts and tests).
-uint32_t HeldLockStackDepth();

@@ -21,7 +21,7 @@
 #include "storage/fep_list_lookup.h"
 #include "document/feps/fep_list_marks.h"
 #include "storage/undo_change_set.h"
-#include "storage/undo_commands.h"
+#include "editor/undo_commands.h"
 #include "storage/undo_note_log.h"
 
 namespace {

@@ -1,9 +1,8 @@
 // The current document's path and title (see document_title.h).
 // Main thread.
-#include "app/document_title.h"
+#include "document/document_title.h"
 
-#include "app/general_settings.h"
-#include "editor/main_window_title.h"
+#include "document/document_changes.h"
 #include "platform/path_strings.h"
 #include "platform/wide_string.h"
 
@@ -20,7 +19,7 @@ void SetCurrentDocumentPath(const char16_t* path) {
         GetFileTitleNoExt(title, path);
         WideCopy(CurrentDocumentTitle, kDocumentPathUnits, title);
     }
-    SetMainWindowTitle();
+    AnnounceDocumentChange({DocumentChange::MainWindowTitle});
 }
 
 void SetDocumentTitles(const char16_t* path) {
@@ -28,5 +27,5 @@ void SetDocumentTitles(const char16_t* path) {
     char16_t title[kPathStringCapacity];
     GetFileTitleNoExt(title, path);
     WideCopy(CurrentDocumentTitle, kDocumentPathUnits, title);
-    for (char16_t* field : TitleFields) WideCopy(field, kDocumentPathUnits, title);
+    AnnounceDocumentChange({DocumentChange::DocumentTitleTaken});
 }

@@ -1,5 +1,5 @@
 // The Undo and Redo commands (see undo_commands.h). Main thread.
-#include "storage/undo_commands.h"
+#include "editor/undo_commands.h"
 
 #include <unordered_set>
 #include <vector>
@@ -14,7 +14,7 @@
 #include "platform/status_hooks.h"
 #include "storage/fep_list_lookup.h"
 #include "storage/undo_change_set.h"
-#include "storage/undo_restore.h"
+#include "editor/undo_restore.h"
 #include "storage/undo_step_files.h"
 #include "storage/undo_store.h"
 

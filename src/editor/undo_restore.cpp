@@ -1,5 +1,5 @@
 // Restoring an undo or redo step (see undo_restore.h). Main thread.
-#include "storage/undo_restore.h"
+#include "editor/undo_restore.h"
 
 #include <algorithm>
 #include <cassert>
@@ -10,9 +10,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app/dialogs/video_window.h"
 #include "audio_io/playback/preview_playback.h"
 #include "audio_io/playback/transport.h"
+#include "document/document_changes.h"
 #include "document/selection/edit_lock.h"
 #include "document/feps/fep_view_state.h"
 #include "document/notes/note_data.h"
@@ -20,6 +20,7 @@
 #include "document/notes/note_record.h"
 #include "document/notes/note_set.h"
 #include "document/notes/note_sets_remap.h"
+#include "document/notes/undo_note_map.h"
 #include "document/panel_refresh.h"
 #include "document/script_index_notices.h"
 #include "document/tracks/track_modified.h"
@@ -36,7 +37,6 @@
 #include "platform/wide_string.h"
 #include "document/tracks/layer_operations.h"
 #include "document/effects/effect_list.h"
-#include "script_api/undo_script_notices.h"
 #include "storage/fep_list.h"
 #include "storage/fep_list_locks.h"
 #include "storage/fep_list_lookup.h"
@@ -44,23 +44,17 @@
 #include "storage/note_data_record.h"
 #include "storage/project_open.h"
 #include "storage/undo_step_files.h"
+#include "storage/undo_note_data_apply.h"
 #include "storage/undo_store.h"
 #include "storage/undo_view_slot.h"
 
 namespace {
 
-constexpr uint32_t kNoDataId = 0x7FFFFFFF;
 constexpr uint32_t kNoStoredId = 0xFFFFFFFF;
 // Bars whose times differ by less than this count as the same bar.
 constexpr float kBarTolerance = 0.0001f;
 // The recognition value and weight a stored layer id starts from (as a project file gives them).
 constexpr uint16_t kRecognitionStartValue = 5;
-
-void DeleteBody(DLNoteData* body) {
-    if (body == nullptr) return;
-    DLNoteDataDestroy(body);
-    delete body;
-}
 
 // What the track held before the snapshot was read.
 struct TrackBefore {
@@ -82,7 +76,7 @@ void Remember(const DLTrack& record, TrackBefore* before) {
         const DLNote& note = list.notes[i];
         DLNoteData* body = note.partCount > 0 ? note.part.body : nullptr;
         before->bodies[i] = body;
-        before->map[i] = UndoNoteMapEntry{i, body == nullptr ? kNoDataId : body->id, 0};
+        before->map[i] = UndoNoteMapEntry{i, body == nullptr ? kUndoNoteNoData : body->id, 0};
         if (note.notationA != nullptr) before->notation.push_back(note.notationA);
         if (note.notationB != nullptr) before->notation.push_back(note.notationB);
     }
@@ -124,7 +118,7 @@ void Relink(DLTrack& record, TrackBefore& before) {
         if (match == n) {
             if (!indexed) {
                 for (uint32_t k = n; k-- > 0;) {
-                    if (before.map[k].dataId != kNoDataId) firstOfId[before.map[k].dataId] = k;
+                    if (before.map[k].dataId != kUndoNoteNoData) firstOfId[before.map[k].dataId] = k;
                 }
                 indexed = true;
             }
@@ -146,7 +140,7 @@ void Relink(DLTrack& record, TrackBefore& before) {
     }
     for (uint32_t k = 0; k < n; ++k) {
         if (taken[k] != 0) continue;
-        DeleteBody(before.bodies[k]);
+        UndoDeleteNoteBody(before.bodies[k]);
         before.bodies[k] = nullptr;
         before.map[k].newIndex = kNoteIndexGone;
     }
@@ -213,53 +207,6 @@ void RefreshAfterRestore(int32_t track) {
 
 }  // namespace
 
-void UndoApplyNoteDataFile(FILE* file, int32_t restoredTrack, UndoNoteMapEntry* map, uint32_t n) {
-    assert(MutexHeldByThisThread(&EditMutex));
-    if (file == nullptr) return;
-    std::unordered_map<uint32_t, uint32_t> mapOfId;
-    if (map != nullptr) {
-        for (uint32_t k = 0; k < n; ++k) {
-            if (map[k].dataId != kNoDataId) mapOfId.emplace(map[k].dataId, k);
-        }
-    }
-    for (;;) {
-        const int32_t marker = ReadFileByte(file);
-        if (marker <= 0 || IsEndOfFile(file)) return;
-        const uint32_t fepId = static_cast<uint32_t>(ReadInt32(file));
-        const int32_t track = TrackOfFepId(fepId, false);
-        DLTrack* record = DLTrackRecord(track);
-        if (track < 0 || record == nullptr) return;
-        const uint32_t index = static_cast<uint32_t>(ReadInt32(file));
-        const uint32_t parts = static_cast<uint32_t>(ReadFileByte(file));
-        DLNote* note = index < record->noteLists[0].count ? &record->noteLists[0].notes[index] : nullptr;
-        if (note != nullptr && track == restoredTrack && n > 0 && note->part.body != nullptr) {
-            const auto found = mapOfId.find(note->part.body->id);
-            if (found != mapOfId.end()) map[found->second].changed = 1;
-        }
-        for (uint32_t p = 0; p < parts; ++p) {
-            DLNoteData* body = new (std::nothrow) DLNoteData{};
-            if (body == nullptr) return;
-            if (ReadNoteData(file, body, kNoteRecordVersion, kNoteDataFlagsWord, 1, track) == 0) {
-                // The rest of the file cannot be trusted once a record does not read.
-                DeleteBody(body);
-                return;
-            }
-            if (body->firstFrame == -1) {
-                DeleteBody(body);
-                body = nullptr;
-            }
-            // Only the note's one part record can take data; further parts are read past.
-            if (note == nullptr || p > 0) {
-                DeleteBody(body);
-                continue;
-            }
-            DeleteBody(note->part.body);
-            note->part.body = body;
-            if (note->partCount == 0) note->partCount = 1;
-        }
-    }
-}
-
 bool DLRestoreUndoStep(bool isUndo, bool keepView) {
     const int32_t track = DLResolveTrack(-1);
     const uint32_t fepId = track < 0 ? kNoFepId : FepIdOfTrack(track);
@@ -309,7 +256,10 @@ bool DLRestoreUndoStep(bool isUndo, bool keepView) {
     AttachCarriedValues(record);
 
     const uint32_t n = static_cast<uint32_t>(before.map.size());
-    ScriptFepNotesRestored(fepId, before.map.data(), n);
+    DocumentChangeRecord restored{DocumentChange::FepNotesRestored, track, static_cast<int32_t>(fepId)};
+    restored.count = static_cast<int32_t>(n);
+    restored.restoredNotes = before.map.data();
+    AnnounceDocumentChange(restored);
     ReportBars(fepId, record, before);
     std::vector<uint32_t> oldToNew(n);
     for (uint32_t k = 0; k < n; ++k) oldToNew[k] = before.map[k].newIndex;
@@ -331,7 +281,7 @@ bool DLRestoreUndoStep(bool isUndo, bool keepView) {
     ChordTrackDirty = true;
     const char16_t* source = FepSourcePathById(fepId);
     if (source != nullptr && source[0] != 0 && FileExists(source) == 1 && NoteSelectionSet != nullptr) {
-        VideoWindowSeek(std::max(0.0f, NoteSelectionSet->start));
+        AnnounceDocumentChange({DocumentChange::RestoredVideoFrame});
     }
     EditsDoneHookStub();
     RefreshPointerStatus();

@@ -1,7 +1,8 @@
 // The current document's path and title: the project file last saved or opened as the whole
 // document, and the title the shell shows for it, which with the eleven title texts of the settings
-// (TitleFields, app/general_settings.h) makes the twelve default file titles the save and export
-// panels offer. Main thread.
+// makes the twelve default file titles the save and export panels offer. A change of either is
+// announced (document/document_changes.h): the shell shows the main window's title again and the
+// settings' title texts follow a title taken from a file. Main thread.
 #pragma once
 
 #include <cstdint>
@@ -15,11 +16,10 @@ extern char16_t CurrentDocumentPath[kDocumentPathUnits];
 extern char16_t CurrentDocumentTitle[kDocumentPathUnits];
 
 // Makes path the current document path and its file title (GetFileTitleNoExt) the title, then
-// refreshes the main window's title (SetMainWindowTitle; nothing while no main window exists). A null
-// path empties both.
+// announces MainWindowTitle, so the main window's title is shown again. A null path empties both.
 void SetCurrentDocumentPath(const char16_t* path);
 
-// Gives the document title and the eleven title texts the file title of path (GetFileTitleNoExt), as
-// an open of a whole document or a MIDI file import does; the path itself is not kept. Nothing for a
-// null path.
+// Gives the document title the file title of path (GetFileTitleNoExt), as an open of a whole document
+// or a MIDI file import does, and announces DocumentTitleTaken, on which the eleven title texts of the
+// settings take it too; the path itself is not kept. Nothing for a null path.
 void SetDocumentTitles(const char16_t* path);
