@@ -1,4 +1,6 @@
-// Deep copies of effect entries (see effect_list_copies.h).
+// Deep copies of effect entries (see effect_list_copies.h): one entry's slots and envelopes copied into
+// storage of its own, and the appending of such copies to a list. Relies on the value counts of the
+// effect types and the list storage of document/effects/effect_list.h. Takes no lock.
 #include "document/effects/effect_list_copies.h"
 
 #include <cstring>

@@ -1,4 +1,6 @@
-// Which scale segment is in force (see scale_segments_in_force.h). Reads the track without a lock.
+// Which scale segment is in force (see scale_segments_in_force.h): the walk over the track's segments in
+// bar order, the layer lists a segment applies to and the mean colour of their layers. Relies on the bar
+// lines, the scale tables and the layer lookups. Reads the track without a lock.
 #include "document/timing/scale_segments_in_force.h"
 
 #include "document/timing/bar_lines.h"
