@@ -2,7 +2,7 @@
 #include "fuzz_process.h"
 #include "fuzz_target.h"
 
-#include "media/mp3_decode.h"
+#include "app/mp3_decode.h"
 
 KORVO_FUZZ_TARGET(mp3) {
     FuzzProcessSetUp();

@@ -37,7 +37,7 @@
 #include "engine/fepping/analysis_workers.h"
 #include "engine/fepping/fepping_state.h"
 #include "engine/fepping_options.h"
-#include "engine/fepping_task.h"
+#include "audio_io/fepping_task.h"
 #include "fep_wave_file.h"
 #include "note_renders.h"
 #include "platform/app_folder_tree.h"

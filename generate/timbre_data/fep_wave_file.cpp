@@ -10,7 +10,7 @@
 #include "engine/fepping/analysis_workers.h"
 #include "engine/fepping/fepping_state.h"
 #include "engine/fepping_options.h"
-#include "engine/fepping_task.h"
+#include "audio_io/fepping_task.h"
 #include "platform/app_folder_tree.h"
 #include "platform/editor_setting_values.h"
 #include "platform/folders.h"

@@ -6,10 +6,10 @@
 
 #include <string>
 
-#include "engine/fepping_task.h"
+#include "audio_io/fepping_task.h"
 #include "media/av_import_media.h"
 #include "media/flac_decode.h"
-#include "media/mp3_decode.h"
+#include "app/mp3_decode.h"
 #include "media/ogg_decode.h"
 #include "platform/file_operations.h"
 #include "platform/folders.h"

@@ -2,7 +2,7 @@
 // its command id, decoded into the "TDir" folder of the shared folder, and an AIFF (or another file the
 // media import reads), converted into the "AIFFTemp" folder; the wave file is handed to fepping.
 // Converted files stay (a later import of a source with the same name replaces its file). Relies on the
-// three decoders, media/av_import_media.h, platform/folders.h, the file layer and engine/fepping_task.h.
+// three decoders, media/av_import_media.h, platform/folders.h, the file layer and audio_io/fepping_task.h.
 // Main thread.
 #pragma once
 

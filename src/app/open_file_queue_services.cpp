@@ -7,7 +7,7 @@
 #include "audio_io/input_layers/device_config_import.h"
 #include "audio_io/recording_commands.h"
 #include "app/fepper/fepper_pending_files.h"
-#include "engine/fepping_task.h"
+#include "audio_io/fepping_task.h"
 #include "gui/background_image.h"
 #include "media/svp_import.h"
 #include "scripting/host/fep_script_package.h"

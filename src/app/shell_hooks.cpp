@@ -42,7 +42,7 @@
 #include "gui/toolkit/main_view_presence.h"
 #include "editor/notes/note_image_cache.h"
 #include "editor/notes/note_waveform_editor.h"
-#include "engine/fepping_task.h"
+#include "audio_io/fepping_task.h"
 #include "engine/fepping/analysis_modes.h"
 #include "gui/gui_panels.h"
 #include "gui/in_window_menus.h"

@@ -1,7 +1,7 @@
 // The shell's services of the vocal-synthesiser project import (see svp_import_services.h). Relies on
 // the layer commands (app/commands/), document/analysis/input_layer_recording.h, storage/undo_change_set.h, the fepping options
 // and state (engine/fepping_options.h, engine/fepping/fepping_state.h), the vocal preset
-// (app/fepper/fepper_presets.h) and the fepping task (engine/fepping_task.h). Main thread.
+// (app/fepper/fepper_presets.h) and the fepping task (audio_io/fepping_task.h). Main thread.
 #include "app/svp_import_services.h"
 
 #include "app/commands/layer_colour.h"
@@ -10,7 +10,7 @@
 #include "app/fepper/fepper_presets.h"
 #include "engine/fepping/fepping_state.h"
 #include "engine/fepping_options.h"
-#include "engine/fepping_task.h"
+#include "audio_io/fepping_task.h"
 #include "media/svp_import_hooks.h"
 #include "storage/undo_change_set.h"
 

@@ -20,7 +20,7 @@
 #include "editor/main_window_title.h"
 #include "engine/fepping/engine_mutexes.h"
 #include "engine/fepping/fepping_state.h"
-#include "engine/fepping_task.h"
+#include "audio_io/fepping_task.h"
 #include "platform/folders.h"
 #include "platform/main_queue.h"
 #include "platform/message_box.h"

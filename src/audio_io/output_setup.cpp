@@ -1,5 +1,5 @@
-// The output format and the empty temporary wave files (see output_setup.h). Takes RenderFileMutex
-// while it writes the files, then WaveFileMutex for the capture write position. Main thread.
+// The empty temporary wave files (see output_setup.h). Takes RenderFileMutex while it writes the files,
+// then WaveFileMutex for the capture write position. Main thread.
 #include "audio_io/output_setup.h"
 
 #include <string>
@@ -10,12 +10,11 @@
 #include "document/analysis/capture_work_state.h"
 #include "document/tracks/track_table.h"
 #include "document/tracks/track_temp_files.h"
+#include "document/render_file_lock.h"
+#include "document/wave/wave_writer.h"
 #include "engine/fepping/engine_mutexes.h"
-#include "media/wave_writer.h"
-#include "platform/file_operations.h"
 #include "platform/folders.h"
 #include "platform/mutex.h"
-#include "render/output_format.h"
 #include "render/render_file.h"
 
 namespace {
@@ -28,18 +27,10 @@ std::u16string SharedPath(const char16_t* name) {
 
 }  // namespace
 
-bool DLSetPlaybackFormat(uint32_t rate, uint32_t channels, uint32_t bits) {
-    return MakeOutputFormat(&OutputFormat, rate, channels, bits);
-}
-
 int32_t DLCreateTempWaveFiles(int32_t track, bool forRender, uint32_t count, const char16_t* path) {
+    if (forRender) return DLCreateRenderFile(count, path);
     WaveFormat format{};
-    if (forRender) {
-        if (!MakeOutputFormat(&format, OutputFormat.sampleRate, count != 0 ? count : OutputFormat.channels,
-                              OutputFormat.bitsPerSample)) {
-            return 1;
-        }
-    } else if (CaptureUnitRunning.load()) {
+    if (CaptureUnitRunning.load()) {
         GetCurrentCaptureFormat(&format);
     } else {
         // The file takes the recording's own channels: count says how many files, and a header of
@@ -49,8 +40,6 @@ int32_t DLCreateTempWaveFiles(int32_t track, bool forRender, uint32_t count, con
     std::vector<std::u16string> paths;
     if (path != nullptr) {
         paths.emplace_back(path);
-    } else if (forRender) {
-        paths.push_back(SharedPath(u"TEMP.fw"));
     } else {
         const DLTrack* record = DLTrackRecord(track);
         const uint32_t slot = record != nullptr && record->audioTrack != kNoAudioTrack ? record->audioTrack
@@ -60,20 +49,10 @@ int32_t DLCreateTempWaveFiles(int32_t track, bool forRender, uint32_t count, con
     }
     {
         MutexGuard lock(&RenderFileMutex);
-        for (const std::u16string& file : paths) {
-            DLWaveWriter writer;
-            DLWaveWriterInit(&writer);
-            if (DLWaveWriterOpen(&writer, file.c_str(), &format, kWaveWriterModeHeader) != 0) {
-                if (FileExists(file.c_str()) != 0) DeleteFileChecked(file.c_str());
-                return 1;
-            }
-            DLWaveWriterClose(&writer);
-        }
+        if (DLWaveWriterCreateEmptyFiles(paths, format) != 0) return 1;
     }
-    if (!forRender) {
-        MutexGuard guard(&WaveFileMutex);
-        CapturedByteCount = 0;
-        CaptureDataSize = 0;
-    }
+    MutexGuard guard(&WaveFileMutex);
+    CapturedByteCount = 0;
+    CaptureDataSize = 0;
     return 0;
 }

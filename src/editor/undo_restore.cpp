@@ -41,7 +41,7 @@
 #include "storage/fep_list_locks.h"
 #include "storage/fep_list_lookup.h"
 #include "document/feps/fep_list_paths.h"
-#include "storage/note_data_record.h"
+#include "document/notes/note_data_record.h"
 #include "storage/project_open.h"
 #include "storage/undo_step_files.h"
 #include "storage/undo_note_data_apply.h"

@@ -9,7 +9,7 @@
 #include "editor/view/scale_markers.h"
 #include "gui/popup_menu.h"
 #include "notation/scale_commands.h"
-#include "notation/scale_randomizing.h"
+#include "render/scale_randomizing.h"
 #include "notation/scale_segments.h"
 #include "platform/editor_setting_values.h"
 #include "render/deferred_note_frees.h"

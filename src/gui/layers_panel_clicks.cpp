@@ -27,7 +27,7 @@
 #include "platform/key_state.h"
 #include "platform/mouse_tracking.h"
 #include "recognition/instrument_definitions.h"
-#include "recognition/layer_assignment.h"
+#include "editor/notes/layer_assignment.h"
 #include "recognition/layer_mute_solo.h"
 #include "document/tracks/layer_operations.h"
 #include "editor/layer_selection.h"

@@ -26,7 +26,7 @@
 #include "platform/editor_setting_values.h"
 #include "platform/message_text.h"
 #include "platform/mutex.h"
-#include "recognition/layer_assignment.h"
+#include "editor/notes/layer_assignment.h"
 #include "storage/session_status_values.h"
 #include "storage/fep_list.h"
 #include "audio_io/playback/fep_time_range.h"

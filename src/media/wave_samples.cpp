@@ -8,7 +8,7 @@
 #include <system_error>
 
 #include "document/wave/wave_reader.h"
-#include "media/wave_writer.h"
+#include "document/wave/wave_writer.h"
 #include "platform/byte_order_io.h"
 #include "platform/file_layer.h"
 

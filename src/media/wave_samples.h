@@ -1,6 +1,6 @@
 // Whole wave files in memory: all samples of a file read into a buffer with its format record, and a
 // buffer of samples written as a new file behind the wave writer's header, and samples appended to an
-// existing file. The stem export's summed full mix and the stem pre-separation's sections use them. Relies on document/wave/wave_reader.h, media/wave_writer.h and the file layer. No state;
+// existing file. The stem export's summed full mix and the stem pre-separation's sections use them. Relies on document/wave/wave_reader.h, document/wave/wave_writer.h and the file layer. No state;
 // the calling thread.
 #pragma once
 

@@ -9,7 +9,7 @@
 #include "platform/collation.h"
 #include "recognition/instrument_definitions.h"
 #include "recognition/layer_display.h"
-#include "recognition/layer_flags_by_id.h"
+#include "document/tracks/layer_flags_by_id.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // Drum keys for standard MIDI files: whether a layer is a drum layer and which General MIDI drum key its
 // notes play (from its instrument type, its list entry's percussion map and the words of its name), the
 // hi-hat or cymbal key a hit's length chooses, which note of a note group stands for the group's hit,
-// and the drum layer an imported drum key goes into. Relies on notation/general_midi_list.h, recognition/layer_flags_by_id.h,
-// recognition/layer_display.h and document/notes/note_group_tree.h. Reads the track: main thread or under the
-// edit lock.
+// and the drum layer an imported drum key goes into. Relies on notation/general_midi_list.h,
+// document/tracks/layer_flags_by_id.h, recognition/layer_display.h and document/notes/note_group_tree.h.
+// Reads the track: main thread or under the edit lock.
 #pragma once
 
 #include <cstdint>

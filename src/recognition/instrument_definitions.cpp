@@ -13,8 +13,6 @@
 #include "recognition/instrument_types.h"
 #include "document/effects/effect_list.h"
 
-InstrumentDefinition InstrumentDefinitionTable[kInstrumentTypeCount] = {};
-
 namespace {
 
 constexpr const char16_t* kDrumWords[] = {u"drum", u"kick", u"snare", u"darbuka", u"timpani",

@@ -2,20 +2,18 @@
 // name, colour, row height, playback-visuals switch, class flags, the recording sounds and effects and
 // the recording input device), the class flags found from a name's drum and percussion words, and
 // registering a layer name as a definition. Ids 0..127 mirror the built-in types; 128..1023 are named
-// by the user or an import. The table is kept in "Instruments.dat" (recognition/instrument_list_file.h).
-// Relies on recognition/instrument_types.h, platform/collation.h and render/effects/ for the lists.
+// by the user or an import. The table itself is document/tracks/instrument_definition_table.h's; it is
+// kept in "Instruments.dat" (recognition/instrument_list_file.h). Relies on recognition/instrument_types.h, platform/collation.h and render/effects/ for the lists.
 // Main thread.
 #pragma once
 
 #include <cstdint>
 
+#include "document/tracks/instrument_definition_table.h"
 #include "platform/rgb_color.h"
 
-struct EffectEntry;
-
-// Lowest id of a user-defined instrument type, and the number of ids.
+// Lowest id of a user-defined instrument type (the number of ids is kInstrumentTypeCount).
 constexpr uint16_t kFirstUserInstrumentType = 128;
-constexpr uint16_t kInstrumentTypeCount = 1024;
 // The id returned when no id is free.
 constexpr uint16_t kNoInstrumentType = 65535;
 // Row height of a layer when nothing else gives one.
@@ -24,25 +22,6 @@ constexpr int32_t kDefaultLayerHeight = 6;
 // Class flags of a definition's (and a layer's) flags word.
 constexpr uint32_t kClassDrum = 0x10000;        // drum and percussion layers
 constexpr uint32_t kClassPercussion = 0x30000;  // percussion layers (the drum bit included)
-
-// What a new layer of one id starts with. Owned by InstrumentDefinitionTable.
-struct InstrumentDefinition {
-    char16_t* name;                     // malloc-family, owned; null = the id is free
-    RGBColor colour;
-    int32_t height;                     // row height 1..100
-    int32_t playbackVisuals;            // bit 0 switches the layer's playback visuals
-    uint32_t flags;                     // class flags and the flags registering callers OR in
-    EffectEntry* recordingSounds;       // sounds applied when recording into the layer; owned
-    EffectEntry* recordingEffects;      // effects applied when recording into the layer; owned
-    uint16_t recordingSoundsCount;
-    uint16_t recordingEffectsCount;
-    uint16_t recordingSoundsCapacity;
-    uint16_t recordingEffectsCapacity;
-    uint32_t inputDeviceId;             // input device recording into the layer; 0 none
-};
-
-// The definitions of layer ids 0..1023.
-extern InstrumentDefinition InstrumentDefinitionTable[kInstrumentTypeCount];
 
 // Row height by id: 10 for 19, 13 for 20, 6 for every other id.
 int32_t DefaultLayerHeight(uint16_t id);

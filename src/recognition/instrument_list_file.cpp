@@ -15,7 +15,7 @@
 #include "platform/wide_string.h"
 #include "recognition/instrument_definitions.h"
 #include "recognition/instrument_types.h"
-#include "storage/effect_list_record.h"
+#include "document/effects/effect_list_record.h"
 
 namespace {
 

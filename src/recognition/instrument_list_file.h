@@ -4,7 +4,7 @@
 // CR LF as 16-bit units; empty for a free id), the colour (high bytes of red, green, blue, then 0),
 // i32 playback visuals, i32 height, i32 flags; section 2: per id a u32 input device id and the
 // recording sounds and recording effects as effect-list records of kind 2.
-// Relies on recognition/instrument_definitions.h, storage/effect_list_record.h, the file layer and
+// Relies on recognition/instrument_definitions.h, document/effects/effect_list_record.h, the file layer and
 // the shared folder (platform/folders.h). Main thread.
 #pragma once
 

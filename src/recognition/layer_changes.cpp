@@ -14,8 +14,7 @@
 #include "recognition/layer_new_mark.h"
 #include "document/tracks/layer_operations.h"
 #include "document/effects/effect_list.h"
-#include "render/effects/effect_list_merge.h"
-#include "storage/undo_change_set.h"
+#include "document/effects/effect_list_copies.h"
 
 namespace {
 
@@ -36,14 +35,11 @@ int32_t TrackLayerNamed(int32_t track, const char16_t* name) {
 // Copies a definition's recording list into a layer's empty list, each entry with slots and envelopes
 // of its own. A list that cannot be copied whole is released, so the layer never shares entries.
 void CopyRecordingList(const EffectEntry* source, uint16_t count, LayerEffectList* list) {
-    if (!DLEffectListMerge(source, count, &list->entries, nullptr, &list->count, &list->capacity, kEffectMergeAppend,
-                           false, -1.0f, -1.0f)) {
+    if (!EffectListAppendCopies(source, count, &list->entries, nullptr, &list->count, &list->capacity,
+                                kCopyEveryEffectType, -1.0f, -1.0f)) {
         EffectListFree(&list->entries, nullptr, &list->count, &list->capacity);
     }
 }
-
-// A layer change saves the track's state without note data: no note changes.
-void StoreTrackUndo(int32_t track) { DLStoreUndoStep(nullptr, 0, track, 0, 0); }
 
 }  // namespace
 
@@ -66,7 +62,8 @@ int32_t DLAddLayer(uint16_t id, bool storeUndo, int32_t track, int32_t copyFromT
     DLTrackTables* tables = DLTrackTablesOf(record);
     if (tables == nullptr) return 0;
 
-    if (storeUndo) StoreTrackUndo(track);
+    // A layer change saves the track's state without note data: no note changes.
+    if (storeUndo) TrackCommandStoreUndoStep();
     const bool anySolo = DLAnyLayerSolo(track);
     DLLayer& layer = tables->layers[record->layerCount];
     layer = DLLayer{};
@@ -99,7 +96,8 @@ bool DLRemoveLayer(uint16_t id, bool storeUndo, int32_t track) {
     DLTrack* record = DLTrackRecord(track);
     const uint16_t index = DLLayerIndexById(id, track);
     if (record == nullptr || index == kNoLayerIndex) return false;
-    if (storeUndo) StoreTrackUndo(track);
+    // A layer change saves the track's state without note data: no note changes.
+    if (storeUndo) TrackCommandStoreUndoStep();
     DLLayer* layers = record->tables->layers;
     DLLayerFreeEffects(&layers[index]);
     const uint32_t later = record->layerCount - index - 1u;

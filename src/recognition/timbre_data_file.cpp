@@ -16,7 +16,7 @@
 #include "platform/wide_string.h"
 #include "recognition/instrument_types.h"
 #include "recognition/timbre_store.h"
-#include "storage/note_data_record.h"
+#include "document/notes/note_data_record.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 // (u8 note, u16 type id, u8 level, a name line, f32 start time; below version 6 each also carries a
 // note body record, read and dropped); u32 description count and the descriptions (u8 harmonic count,
 // per harmonic f32 amplitude and, from version 4, f32 phase; from version 5 f32 inharmonicity ratio;
-// i32 group index). Relies on recognition/timbre_store.h and storage/note_data_record.h.
+// i32 group index). Relies on recognition/timbre_store.h and document/notes/note_data_record.h.
 // Main thread (the reader at start-up).
 #pragma once
 

@@ -7,7 +7,6 @@
 #include "document/tracks/track_change_mark.h"
 #include "document/tracks/track_table.h"
 #include "document/tracks/layer_operations.h"
-#include "editor/side_panels.h"
 #include "render/mix_gains.h"
 
 namespace {

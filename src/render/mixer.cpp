@@ -18,7 +18,7 @@
 #include "document/tracks/track_solo.h"
 #include "document/tracks/track_table.h"
 #include "document/progress_overlay.h"
-#include "notation/scale_randomizing.h"
+#include "render/scale_randomizing.h"
 #include "platform/clocks.h"
 #include "platform/debug_log_status.h"
 #include "platform/message_text.h"

@@ -22,6 +22,10 @@ bool MakeOutputFormat(WaveFormat* format, uint32_t rate, uint32_t channels, uint
     return true;
 }
 
+bool DLSetPlaybackFormat(uint32_t rate, uint32_t channels, uint32_t bits) {
+    return MakeOutputFormat(&OutputFormat, rate, channels, bits);
+}
+
 int32_t SecondsToSamples(double seconds) {
     return static_cast<int32_t>(seconds * OutputFormat.sampleRate + 0.5);
 }

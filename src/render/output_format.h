@@ -30,6 +30,11 @@ bool IsOutputSampleWidth(uint32_t bits);
 // channels). False, the record untouched, for a width IsOutputSampleWidth refuses.
 bool MakeOutputFormat(WaveFormat* format, uint32_t rate, uint32_t channels, uint32_t bits);
 
+// Fills OutputFormat (MakeOutputFormat): zero arguments take 48000 Hz, 2 channels and 16 bits, more than
+// two channels become two. Returns false, OutputFormat unchanged, for a width other than 8, 16, 24 or 32.
+// The next playback opens its output queue in this format (its stream always 16-bit).
+bool DLSetPlaybackFormat(uint32_t rate, uint32_t channels, uint32_t bits);
+
 // round(seconds x the output rate) samples, rounding by truncation of x + 0.5 toward zero.
 int32_t SecondsToSamples(double seconds);
 

@@ -43,7 +43,7 @@ void RenderChunkPlan(int32_t length, uint32_t rate, int32_t processors, int32_t*
 void DLRenderChunkTask(void* parameter);
 
 // Renders output samples [start, end) of the track (-1 = current; the source's track when source is
-// given) into the render file "TEMP.fw", which DLCreateTempWaveFiles has made: the range is cut by
+// given) into the render file "TEMP.fw", which DLCreateRenderFile has made: the range is cut by
 // RenderChunkPlan for LogicalCPUCount and rendered on chunk tasks, then written with DLWriteRenderBlock.
 // flags: 0. 1 on success; 0 for a bad track or range, a buffer that cannot be had, a chunk task that
 // cannot start, a cancel (Escape or Ctrl+".") or a failed write; nothing is written then.

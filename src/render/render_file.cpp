@@ -1,5 +1,5 @@
 // Renders into the render file and onto destinations (see render_file.h). The render file is made and
-// filled under RenderFileMutex (by DLCreateTempWaveFiles and DLWriteRenderBlock); a destination is
+// filled under RenderFileMutex (by DLCreateRenderFile and DLWriteRenderBlock); a destination is
 // touched only once the render is complete. Main thread.
 #include "render/render_file.h"
 
@@ -9,13 +9,13 @@
 #include <system_error>
 
 #include "platform/message_box.h"
-#include "audio_io/output_setup.h"
 #include "document/notes/note_edit_range.h"
 #include "document/notes/note_set.h"
 #include "document/notes/note_set_track.h"
 #include "document/tracks/track_extent.h"
 #include "document/tracks/track_table.h"
 #include "document/wave/wave_header_guard.h"
+#include "document/wave/wave_writer.h"
 #include "platform/file_operations.h"
 #include "platform/folders.h"
 #include "platform/posix_path.h"
@@ -88,7 +88,7 @@ int32_t DLRenderTrackToWav(const NoteSet* source, const char16_t* dest, uint32_t
     char16_t renderPath[kFolderPathCapacity];
     GetSharedFolderPath(renderPath, u"TEMP.fw");
     DeleteIfThere(renderPath);
-    if (DLCreateTempWaveFiles(0, true, OutputFormat.channels, nullptr) != 0) {
+    if (DLCreateRenderFile(OutputFormat.channels, nullptr) != 0) {
         ShowMessage(0, kCreateFailedText, 0);
         return 0;
     }
@@ -138,6 +138,18 @@ int32_t FepRenderToWaveFile(const char16_t* dest, uint32_t rate, uint16_t channe
     const int32_t rendered = DLRenderTrackToWav(source, dest, 0, true, rate, channels, bits, index, t0, t1);
     if (rendered == 1 && dest != nullptr && track == -1) WriteSettingString(kSettingsGroup, kLastExportKey, dest, 0);
     return rendered;
+}
+
+int32_t DLCreateRenderFile(uint32_t channels, const char16_t* path) {
+    WaveFormat format{};
+    if (!MakeOutputFormat(&format, OutputFormat.sampleRate, channels != 0 ? channels : OutputFormat.channels,
+                          OutputFormat.bitsPerSample)) {
+        return 1;
+    }
+    char16_t renderPath[kFolderPathCapacity];
+    if (path == nullptr) GetSharedFolderPath(renderPath, u"TEMP.fw");
+    MutexGuard lock(&RenderFileMutex);
+    return DLWaveWriterCreateEmptyFiles({path != nullptr ? path : renderPath}, format);
 }
 
 const char16_t* LastExportedPath() { return ReadSettingString(kSettingsGroup, kLastExportKey, u"", 0); }

@@ -2,7 +2,7 @@
 // guards it and the tracks' temporary waves (document/render_file_lock.h), the export-selection
 // setting, rendering a track, a time range or a note set through the chunked mixer, and handing the
 // result to its destination.
-// Relies on render/render_chunks.h, render/output_format.h, audio_io/output_setup.h,
+// Relies on render/render_chunks.h, render/output_format.h, document/wave/wave_writer.h,
 // document/notes/note_edit_range.h, document/wave/wave_header_guard.h and the file layer. RenderFileMutex is taken
 // without time-out by every reader and writer of those files; the rest is main-thread state.
 #pragma once
@@ -53,6 +53,12 @@ int32_t FepRenderToWaveFile(const char16_t* dest, uint32_t rate, uint16_t channe
 // and dest as it was. Main thread.
 int32_t DLRenderTrackToWav(const NoteSet* source, const char16_t* dest, uint32_t flags, bool singleTrack,
                            uint32_t rate, uint32_t channels, uint32_t bits, int32_t track, double t0, double t1);
+
+// Makes the render file empty: "TEMP.fw" in the shared folder, or path when given, replaced by a wave
+// header of OutputFormat with channels channels (0 = the format's; held to 1 or 2) and no samples, under
+// RenderFileMutex. 0, or 1 when the format is refused or the file cannot be written (nothing is left of
+// it then). Main thread.
+int32_t DLCreateRenderFile(uint32_t channels, const char16_t* path);
 
 // The last path a render of the current track was exported to; empty before the first.
 const char16_t* LastExportedPath();

@@ -5,8 +5,9 @@
 #include <cmath>
 #include <vector>
 
-#include "audio_io/output_setup.h"
 #include "document/analysis/analysis_parameters.h"
+#include "render/output_format.h"
+#include "render/render_file.h"
 #include "platform/character_classes.h"
 #include "platform/file_operations.h"
 #include "platform/folders.h"
@@ -90,7 +91,7 @@ bool Fail(int32_t code) {
 // Writes the rendered stereo frames through "TEMP.fw" to targetPath.
 bool WriteRenderedFile(const std::vector<float>& output, int64_t frames, int32_t rate, const char16_t* targetPath) {
     DLSetPlaybackFormat(static_cast<uint32_t>(rate), 2, 16);
-    if (DLCreateTempWaveFiles(0, true, 2, nullptr) != 0) return false;
+    if (DLCreateRenderFile(2, nullptr) != 0) return false;
     if (DLWriteRenderBlock(output.data(), 0, static_cast<int32_t>(frames), static_cast<int32_t>(frames),
                            kWriteToRenderFile, nullptr, -1) == 0) {
         return false;

@@ -7,7 +7,7 @@
 #include "platform/file_string_io.h"
 #include "platform/buffered_file.h"
 #include "storage/fep_list.h"
-#include "storage/record_fields.h"
+#include "platform/record_fields.h"
 
 namespace {
 

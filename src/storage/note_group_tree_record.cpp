@@ -10,8 +10,8 @@
 #include "document/tracks/track_table.h"
 #include "platform/byte_order_io.h"
 #include "platform/file_string_io.h"
-#include "storage/effect_list_record.h"
-#include "storage/record_fields.h"
+#include "document/effects/effect_list_record.h"
+#include "platform/record_fields.h"
 
 namespace {
 

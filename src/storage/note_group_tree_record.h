@@ -1,7 +1,7 @@
 // The note-group tree record of project files: every NoteGroupNode of a track in list order (id,
 // members, parent id, effect list, flags, name), ended by an id of 0. The writer writes the newest
 // layout; the reader accepts versions 69 to 121 and can replace a track's tree or append to it when a
-// file is merged into a track. Relies on document/notes/note_group_tree.h and storage/effect_list_record.h.
+// file is merged into a track. Relies on document/notes/note_group_tree.h and document/effects/effect_list_record.h.
 // The file belongs to the calling thread; the caller holds the edit lock for the track.
 #pragma once
 

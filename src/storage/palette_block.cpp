@@ -14,8 +14,8 @@
 #include "platform/byte_order_io.h"
 #include "platform/file_string_io.h"
 #include "document/effects/palette_table.h"
-#include "storage/effect_list_record.h"
-#include "storage/record_fields.h"
+#include "document/effects/effect_list_record.h"
+#include "platform/record_fields.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 // icon and glyph, a slider count byte, the slider parts (label line, u16 icon, seven f32 values, a
 // 4-byte colour, the envelope record) and u16 aux flag. Reading merges stored combos into the table and
 // keeps the remap list of changed ids for the tracks read from the same file, whose combo keys it
-// redirects. Relies on the palette table and storage/effect_list_record.h (envelope record). Main
+// redirects. Relies on the palette table and document/effects/effect_list_record.h (envelope record). Main
 // thread, which owns the file.
 #pragma once
 

@@ -10,7 +10,7 @@
 #include "platform/byte_order_io.h"
 #include "platform/file_layer.h"
 #include "platform/folders.h"
-#include "storage/record_fields.h"
+#include "platform/record_fields.h"
 
 namespace {
 

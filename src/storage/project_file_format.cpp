@@ -7,7 +7,7 @@
 #include "platform/byte_order_io.h"
 #include "platform/clocks.h"
 #include "platform/file_string_io.h"
-#include "storage/record_fields.h"
+#include "platform/record_fields.h"
 
 namespace {
 

@@ -15,11 +15,11 @@
 #include "storage/palette_block.h"
 #include "document/tracks/track_content_hash.h"
 #include "storage/fep_list.h"
-#include "storage/note_data_record.h"
+#include "document/notes/note_data_record.h"
 #include "storage/project_file_format.h"
 #include "storage/project_track_body.h"
 #include "storage/project_view_state.h"
-#include "storage/record_fields.h"
+#include "platform/record_fields.h"
 
 namespace {
 

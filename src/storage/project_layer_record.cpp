@@ -7,9 +7,9 @@
 #include "platform/file_string_io.h"
 #include "document/tracks/layer_operations.h"
 #include "recognition/track_stems.h"
-#include "storage/effect_list_record.h"
+#include "document/effects/effect_list_record.h"
 #include "storage/level_field.h"
-#include "storage/record_fields.h"
+#include "platform/record_fields.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The layer record of project files: one DLLayer with its levels, flags, colour, name, stored id,
 // instrument parameters, stem, two effect lists and setting word. The writer writes the newest layout;
-// the reader accepts versions 40 to 121. Relies on storage/effect_list_record.h for the effect lists,
+// the reader accepts versions 40 to 121. Relies on document/effects/effect_list_record.h for the effect lists,
 // storage/level_field.h for levels and recognition/ for the layer record and its default stem. The file
 // belongs to the calling thread; the layer is the caller's (under the edit lock when it is a track's).
 #pragma once

@@ -22,9 +22,9 @@
 #include "platform/message_box.h"
 #include "platform/message_by_key.h"
 #include "document/effects/effect_list.h"
-#include "storage/effect_list_record.h"
-#include "storage/note_data_record.h"
-#include "storage/record_fields.h"
+#include "document/effects/effect_list_record.h"
+#include "document/notes/note_data_record.h"
+#include "platform/record_fields.h"
 
 namespace {
 

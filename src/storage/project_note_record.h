@@ -2,8 +2,8 @@
 // (summary, body id and, in the full form, the note-data record with its effect list and layer id), its
 // group id, its two notation lists, its bytes and flags, and the end-of-record check that tells a reader
 // that lost its place. Also the notation sub-records and the unused blob record. The writer writes the
-// newest layout; the reader accepts versions 40 to 121. Relies on storage/note_data_record.h,
-// storage/effect_list_record.h, document/notes/note_record.h and app/ for the messages. The file belongs to the
+// newest layout; the reader accepts versions 40 to 121. Relies on document/notes/note_data_record.h,
+// document/effects/effect_list_record.h, document/notes/note_record.h and app/ for the messages. The file belongs to the
 // calling thread; the caller holds the edit lock for the note's track.
 #pragma once
 

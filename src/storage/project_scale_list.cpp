@@ -6,7 +6,7 @@
 
 #include "document/tracks/track_table.h"
 #include "platform/byte_order_io.h"
-#include "storage/record_fields.h"
+#include "platform/record_fields.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "platform/byte_order_io.h"
 #include "storage/project_note_record.h"
 #include "storage/project_track_fields.h"
-#include "storage/record_fields.h"
+#include "platform/record_fields.h"
 
 namespace {
 

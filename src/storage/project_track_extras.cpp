@@ -12,11 +12,11 @@
 #include "document/tracks/layer_operations.h"
 #include "recognition/track_stems.h"
 #include "document/effects/effect_list.h"
-#include "storage/effect_list_record.h"
+#include "document/effects/effect_list_record.h"
 #include "storage/level_field.h"
 #include "storage/note_group_tree_record.h"
 #include "storage/project_layer_record.h"
-#include "storage/record_fields.h"
+#include "platform/record_fields.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The later sections of a project file's track body: stems, track-wide mixing values, the metronome
 // layer, the layers (storage/project_layer_record.h), the note-group tree
 // (storage/note_group_tree_record.h), the background image, the track effects
-// (storage/effect_list_record.h), markers and the chord-diagram mode. Relies on document/tracks/track_table.h.
+// (document/effects/effect_list_record.h), markers and the chord-diagram mode. Relies on document/tracks/track_table.h.
 // The file belongs to the calling thread; the caller holds the edit lock for the track.
 #pragma once
 

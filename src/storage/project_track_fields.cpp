@@ -10,7 +10,7 @@
 #include "platform/file_string_io.h"
 #include "storage/project_embedded_audio.h"
 #include "storage/project_scale_list.h"
-#include "storage/record_fields.h"
+#include "platform/record_fields.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "platform/byte_order_io.h"
 #include "platform/file_string_io.h"
 #include "storage/project_file_format.h"
-#include "storage/record_fields.h"
+#include "platform/record_fields.h"
 #include "storage/stored_view_state.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "platform/wide_format.h"
 #include "platform/buffered_file.h"
 #include "storage/fep_list.h"
-#include "storage/note_data_record.h"
+#include "document/notes/note_data_record.h"
 #include "storage/undo_store.h"
 
 namespace {

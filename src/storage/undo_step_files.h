@@ -4,7 +4,7 @@
 // (u8 1, i32 Fep id, i32 the note's index at step time, u8 part count, then each part's note body
 // written with the flags word 228 and its id) ended by a u8 0. The id file holds the highest note-data
 // id of the track at step time, then the id of each logged part that has note data, ended by an i32 0.
-// Relies on platform/folders.h, platform/file_layer.h, storage/note_data_record.h and the FepList's
+// Relies on platform/folders.h, platform/file_layer.h, document/notes/note_data_record.h and the FepList's
 // open-file handles (storage/undo_store.h). Main thread; note records are written under the edit lock.
 #pragma once
 

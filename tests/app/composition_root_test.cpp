@@ -35,7 +35,7 @@
 #include "editor/notes/note_waveform_editor.h"
 #include "editor/view/rulers.h"
 #include "app/fepper/fepper_stem_merge.h"
-#include "engine/fepping_task.h"
+#include "audio_io/fepping_task.h"
 #include "document/progress_overlay.h"
 #include "gui/view_event_services.h"
 #include "media/import_prompt.h"

@@ -19,7 +19,7 @@
 #include "engine/segmentation/drum_layer_pass.h"
 #include "platform/app_folder_tree.h"
 #include "platform/folders.h"
-#include "recognition/layer_flags_by_id.h"
+#include "document/tracks/layer_flags_by_id.h"
 #include "document/tracks/layer_record.h"
 
 namespace {

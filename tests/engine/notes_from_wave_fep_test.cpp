@@ -32,7 +32,7 @@
 #include "engine/fepping/section_plan.h"
 #include "engine/fepping/fepping_state.h"
 #include "engine/fepping_options.h"
-#include "engine/fepping_task.h"
+#include "audio_io/fepping_task.h"
 #include "platform/editor_setting_values.h"
 #include "platform/main_queue.h"
 #include "platform/mutex.h"

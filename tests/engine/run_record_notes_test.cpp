@@ -22,7 +22,7 @@
 #include "engine/analysis/block_state.h"
 #include "engine/fepping/analysis_modes.h"
 #include "engine/fepping/analysis_workers.h"
-#include "engine/fepping_task.h"
+#include "audio_io/fepping_task.h"
 #include "fep_run_fixture.h"
 #include "platform/main_queue.h"
 #include "platform/task.h"

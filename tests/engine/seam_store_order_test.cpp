@@ -24,7 +24,7 @@
 #include "engine/fepping/analysis_workers.h"
 #include "engine/fepping/fepping_state.h"
 #include "engine/fepping/section_plan.h"
-#include "engine/fepping_task.h"
+#include "audio_io/fepping_task.h"
 #include "fep_run_fixture.h"
 #include "platform/main_queue.h"
 #include "platform/task.h"

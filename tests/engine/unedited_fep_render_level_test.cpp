@@ -14,7 +14,7 @@
 
 #include "document/tracks/track_table.h"
 #include "engine/fepping/fepping_state.h"
-#include "engine/fepping_task.h"
+#include "audio_io/fepping_task.h"
 #include "fep_run_fixture.h"
 #include "platform/main_queue.h"
 #include "render/mixer.h"

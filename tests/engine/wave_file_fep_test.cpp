@@ -27,7 +27,7 @@
 #include "engine/fepping/section_plan.h"
 #include "engine/fepping/wave_copy.h"
 #include "engine/fepping_options.h"
-#include "engine/fepping_task.h"
+#include "audio_io/fepping_task.h"
 #include "engine/segmentation/band_records.h"
 #include "engine/segmentation/segmentation_drivers.h"
 #include "platform/editor_setting_values.h"

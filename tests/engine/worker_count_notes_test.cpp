@@ -18,7 +18,7 @@
 #include "document/notes/note_record.h"
 #include "document/tracks/track_table.h"
 #include "engine/fepping/section_plan.h"
-#include "engine/fepping_task.h"
+#include "audio_io/fepping_task.h"
 #include "fep_run_fixture.h"
 #include "platform/main_queue.h"
 #include "support/wait_until.h"

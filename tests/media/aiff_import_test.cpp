@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/decoded_file_import.h"
-#include "engine/fepping_task.h"
+#include "audio_io/fepping_task.h"
 #include "media/codec_fixtures.h"
 #include "media/media_framework_fixtures.h"
 #include "media/media_test_files.h"

@@ -18,11 +18,11 @@
 #include "media/flac_decode.h"
 #include "media/flac_export.h"
 #include "media/media_test_files.h"
-#include "media/mp3_decode.h"
+#include "app/mp3_decode.h"
 #include "media/mp3_export.h"
 #include "media/ogg_decode.h"
 #include "media/ogg_export.h"
-#include "media/wave_writer.h"
+#include "document/wave/wave_writer.h"
 #include "platform/message_text.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include "media/export_render.h"
 #include "media/flac_export.h"
 #include "media/media_test_files.h"
-#include "media/mp3_decode.h"
+#include "app/mp3_decode.h"
 #include "media/mp3_export.h"
 #include "media/ogg_decode.h"
 #include "media/ogg_export.h"

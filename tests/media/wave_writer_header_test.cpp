@@ -9,7 +9,7 @@
 
 #include "document/wave/wave_reader.h"
 #include "media/media_test_files.h"
-#include "media/wave_writer.h"
+#include "document/wave/wave_writer.h"
 
 namespace {
 

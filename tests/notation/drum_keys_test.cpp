@@ -11,7 +11,7 @@
 #include "general_midi_fixture.h"
 #include "notation/drum_keys.h"
 #include "recognition/instrument_definitions.h"
-#include "recognition/layer_flags_by_id.h"
+#include "document/tracks/layer_flags_by_id.h"
 
 namespace {
 

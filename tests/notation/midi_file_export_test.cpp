@@ -23,7 +23,7 @@
 #include "notation/midi_file_reading.h"
 #include "notation/midi_file_writing.h"
 #include "platform/fixture_key_state.h"
-#include "recognition/layer_flags_by_id.h"
+#include "document/tracks/layer_flags_by_id.h"
 #include "support/test_files.h"
 
 namespace {

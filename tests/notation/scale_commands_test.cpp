@@ -9,7 +9,7 @@
 
 #include "editor/notes/note_image_cache.h"
 #include "notation/scale_commands.h"
-#include "notation/scale_randomizing.h"
+#include "render/scale_randomizing.h"
 #include "platform/main_queue.h"
 #include "render/playback_render_state.h"
 #include "storage/fep_list.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "gui/toolkit/guide_view_flags.h"
-#include "notation/scale_harmony_offsets.h"
+#include "document/timing/scale_harmony_offsets.h"
 #include "notation/scale_segments.h"
 #include "platform/editor_setting_values.h"
 #include "scale_track_fixture.h"

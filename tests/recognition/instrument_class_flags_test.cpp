@@ -9,7 +9,7 @@
 #include "layer_fixture.h"
 #include "recognition/instrument_definitions.h"
 #include "recognition/instrument_types.h"
-#include "recognition/layer_flags_by_id.h"
+#include "document/tracks/layer_flags_by_id.h"
 
 using InstrumentTypes = LayerFixture;
 

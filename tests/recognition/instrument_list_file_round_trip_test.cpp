@@ -16,7 +16,7 @@
 #include "platform/folders.h"
 #include "platform/posix_path.h"
 #include "recognition/instrument_list_file.h"
-#include "storage/effect_list_record.h"
+#include "document/effects/effect_list_record.h"
 #include "support/test_files.h"
 
 namespace {

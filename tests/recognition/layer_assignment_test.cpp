@@ -9,7 +9,7 @@
 #include "document/notes/note_data.h"
 #include "document/notes/note_set.h"
 #include "layer_fixture.h"
-#include "recognition/layer_assignment.h"
+#include "editor/notes/layer_assignment.h"
 #include "document/tracks/layer_operations.h"
 
 using LayerAssignment = LayerFixture;

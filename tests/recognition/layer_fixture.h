@@ -14,7 +14,7 @@
 #include "document/note_set_fixture.h"
 #include "recognition/instrument_definitions.h"
 #include "recognition/instrument_types.h"
-#include "recognition/layer_assignment.h"
+#include "editor/notes/layer_assignment.h"
 #include "document/tracks/layer_record.h"
 #include "editor/layer_selection.h"
 

@@ -18,7 +18,7 @@
 #include "recognition/timbre_data_file.h"
 #include "recognition/timbre_store.h"
 #include "platform/buffered_file.h"
-#include "storage/note_data_record.h"
+#include "document/notes/note_data_record.h"
 #include "support/test_files.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "media/flac_decode.h"
-#include "media/mp3_decode.h"
+#include "app/mp3_decode.h"
 #include "media/ogg_decode.h"
 #include "media/wave_samples.h"
 #include "notation/midi_file_reading.h"

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <limits>
 
-#include "storage/effect_list_record.h"
+#include "document/effects/effect_list_record.h"
 #include "storage/record_file_fixture.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "render/effects/effect_list_append.h"
-#include "storage/effect_list_record.h"
+#include "document/effects/effect_list_record.h"
 #include "storage/record_file_fixture.h"
 
 namespace {

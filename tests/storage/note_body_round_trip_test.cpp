@@ -17,9 +17,9 @@
 #include "platform/byte_order_io.h"
 #include "platform/buffered_file.h"
 #include "document/effects/effect_list.h"
-#include "storage/effect_list_record.h"
-#include "storage/note_data_codings.h"
-#include "storage/note_data_record.h"
+#include "document/effects/effect_list_record.h"
+#include "document/notes/note_data_codings.h"
+#include "document/notes/note_data_record.h"
 #include "record_file_fixture.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "document/effects/effect_list.h"
-#include "storage/effect_list_record.h"
-#include "storage/note_data_codings.h"
+#include "document/effects/effect_list_record.h"
+#include "document/notes/note_data_codings.h"
 #include "record_file_fixture.h"
 
 namespace {

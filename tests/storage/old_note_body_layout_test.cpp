@@ -13,7 +13,7 @@
 
 #include "document/notes/note_data.h"
 #include "document/notes/note_record.h"
-#include "storage/note_data_record.h"
+#include "document/notes/note_data_record.h"
 #include "record_file_fixture.h"
 
 namespace {

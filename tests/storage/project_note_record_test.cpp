@@ -15,7 +15,7 @@
 #include "document/tracks/track_table.h"
 #include "document/notes/notation_sub_record.h"
 #include "record_file_fixture.h"
-#include "storage/note_data_record.h"
+#include "document/notes/note_data_record.h"
 #include "storage/project_note_record.h"
 #include "support/shown_messages.h"
 

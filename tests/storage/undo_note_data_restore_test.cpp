@@ -9,7 +9,7 @@
 #include "editor/view/view_scroll_state.h"
 #include "platform/byte_order_io.h"
 #include "platform/buffered_file.h"
-#include "storage/note_data_record.h"
+#include "document/notes/note_data_record.h"
 #include "storage/undo_note_log.h"
 #include "storage/undo_note_data_apply.h"
 

@@ -35,7 +35,7 @@
 #include "editor/side_panels.h"
 #include "platform/message_box.h"
 #include "recognition/instrument_definitions.h"
-#include "recognition/layer_assignment.h"
+#include "editor/notes/layer_assignment.h"
 #include "recognition/layer_changes.h"
 #include "recognition/layer_note_selection.h"
 #include "sounds/sounds_panel.h"

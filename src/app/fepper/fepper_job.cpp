@@ -1,5 +1,5 @@
 // What a Fepper process does (see fepper_job.h). Relies on the queue file, the engine's fepping task
-// (engine/fepping_task.h) and its state, the project writer (storage/project_save.h), the track table
+// (audio_io/fepping_task.h) and its state, the project writer (storage/project_save.h), the track table
 // and the platform's folders, clocks and processor figures. Main thread of the Fepper process; the fep
 // itself runs on the fepping task and its workers.
 #include "app/fepper/fepper_job.h"
@@ -21,7 +21,7 @@
 #include "engine/fepping/fepping_state.h"
 #include "engine/fepping/section_plan.h"
 #include "engine/fepping_options.h"
-#include "engine/fepping_task.h"
+#include "audio_io/fepping_task.h"
 #include "engine/segmentation/region_ids.h"
 #include "platform/editor_setting_values.h"
 #include "platform/folders.h"

@@ -27,7 +27,7 @@
 #include "media/av_import_media.h"
 #include "app/exports/feplink_log.h"
 #include "media/flac_decode.h"
-#include "media/mp3_decode.h"
+#include "app/mp3_decode.h"
 #include "media/ogg_decode.h"
 #include "app/exports/traktor_data_file.h"
 #include "app/exports/workstation_apps.h"

@@ -33,7 +33,7 @@
 #include "platform/message_by_key.h"
 #include "platform/message_text.h"
 #include "platform/path_routines.h"
-#include "recognition/layer_assignment.h"
+#include "editor/notes/layer_assignment.h"
 #include "scripting/editor/script_editor_window.h"
 #include "platform/system_string.h"
 #include "scripting/events/builtin_script_calls.h"

@@ -16,7 +16,7 @@
 #include "document/notes/note_sorting.h"
 #include "document/tracks/track_table.h"
 #include "document/view_ranges.h"
-#include "recognition/layer_flags_by_id.h"
+#include "document/tracks/layer_flags_by_id.h"
 
 namespace {
 

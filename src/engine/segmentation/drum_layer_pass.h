@@ -2,7 +2,7 @@
 // where every note group on such a layer becomes one note whose harmonics hold the amplitude layers of
 // all its members at one reference pitch (a whole octave of the loudest partial, 24..96). Relies on the
 // document model (track table, note records and bodies, note groups, sorting) and the layer flags of
-// recognition/layer_flags_by_id.h. Main thread; notes are changed in place, so the caller keeps other
+// document/tracks/layer_flags_by_id.h. Main thread; notes are changed in place, so the caller keeps other
 // threads off the track (the closing sort takes the edit lock itself).
 #pragma once
 

@@ -1,7 +1,8 @@
 // Merging effect lists: deep copies of a list's entries (slots, envelopes and note-id lists of their
 // own) appended to another list, which may first be emptied or cut down to the entries that sound.
-// Relies on document/effects/effect_list.h and effect_entry.h. Takes no lock: callers changing the lists
-// of open documents hold the edit lock.
+// The copies are document/effects/effect_list_copies.h's; relies on document/effects/effect_list.h and
+// render/effects/effect_application.h (the sound steps of a combo). Takes no lock: callers changing the
+// lists of open documents hold the edit lock.
 #pragma once
 
 #include <cstdint>

@@ -7,7 +7,7 @@
 #include "document/effect_type_constants.h"
 #include "document/notes/note_data.h"
 #include "document/notes/note_record.h"
-#include "notation/scale_harmony_offsets.h"
+#include "document/timing/scale_harmony_offsets.h"
 #include "render/effects/effect_key.h"
 #include "document/effects/effect_neutrality.h"
 #include "render/effects/palette_step_entry.h"

@@ -1,10 +1,11 @@
 // DLWaveWriter: the header of a new wave file, written chunk by chunk through the multimedia file
 // layer so that each ascend fixes its chunk's size. Relies on platform/mmio.h and
 // platform/memory_blocks.h. No locks.
-#include "media/wave_writer.h"
+#include "document/wave/wave_writer.h"
 
 #include <cstdio>
 
+#include "platform/file_operations.h"
 #include "platform/memory_blocks.h"
 
 namespace {
@@ -96,5 +97,18 @@ uint32_t DLWaveWriterClose(DLWaveWriter* writer) {
         mmioAscend(handle, &writer->riffChunk, 0);
     }
     mmioClose(handle);
+    return 0;
+}
+
+int32_t DLWaveWriterCreateEmptyFiles(const std::vector<std::u16string>& paths, const WaveFormat& format) {
+    for (const std::u16string& file : paths) {
+        DLWaveWriter writer;
+        DLWaveWriterInit(&writer);
+        if (DLWaveWriterOpen(&writer, file.c_str(), &format, kWaveWriterModeHeader) != 0) {
+            if (FileExists(file.c_str()) != 0) DeleteFileChecked(file.c_str());
+            return 1;
+        }
+        DLWaveWriterClose(&writer);
+    }
     return 0;
 }

@@ -1,7 +1,7 @@
 // The fepping task (see fepping_task.h). Relies on the fepping state, the wave checks and copies, the
 // input roads, the slice store, the analysis parameters, the document model's finishing steps, the
 // recognition and bar-line steps, the FepList and the platform's tasks and power assertion.
-#include "engine/fepping_task.h"
+#include "audio_io/fepping_task.h"
 
 #include <algorithm>
 #include <cstdlib>

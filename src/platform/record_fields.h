@@ -1,4 +1,4 @@
-// Field-by-field access for the storage records: a write cursor that puts each field through the
+// Field-by-field access for the records of Korvo's files: a write cursor that puts each field through the
 // byte-order routines of the file layer and remembers whether any of them failed (so a record writer
 // writes straight through and answers once at the end), and the reading of single bytes and of raw rows
 // that may be longer or shorter than the array they go into. Relies on platform/byte_order_io.h,

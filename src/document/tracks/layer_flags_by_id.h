@@ -1,12 +1,10 @@
 // The flags word of a track's layer looked up by its id, and the instrument class bits it carries:
 // the drum class (drum and percussion layers) and the percussion class among them. Relies on
-// document/tracks/track_table.h, document/tracks/layer_operations.h and recognition/instrument_definitions.h
-// (InstrumentTypeClassFlags). Reads only; main thread or under the edit lock.
+// document/tracks/track_table.h, document/tracks/layer_operations.h and the instrument definition table
+// (document/tracks/instrument_definition_table.h). Reads only; main thread or under the edit lock.
 #pragma once
 
 #include <cstdint>
-
-#include "recognition/instrument_definitions.h"
 
 // Class bits of a layer's (and an instrument type's) flags word.
 constexpr uint32_t kLayerClassDrum = 0x10000;        // drum and percussion layers

@@ -1,6 +1,7 @@
 // Harmony offsets within the key: the other tones of a chord of the scale in force that contains a
 // note, as semitone offsets from the note, for the Chord effect's voices. Relies on
-// notation/scale_segments.h for the scale in force and document/notes/note_data.h for the note's layer.
+// document/timing/scale_segments_in_force.h for the scale in force and document/notes/note_data.h for the
+// note's layer.
 // Main thread or a render task, reading the track under the caller's lock.
 #pragma once
 

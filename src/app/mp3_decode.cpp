@@ -2,7 +2,7 @@
 // feed-and-drain loop and the final header; the converter road through the scripting side.
 // Relies on media/mpg123_library.h, the file layer, audio_io/recording_commands.h,
 // document/progress_overlay.h, scripting/python_library_calls.h and the message boxes. Main thread.
-#include "media/mp3_decode.h"
+#include "app/mp3_decode.h"
 
 #include <algorithm>
 #include <cstdio>

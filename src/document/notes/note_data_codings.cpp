@@ -1,13 +1,13 @@
 // Row codings of note bodies (see note_data_codings.h). The writers follow the codings' byte layouts
 // exactly; the readers never store outside the array they are given, whatever the bytes say.
-#include "storage/note_data_codings.h"
+#include "document/notes/note_data_codings.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
 #include "platform/byte_order_io.h"
-#include "storage/record_fields.h"
+#include "platform/record_fields.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // envelope record, the entry record in the newest layout, the entry record before version 104, and the
 // list around them. A failed read releases everything it read, so no caller is left with a list whose
 // count does not describe its arrays.
-#include "storage/effect_list_record.h"
+#include "document/effects/effect_list_record.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,7 +13,7 @@
 #include "document/effect_type_constants.h"
 #include "platform/byte_order_io.h"
 #include "document/effects/effect_list.h"
-#include "storage/record_fields.h"
+#include "platform/record_fields.h"
 
 static_assert(sizeof(EffectPoint) == 8, "envelope points are stored as two packed f32");
 

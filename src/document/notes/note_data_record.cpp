@@ -3,7 +3,7 @@
 // harmonics, tail), and the layer assignment. The reader never stores outside the arrays the body was
 // given for its own frame and layer counts, whatever the counts stored in the file say, and makes or
 // walks no more frames than the rest of the file can hold.
-#include "storage/note_data_record.h"
+#include "document/notes/note_data_record.h"
 
 #include <algorithm>
 #include <bit>
@@ -18,9 +18,9 @@
 #include "platform/byte_order_io.h"
 #include "platform/file_layer.h"
 #include "document/effects/effect_list.h"
-#include "storage/effect_list_record.h"
-#include "storage/note_data_codings.h"
-#include "storage/record_fields.h"
+#include "document/effects/effect_list_record.h"
+#include "document/notes/note_data_codings.h"
+#include "platform/record_fields.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Moving the selected notes to a layer (see layer_assignment.h). Main thread.
-#include "recognition/layer_assignment.h"
+#include "editor/notes/layer_assignment.h"
 
 #include <cstring>
 

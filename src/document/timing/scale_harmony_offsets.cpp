@@ -1,6 +1,6 @@
 // Harmony offsets within the key (see scale_harmony_offsets.h): the chord tables of major and minor
 // keys by the note's interval above the tonic. Reads the track without a lock.
-#include "notation/scale_harmony_offsets.h"
+#include "document/timing/scale_harmony_offsets.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -8,7 +8,7 @@
 #include "document/notes/note_data.h"
 #include "document/tracks/track_table.h"
 #include "document/timing/musical_scales.h"
-#include "notation/scale_segments.h"
+#include "document/timing/scale_segments_in_force.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 // Layer flags by id (see layer_flags_by_id.h).
-#include "recognition/layer_flags_by_id.h"
+#include "document/tracks/layer_flags_by_id.h"
 
+#include "document/tracks/instrument_definition_table.h"
 #include "document/tracks/layer_operations.h"
 
 uint32_t DLLayerFlagsById(uint16_t layerId, int32_t track) {

@@ -3,7 +3,7 @@
 // body words and, per harmonic, its rows of amplitudes, phase pairs, pans and frequencies; and the
 // note's layer assignment stored beside it. Writers write the newest layout; the reader accepts every
 // version from 40 to 121 and converts the older layouts. The row codings are in
-// storage/note_data_codings.h, the effect lists of old bodies in storage/effect_list_record.h.
+// document/notes/note_data_codings.h, the effect lists of old bodies in document/effects/effect_list_record.h.
 // Relies on document/notes/note_data.h for the body record and its allocation. The file belongs to the
 // calling thread; a body being read belongs to no track yet.
 #pragma once

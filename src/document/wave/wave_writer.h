@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "document/wave/wave_format.h"
 #include "platform/mmio.h"
@@ -52,3 +54,8 @@ int32_t DLWaveWriterOpen(DLWaveWriter* writer, const char16_t* path, const WaveF
 // file. 0 (also when a step on the way failed, leaving the file as far as it was written), or
 // kWaveWriterNotOpen when the writer has no open file.
 uint32_t DLWaveWriterClose(DLWaveWriter* writer);
+
+// Creates each file of paths (an old file is replaced) with the format's header and no samples, in
+// order. 0 when every file was made; 1 at the first that cannot be written, which is then deleted (the
+// files made before it stay). The caller holds the lock that guards the files.
+int32_t DLWaveWriterCreateEmptyFiles(const std::vector<std::u16string>& paths, const WaveFormat& format);
