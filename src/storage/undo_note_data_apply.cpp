@@ -13,7 +13,7 @@
 #include "platform/byte_order_io.h"
 #include "platform/file_layer.h"
 #include "storage/fep_list_lookup.h"
-#include "storage/note_data_record.h"
+#include "document/notes/note_data_record.h"
 
 void UndoDeleteNoteBody(DLNoteData* body) {
     if (body == nullptr) return;
