@@ -102,6 +102,10 @@ void InstallViewChangeListeners() {
     Listen(DocumentChange::TemporalEffectEditEnd, [](const DocumentChangeRecord&) { EndTemporalEffectEdit(false); });
     Listen(DocumentChange::ScoreBarsStale, [](const DocumentChangeRecord&) { ScoreLayout::Instance().RebuildBars(); });
     Listen(DocumentChange::VideoRangeLoop, LoopVideoOverRange);
+    Listen(DocumentChange::VideoPlay, [](const DocumentChangeRecord&) { VideoWindowPlay(); });
+    Listen(DocumentChange::VideoPause, [](const DocumentChangeRecord&) { VideoWindowPause(); });
+    Listen(DocumentChange::VideoLoop,
+           [](const DocumentChangeRecord& record) { VideoWindowLoop(record.seconds, record.duration); });
     Listen(DocumentChange::MainViewRedraw, [](const DocumentChangeRecord&) {
         if (QDOpenGLView* view = QDOpenGLView::MainView()) view->setNeedsDisplay();
     });
