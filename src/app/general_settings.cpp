@@ -13,16 +13,6 @@
 #include "platform/wide_format.h"
 #include "storage/recent_files.h"
 
-GeneralSettingValues GeneralSettings = {1, true, true, true, 5};
-
-GlobalSettingValues GlobalSettings = {
-    true,  0,    0,    {},   {},   true, {},   false, -1,  -1,   -1,   -1,   50,
-    true,  true, true, true, 300,  true, false, true, true, true,  true, true,
-};
-
-int32_t ProductRunCount = 0;
-char16_t TitleFields[kTitleFieldCount][1024];
-
 namespace {
 
 constexpr const char16_t* kGeneralGroup = u"General settings";

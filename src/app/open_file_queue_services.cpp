@@ -6,6 +6,7 @@
 #include "audio_io/capture_counters.h"
 #include "audio_io/input_layers/device_config_import.h"
 #include "audio_io/recording_commands.h"
+#include "document/document_changes.h"
 #include "app/fepper/fepper_pending_files.h"
 #include "audio_io/fepping_task.h"
 #include "gui/background_image.h"
@@ -56,6 +57,9 @@ void OpenFile(int32_t command, const OpenFileQueueEntry* entry, bool /*last*/) {
     }
 }
 
+DocumentChangeListenerId filesWaitingListener = 0;
+bool listeningForWaitingFiles = false;
+
 }  // namespace
 
 void InstallOpenFileQueueServices() {
@@ -66,4 +70,8 @@ void InstallOpenFileQueueServices() {
     hooks.retainScriptObject = ScriptRetainReference;
     hooks.releaseScriptObject = ScriptReleaseReference;
     SetOpenFileQueueHooks(hooks);
+    if (listeningForWaitingFiles) StopListeningToDocumentChanges(filesWaitingListener);
+    filesWaitingListener = ListenToDocumentChanges(DocumentChange::FepperFilesWaiting,
+                                                   [](const DocumentChangeRecord&) { FepperProcessPendingFiles(); });
+    listeningForWaitingFiles = true;
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/clipboard_services.h"
+#include "app/commands/asked_commands.h"
 #include "app/dialogs/colour_panel.h"
 #include "app/dialogs/file_panels.h"
 #include "app/effect_services.h"
@@ -31,6 +32,8 @@
 #include "app/svp_import_services.h"
 #include "app/shell/alert_box.h"
 #include "app/shell/information_box.h"
+#include "app/shell/main_view_idle.h"
+#include "app/shell/text_prompt.h"
 #include "editor/view/view_geometry.h"
 #include "app/track_command_services.h"
 #include "app/view_event_consumers.h"
@@ -48,6 +51,7 @@
 #include "gui/in_window_menus.h"
 #include "gui/main_opengl_view.h"
 #include "gui/popup_menu.h"
+#include "gui/progress_overlay.h"
 #include "gui/side_panel_refresh.h"
 #include "document/progress_overlay.h"
 #include "media/import_prompt.h"
@@ -196,6 +200,7 @@ void InstallShellHooks() {
     SetNoteLayerLockHook(NoLayerLockedWithoutScripts);
     ListenToIndexNoticesBeforeScripts();
     SetColourPickerHook(TkPickColour);
+    SetTextEntryAlert(TextPrompt);
     SetOpenPanelPickerHook(TkPickFiles);
     SetSavePanelPickerHook(TkPickSavePath);
     SetEditorMouseDownHook(NoWatcherOfEditorPresses);
@@ -203,4 +208,6 @@ void InstallShellHooks() {
     SetNoteWaveformHook(NoWatcherOfShownWaveforms);
     SetOpenWaveFileHook(NoWatcherOfOpenedWaveFiles);
     InstallViewChangeListeners();
+    InstallAskedCommands();
+    InstallMainViewIdleWork();
 }

@@ -109,6 +109,10 @@ void InstallViewChangeListeners() {
     Listen(DocumentChange::RestoredVideoFrame, [](const DocumentChangeRecord&) {
         if (NoteSelectionSet != nullptr) VideoWindowSeek(std::max(0.0f, NoteSelectionSet->start));
     });
+    Listen(DocumentChange::VideoPlay, [](const DocumentChangeRecord&) { VideoWindowPlay(); });
+    Listen(DocumentChange::VideoPause, [](const DocumentChangeRecord&) { VideoWindowPause(); });
+    Listen(DocumentChange::VideoLoop,
+           [](const DocumentChangeRecord& record) { VideoWindowLoop(record.seconds, record.duration); });
     Listen(DocumentChange::MainViewRedraw, [](const DocumentChangeRecord&) {
         if (QDOpenGLView* view = QDOpenGLView::MainView()) view->setNeedsDisplay();
     });

@@ -147,6 +147,34 @@ enum class DocumentChange : uint8_t {
     // An undo or redo step of the current Fep, whose video source exists, was restored: the video shows
     // the frame at the selection's start; no fields.
     RestoredVideoFrame,
+    // The editing view (its key executor, or the empty view's Open button) asks for one of the
+    // application's own commands by its editor key code (value): the File menu's Open, Save, Save As and
+    // Export, Cancel All Fepping, the switch to the previous Fep, Reset Selection, the vocal-project
+    // export, Update Source of the current Fep or Repeat Last Effect; the application runs it at once.
+    // Main thread.
+    ApplicationKeyCommand,
+    // The main view's timer ticked: the application runs its idle work (the Fepper's pump, the deferred
+    // track removals, the video window, the files a second start handed over); no fields. Main thread.
+    MainViewTick,
+    // Playback that a video accompanies started: the video window starts its picture and the held audio
+    // with it; no fields. Main thread.
+    VideoPlay,
+    // Playback ended or was disposed: the video window pauses its picture (and may show the frame at the
+    // selection's start); no fields. Any thread.
+    VideoPause,
+    // Playback loops over `seconds` .. `seconds` + `duration`: the video window loops its picture there.
+    // Main thread.
+    VideoLoop,
+    // A command ended with audio files waiting in the open-file queue for the Fepper: the application
+    // feps them now; no fields. Main thread.
+    FepperFilesWaiting,
+    // The drawn interface (its menu bar, a MIDI controller's deferred command) asks for a transport
+    // command (value: its id, 255-262; any other id does nothing): the application runs it at once. Main
+    // thread.
+    TransportCommandAsked,
+    // A window asks for a Help menu command (value: its id, 152-205): the application runs it at once.
+    // Main thread.
+    HelpCommandAsked,
 };
 
 // Values of a NoteImagesStale record.
@@ -161,7 +189,7 @@ constexpr int32_t kDocumentReadWhole = 0;
 constexpr int32_t kDocumentReadRestored = 1;
 
 // The last kind: every kind from the first up to it is one a program's root must answer.
-constexpr DocumentChange kLastDocumentChange = DocumentChange::RestoredVideoFrame;
+constexpr DocumentChange kLastDocumentChange = DocumentChange::HelpCommandAsked;
 
 struct DocumentChangeRecord {
     DocumentChange change = DocumentChange::FepDocumentUnloaded;
@@ -175,6 +203,8 @@ struct DocumentChangeRecord {
     const uint32_t* indexMap = nullptr;
     // The note map of a restored undo step, as indexMap is held (FepNotesRestored only).
     const UndoNoteMapEntry* restoredNotes = nullptr;
+    float seconds = 0.0f;   // a time of the current track, as its kind says
+    float duration = 0.0f;  // a span from seconds, as its kind says
 };
 
 using DocumentChangeListener = std::function<void(const DocumentChangeRecord&)>;

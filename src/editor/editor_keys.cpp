@@ -10,8 +10,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "app/activation/fep_activation.h"
-#include "app/shell/menu_commands.h"
+#include "document/document_changes.h"
 #include "document/selection/bar_selection.h"
 #include "document/analysis/input_activity.h"
 #include "audio_io/input_layers/input_layer_commands.h"
@@ -48,25 +47,20 @@
 #include "editor/notes/note_image_cache.h"
 #include "editor/notes/select_all_notes.h"
 #include "editor/notes/selection_edge_split.h"
-#include "app/fepper/fepper_helpers.h"
 #include "platform/gui_activity.h"
 #include "gui/in_window_menus.h"
 #include "gui/side_panel_refresh.h"
-#include "app/exports/source_file_update.h"
-#include "app/exports/svp_export.h"
 #include "recognition/instrument_training.h"
 #include "document/tracks/track_change_mark.h"
 #include "editor/effects/effect_baking.h"
 #include "scripting/events/key_delivery.h"
 #include "sounds/palette_preview.h"
-#include "app/commands/fep_file_commands.h"
 #include "storage/fep_list.h"
 #include "audio_io/playback/fep_time_range.h"
 #include "storage/note_clipboard.h"
 #include "storage/undo_change_set.h"
 #include "storage/undo_change_set_builders.h"
 #include "editor/undo_commands.h"
-#include "app/commands/unedited_copy.h"
 
 namespace {
 
@@ -74,14 +68,18 @@ namespace {
 constexpr uint32_t kScriptKeyCodes[] = {1,   3,   4,   5,   7,   10,  18,  19,  22,  23,  24,  25,  26,
                                         27,  76,  77,  82,  257, 263, 266, 269, 275, 278, 282, 513, 515,
                                         531, 538, 775, 786};
-// The File menu's Export command.
-constexpr uint32_t kFileExportCommand = 402;
 // The panel id whose rebuild request reaches every side panel.
 constexpr uint32_t kEveryPanel = 15;
 // Modifier bits of a key offered to the scripts.
 constexpr uint32_t kScriptOption = 1;
 constexpr uint32_t kScriptCommand = 2;
 constexpr uint32_t kScriptShift = 4;
+
+// Hands the code of one of the application's own commands (the File menu's, the Fepper's, the exports)
+// to the application, which runs it at once.
+void RunApplicationCommand(uint32_t code) {
+    AnnounceDocumentChange({DocumentChange::ApplicationKeyCommand, -1, -1, static_cast<int32_t>(code)});
+}
 
 // Offers the code to the scripts' key bindings as a press with its letter and modifiers; true when a
 // binding took it.
@@ -389,7 +387,7 @@ uint32_t EditorOnKey(uint32_t code, uint32_t offeredToScripts) {
             SplitAtSelection();
             return 1;
         case 18:
-            RepeatLastEffect();
+            RunApplicationCommand(code);
             return 1;
         case 269:
             ShowAllLayers();
@@ -402,16 +400,14 @@ uint32_t EditorOnKey(uint32_t code, uint32_t offeredToScripts) {
             PasteAtEditRange(code == 278);
             return 1;
         case 11:
-            FepperCancelAll();
+            RunApplicationCommand(code);
             return 1;
         case 14:
             FepCreate(nullptr, 1, 0, 0);
             return 1;
         case 15:
-            OpenFileCommand();
-            return 1;
         case 19:
-            SaveCurrentFepCommand();
+            RunApplicationCommand(code);
             return 1;
         case 23:
             if (CurrentFep >= 0) FepUnload(CurrentFep, 0, 1);
@@ -429,7 +425,7 @@ uint32_t EditorOnKey(uint32_t code, uint32_t offeredToScripts) {
             }
             return 1;
         case 275:
-            SaveAsCommand();
+            RunApplicationCommand(code);
             return 1;
         case 31:
             // Return finishes a harmonic transfer; otherwise it goes to the start like Home.
@@ -444,7 +440,7 @@ uint32_t EditorOnKey(uint32_t code, uint32_t offeredToScripts) {
             DLPlaybackToStart();
             return 1;
         case 5:
-            FileMenuCommand(kFileExportCommand);
+            RunApplicationCommand(code);
             return 1;
         case 786:
             DLBakeEffects();
@@ -475,17 +471,13 @@ uint32_t EditorOnKey(uint32_t code, uint32_t offeredToScripts) {
         case 140:
             return 1;
         case 426:
-            FepSwitchToPrevious();
-            return 1;
         case 538:
-            RevertSelectionToUnedited();
+        case 531:
+            RunApplicationCommand(code);
             return 1;
         case 12:
-            SvpExport();
+            RunApplicationCommand(code);
             return 0;
-        case 531:
-            FepUpdateSourceFile(CurrentFep);
-            return 1;
         default:
             return 0;
     }

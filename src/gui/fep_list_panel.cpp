@@ -13,7 +13,7 @@
 #include "document/tracks/layer_record.h"
 #include "document/tracks/track_extent.h"
 #include "document/tracks/track_table.h"
-#include "app/fepper/fepper_estimate.h"
+#include "engine/fepper/fepper_entry_fields.h"
 #include "gui/fep_play_preview.h"
 #include "gui/toolkit/gui_fonts.h"
 #include "gui/toolkit/text_measure.h"

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "app/activation/fep_activation.h"
+#include "document/feps/fep_view_hooks.h"
 #include "document/selection/edit_lock.h"
 #include "document/feps/fepple_kind.h"
 #include "document/feps/fep_list_move.h"
@@ -130,7 +130,7 @@ int32_t FepClick(int32_t index, bool secondClick, bool secondary) {
             if (!keep) FepUnload(index, 0, 1);
         } else if (!showsItself) {
             ActivatedFepWasLoaded = loaded;
-            FepActivate(index, 0, 0);
+            FepViewActivate(index, 0, 0);
         }
     }
     RequestPanelRefresh();
@@ -210,7 +210,7 @@ int32_t FepListPanelRowEvent(int32_t x, int32_t y, bool secondClick, bool second
             if (secondary) {
                 OpenPopupMenu(PopupFepCut, -1, -1, static_cast<uint64_t>(index), static_cast<uint32_t>(cut));
             } else if (!secondClick) {
-                FepActivate(index, cut + 1, 0);
+                FepViewActivate(index, cut + 1, 0);
             }
             return 1;
         case kFepCodeMenu:

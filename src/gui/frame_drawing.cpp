@@ -8,7 +8,7 @@
 
 #include <cstring>
 
-#include "app/dialogs/video_window.h"
+#include "document/document_changes.h"
 #include "audio_io/input_device_layers.h"
 #include "audio_io/play_cursor_freeze.h"
 #include "render/playback_position.h"
@@ -62,7 +62,7 @@ void AdvanceFramePlayCursor(FrameState& frame, bool* insideLoop) {
     PlayCursorTime = out.cursor;
     if (out.wrapped) PlaybackStartTime = CutTimeRange[0];
     *insideLoop = out.insideLoop;
-    if (out.reachedEnd) VideoWindowPause();
+    if (out.reachedEnd) AnnounceDocumentChange({DocumentChange::VideoPause});
 }
 
 // The visible time range of the current track from the horizontal scroll and zoom.

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/shell/main_window_controller.h"
+#include "gui/toolkit/main_window_state.h"
 #include "document/harmonics/harmonic_transfer_state.h"
 #include "editor/view/chord_track.h"
 #include "editor/edit_modes.h"

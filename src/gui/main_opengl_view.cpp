@@ -4,18 +4,14 @@
 #include "gui/main_opengl_view.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "app/dialogs/video_window.h"
-#include "app/shell/single_instance.h"
-#include "audio_io/playback/deferred_track_removal.h"
+#include "document/document_changes.h"
 #include "editor/drag/drag_by_kind.h"
 #include "gui/toolkit/main_view_presence.h"
-#include "app/fepper/fepper_idle.h"
 #include "gui/frame_drawing.h"
 #include "gui/frame_pacing.h"
 #include "gui/popup_menu.h"
@@ -288,10 +284,7 @@ void QDOpenGLView::timerFired() {
     RefreshPanels(2);
     SyncScriptMenus();
     RunDeferredTransportCommand();
-    FepperIdle();
-    DLRunDeferredTrackRemoval(false);
-    VideoWindowIdle(std::chrono::steady_clock::now());
-    TakeHandedOverFiles();
+    AnnounceDocumentChange({DocumentChange::MainViewTick});
     OpenQueuedFilesWhenDue(GetTime100ths());
     EndAppCommand();
 }

@@ -1,11 +1,12 @@
 // The menu bar's pointer tracking (see menu_bar_tracking.h). Relies on the bar's records
 // (gui/menu_bar_model.h) and layout (gui/menu_bar_layout.h), the meter (gui/transport_controls.h), the
-// popup menu, the menu windows and TransportCommand (app/shell/menu_commands.h). Main thread only.
+// popup menu, the menu windows and the transport's menu commands, which the application runs
+// (DocumentChange::TransportCommandAsked). Main thread only.
 #include "gui/menu_bar_tracking.h"
 
 #include <algorithm>
 
-#include "app/shell/menu_commands.h"
+#include "document/document_changes.h"
 #include "audio_io/input_layers/midi_learn.h"
 #include "editor/midi_learn_mode.h"
 #include "gui/in_window_menus.h"
@@ -186,7 +187,7 @@ void ExecuteMenuBarItem(MenuBarMenu* menu, int32_t item) {
             return;
         }
         if ((row.flags & kMenuBarItemDisabled) != 0) return;
-        TransportCommand(static_cast<int32_t>(row.command));
+        AnnounceDocumentChange({DocumentChange::TransportCommandAsked, -1, -1, static_cast<int32_t>(row.command)});
         menu->currentItem = static_cast<uint32_t>(item);
         return;
     }

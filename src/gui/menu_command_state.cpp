@@ -7,9 +7,9 @@
 #include <cstring>
 #include <optional>
 
-#include "app/dialogs/file_panels.h"
+#include "gui/toolkit/main_window_state.h"
 #include "audio_io/playback/transport.h"
-#include "app/activation/fep_activation.h"
+#include "document/feps/previous_fep.h"
 #include "document/harmonics/harmonic_transfer_state.h"
 #include "document/notes/note_group_tree.h"
 #include "document/notes/note_set.h"
@@ -19,7 +19,7 @@
 #include "gui/toolkit/guide_view_flags.h"
 #include "editor/side_panels.h"
 #include "editor/view/view_options.h"
-#include "app/fepper/fepper_helpers.h"
+#include "engine/fepper/fepper_processes.h"
 #include "gui/toolkit/green_screen_option.h"
 #include "gui/gui_panels.h"
 #include "gui/menu_bar_model.h"
@@ -32,7 +32,7 @@
 #include "audio_io/playback/fep_time_range.h"
 #include "storage/note_clipboard.h"
 #include "editor/undo_commands.h"
-#include "app/commands/unedited_copy.h"
+#include "storage/untouched_copy.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-// The text prompt (see progress_overlay.h). Relies on the Tk prompt (app/shell/text_prompt.h).
+// The text prompt (see progress_overlay.h). Shows the installed text-entry alert.
 #include "gui/progress_overlay.h"
 
-#include "app/shell/text_prompt.h"
+#include "platform/required_hook.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ void CopyText(char16_t* destination, const char16_t* source, uint32_t capacity) 
     destination[n] = 0;
 }
 
-TextEntryAlertFunction textEntryAlert = TextPrompt;
+TextEntryAlertFunction textEntryAlert = nullptr;
 bool promptBusy = false;
 char16_t promptTitle[kPromptCapacity];
 char16_t promptResult[kPromptCapacity];
@@ -26,7 +26,7 @@ char16_t promptThirdTitle[kPromptCapacity];
 
 TextEntryAlertFunction SetTextEntryAlert(TextEntryAlertFunction alert) {
     const TextEntryAlertFunction previous = textEntryAlert;
-    textEntryAlert = alert != nullptr ? alert : TextPrompt;
+    textEntryAlert = alert;
     return previous;
 }
 
@@ -39,8 +39,9 @@ const char16_t* PromptForString(const char16_t* title, const char16_t* defaultTe
     CopyText(promptResult, defaultText, kPromptCapacity);
     const bool thirdButton = thirdButtonTitle != nullptr && callback != nullptr;
     CopyText(promptThirdTitle, thirdButton ? thirdButtonTitle : nullptr, kPromptCapacity);
-    const bool confirmed = textEntryAlert(promptTitle, promptResult, kPromptCapacity, promptThirdTitle,
-                                          thirdButton ? callback : nullptr);
+    const TextEntryAlertFunction alert = RequiredHook(textEntryAlert, "TextEntryAlert");
+    const bool confirmed =
+        alert(promptTitle, promptResult, kPromptCapacity, promptThirdTitle, thirdButton ? callback : nullptr);
     promptBusy = false;
     return confirmed ? promptResult : nullptr;
 }

@@ -1,6 +1,6 @@
 // The text prompt of the rename and naming commands: one prompt at a time, its title shown as written
-// and its answer kept in the prompt's own buffer. The alert it shows can be replaced (a host or a test
-// fixture installs one); by default it is the Tk prompt. Main thread only.
+// and its answer kept in the prompt's own buffer. The alert it shows is the one each program's root installs
+// (the Tk prompt) or a test fixture's. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -14,8 +14,9 @@ const char16_t* PromptForString(const char16_t* title, const char16_t* defaultTe
                                 void (*callback)(), int32_t reserved);
 
 // The text-entry alert the prompt shows: message, the default and destination text of capacity units,
-// the third button; true when confirmed. Default: the Tk prompt (app/shell/text_prompt.h).
+// the third button; true when confirmed. A prompt asked for while none is installed stops the program
+// (RequiredHook, platform/required_hook.h).
 using TextEntryAlertFunction = bool (*)(const char16_t* message, char16_t* text, uint32_t capacity,
                                         const char16_t* extraTitle, void (*extraAction)());
-// Installs the alert (null restores the default) and returns the one it replaces.
+// Installs the alert and returns the one it replaces.
 TextEntryAlertFunction SetTextEntryAlert(TextEntryAlertFunction alert);

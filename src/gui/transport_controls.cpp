@@ -1,14 +1,14 @@
 // The transport toolbar's icons, texts, meter and readouts (see transport_controls.h). Relies on the
 // menu bar's records (gui/menu_bar_model.h), the skin textures, the fonts and text drawing, the
-// transport (app/shell/menu_commands.h for TransportCommand), the input-layer recording state and the
-// document's tempo and time signature. Main thread.
+// transport (its menu commands, which the application runs: DocumentChange::TransportCommandAsked), the
+// input-layer recording state and the document's tempo and time signature. Main thread.
 #include "gui/transport_controls.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <string>
 
-#include "app/shell/menu_commands.h"
+#include "document/document_changes.h"
 #include "audio_io/input_device_layers.h"
 #include "document/feps/fep_display_texts.h"
 #include "document/analysis/input_layer_recording.h"
@@ -175,5 +175,7 @@ void DrawTransportReadouts(const MenuBarMenu& menu, bool readoutFlag) {
 void RunDeferredTransportCommand() {
     const uint32_t command = PendingMidiCommand;
     PendingMidiCommand = 0;
-    if (command >= 255 && command <= 262) TransportCommand(static_cast<int32_t>(command));
+    if (command >= 255 && command <= 262) {
+        AnnounceDocumentChange({DocumentChange::TransportCommandAsked, -1, -1, static_cast<int32_t>(command)});
+    }
 }

@@ -28,6 +28,12 @@
 #include "scripting/host/fep_script_store.h"
 #include "scripting/host/python_host.h"
 #include "scripting/host/script_toolbar_menus.h"
+#include "storage/fep_list_lookup.h"
+#include "scripting/script_references.h"
+#include "scripting/events/bound_function_calls.h"
+#include "script_api/quendal_singleton.h"
+#include "platform/wide_format.h"
+#include "document/feps/fep_list_table.h"
 
 namespace {
 
@@ -557,3 +563,27 @@ PyMethodDef QuendalMethods[] = {
     {"reset_vst_instrument", ResetVstInstrument, METH_NOARGS, ":rtype: bool"},
     {nullptr, nullptr, 0, nullptr},
 };
+
+void CallFepperDoneCallback(uint32_t scriptId, uint32_t handlerToken, uint32_t fepId) {
+    PyObject* handler = static_cast<PyObject*>(ScriptTakeFepHandler(handlerToken));
+    if (handler == nullptr) return;
+    int32_t index = -1;
+    int32_t cut = -1;
+    FepListFindById(fepId, &index, &cut);
+    QDFepScript* script = FindFepScriptById(static_cast<int32_t>(scriptId));
+    const FepListEntry* entry = index >= 0 ? FepListEntryAt(index) : nullptr;
+    if (entry != nullptr && cut < 0 && script != nullptr) {
+        char16_t text[kProgressTextCapacity];
+        fb_swprintf(text, kProgressTextCapacity, u"Processing Fep '%s'", entry->name);
+        BeginProgress(text, 0, 0, 0, false, index);
+        const int32_t gil = EnterScriptContext(script, nullptr, true);
+        PyObject* fep = ScriptFepObject(fepId, entry->track, entry->duration);
+        PyObject* result = fep != nullptr ? PyObject_CallFunctionObjArgs(handler, fep, nullptr) : nullptr;
+        Py_XDECREF(result);
+        Py_XDECREF(fep);
+        CheckBindingCallError(handler);
+        LeaveScriptContext(script, gil, true, false, false, true);
+        EndProgress();
+    }
+    ScriptReleaseReference(handler);
+}

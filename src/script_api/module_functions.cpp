@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/fepper/fepper_separation.h"
+#include "engine/fepper/fepper_separation_state.h"
 #include "gui/toolkit/gui_fonts.h"
 #include "gui/toolkit/script_help_text.h"
 #include "platform/backing_scale.h"

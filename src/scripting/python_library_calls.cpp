@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/fepper/fepper_separation.h"
+#include "engine/fepper/fepper_separation_state.h"
 #include "platform/folders.h"
 #include "platform/system_string.h"
 #include "scripting/host/python_host.h"

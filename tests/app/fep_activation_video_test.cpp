@@ -13,7 +13,7 @@
 #include "app/dialogs/video_player.h"
 #include "app/dialogs/video_window.h"
 #include "app/dialogs/video_window_controller.h"
-#include "app/shell/startup_flags.h"
+#include "platform/startup_flags.h"
 #include "document/feps/fep_loading.h"
 #include "document/notes/note_set.h"
 #include "platform/system_string.h"

@@ -8,7 +8,7 @@
 
 #include "../recognition/layer_fixture.h"
 #include "app/dialogs/colour_panel.h"
-#include "app/commands/instrument_entries.h"
+#include "sounds/instrument_entries.h"
 #include "app/commands/layer_commands.h"
 #include "document/tracks/layer_operations.h"
 #include "platform/main_queue.h"

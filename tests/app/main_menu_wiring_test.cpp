@@ -12,6 +12,7 @@
 
 #include "app/dialogs/colour_panel.h"
 #include "app/shell/main_window_controller.h"
+#include "gui/toolkit/main_window_state.h"
 #include "app/shell/menu_commands.h"
 #include "app/shell/menu_selectors.h"
 #include "editor/view/view_options.h"

@@ -14,6 +14,7 @@
 
 #include "app/shell/main_menu.h"
 #include "app/shell/main_window_controller.h"
+#include "gui/toolkit/main_window_state.h"
 #include "gui/main_opengl_view.h"
 #include "platform/main_window_slots.h"
 #include "platform/settings_store.h"

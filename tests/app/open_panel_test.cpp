@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/dialogs/file_panels.h"
+#include "gui/toolkit/main_window_state.h"
 #include "app/general_settings.h"
 #include "platform/main_queue.h"
 #include "platform/mouse_tracking.h"

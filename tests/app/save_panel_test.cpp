@@ -12,6 +12,7 @@
 
 #include "../document/track_fixture.h"
 #include "app/dialogs/file_panels.h"
+#include "gui/toolkit/main_window_state.h"
 #include "platform/editor_setting_values.h"
 #include "platform/folders.h"
 #include "platform/main_queue.h"

@@ -13,7 +13,7 @@
 #include "app/dialogs/video_player.h"
 #include "app/dialogs/video_window.h"
 #include "app/dialogs/video_window_controller.h"
-#include "app/shell/startup_flags.h"
+#include "platform/startup_flags.h"
 #include "platform/settings_store.h"
 #include "support/ffmpeg_sources.h"
 #include "support/wait_until.h"

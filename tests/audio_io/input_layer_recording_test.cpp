@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "app/activation/fep_activation.h"
-#include "app/shell/startup_flags.h"
+#include "platform/startup_flags.h"
 #include "document/analysis/input_activity.h"
 #include "audio_io/input_layers/input_devices.h"
 #include "audio_io/input_layers/input_layer_commands.h"

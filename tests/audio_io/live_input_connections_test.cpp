@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/startup_flags.h"
+#include "platform/startup_flags.h"
 #include "document/analysis/input_activity.h"
 #include "audio_io/input_layers/current_input.h"
 #include "audio_io/input_layers/input_devices.h"

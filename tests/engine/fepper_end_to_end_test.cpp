@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/fepper/fepper_fep_paths.h"
-#include "app/fepper/fepper_processes.h"
+#include "engine/fepper/fepper_processes.h"
 #include "engine/fepper_fixture.h"
 #include "platform/clocks.h"
 #include "platform/folders.h"

@@ -4,7 +4,7 @@
 // warning that comes at most once, the time left of a queued Fep and the minutes of audio waiting.
 #include <cmath>
 
-#include "app/fepper/fepper_entry_fields.h"
+#include "engine/fepper/fepper_entry_fields.h"
 #include "app/fepper/fepper_estimate.h"
 #include "app/fepper/fepper_presets.h"
 #include "engine/fepper/fepper_worker_count.h"

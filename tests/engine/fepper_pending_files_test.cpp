@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "app/dialogs/fep_options_dialog.h"
-#include "app/fepper/fepper_entry_fields.h"
+#include "engine/fepper/fepper_entry_fields.h"
 #include "app/fepper/fepper_pending_files.h"
 #include "engine/fepper_fixture.h"
 #include "platform/folders.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/fepper/fepper_processes.h"
+#include "engine/fepper/fepper_processes.h"
 #include "platform/clocks.h"
 #include "platform/task.h"
 #include "support/test_files.h"

@@ -15,7 +15,7 @@
 #include "engine/fepper/fepper_fep_paths.h"
 #include "app/fepper/fepper_idle.h"
 #include "engine/fepper/fepper_options.h"
-#include "app/fepper/fepper_processes.h"
+#include "engine/fepper/fepper_processes.h"
 #include "app/fepper/fepper_stem_collection.h"
 #include "engine/fepper_fixture.h"
 #include "platform/clocks.h"

@@ -12,7 +12,7 @@
 #include "gui/toolkit/toolbar_script_menus.h"
 #include "platform/clocks.h"
 #include "platform/system_string.h"
-#include "scripting/events/builtin_script_calls.h"
+#include "script_api/application_script_services.h"
 #include "scripting/host/command_contexts.h"
 #include "scripting/host/fep_script_store.h"
 #include "scripting/host/python_host.h"

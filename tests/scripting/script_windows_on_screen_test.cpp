@@ -17,6 +17,7 @@
 #include <string>
 
 #include "app/dialogs/file_panels.h"
+#include "gui/toolkit/main_window_state.h"
 #include "app/shell/alert_box.h"
 #include "platform/folders.h"
 #include "platform/system_string.h"

@@ -15,6 +15,7 @@
 #include "storage/fep_list_entries.h"
 #include "storage/project_open_fixture.h"
 #include "storage/undo_store.h"
+#include "storage/untouched_copy.h"
 #include "app/commands/unedited_copy.h"
 #include "support/scoped_hook.h"
 

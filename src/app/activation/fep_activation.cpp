@@ -312,8 +312,3 @@ void FepActivate(int32_t fep, int32_t cutNumber, int32_t keepSelection) {
 void FepSwitchToPrevious() {
     if (PreviousFep >= 0) FepActivate(PreviousFep, PreviousFepCut, 0);
 }
-
-bool HasPreviousFep() {
-    return PreviousFep >= 0 && static_cast<uint32_t>(PreviousFep) < FepListCount;
-}
-

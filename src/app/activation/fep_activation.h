@@ -33,5 +33,3 @@ void FepActivate(int32_t fep, int32_t cutNumber, int32_t keepSelection);
 // nothing without one. Switching back twice returns to where it started.
 void FepSwitchToPrevious();
 
-// Whether PreviousFep names an entry of the FepList (the View menu's switch item).
-bool HasPreviousFep();

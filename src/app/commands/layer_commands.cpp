@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/commands/instrument_entries.h"
+#include "sounds/instrument_entries.h"
 #include "app/dialogs/colour_panel.h"
 #include "app/shell/yes_no_question.h"
 #include "audio_io/input_device_layers.h"
@@ -436,12 +436,6 @@ void InstrumentDefReset(uint16_t id) {
     if (!AskYes(text)) return;
     DLLayer* layer = LayerById(Current(), id);
     if (layer != nullptr) InstrumentEntryResetWithLayer(id, layer);
-}
-
-void InstrumentDefSyncFromLayer(uint16_t id) {
-    DLLayer* layer = LayerById(Current(), id);
-    if (id >= kFirstUserLayerId || layer == nullptr || !EditableEntry(id)) return;
-    InstrumentEntryUpdateFromLayer(id, layer);
 }
 
 // ---- Duplicating and deleting ----

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "document/tracks/layer_panel_marks.h"
+#include "sounds/instrument_entries.h"
 #include "platform/rgb_color.h"
 
 // Ids of the layers panel's popup commands (LayerPopupCommand).
@@ -26,24 +27,10 @@ constexpr uint32_t kLayerCommandRenameStemLow = 512;   // stem 0 or 1
 constexpr uint32_t kLayerCommandRenameStemHigh = 513;  // stem 2 or 3
 constexpr uint32_t kLayerCommandDeleteSelected = 514;
 
-// Instrument ids: the built-in types below 128, the user's from 128, 1024 in all.
-constexpr uint16_t kFirstUserLayerId = 128;
-constexpr uint16_t kLayerIdCount = 1024;
 // The id of the layer that cannot be renamed or deleted.
 constexpr uint16_t kFixedLayerId = 65535;
-// Row height of a new layer.
-constexpr int32_t kNewLayerSize = 6;
 
 // The list of the layers used most recently and the picked marks are document/tracks/layer_panel_marks.h.
-
-// What the commands read of an entry of the instrument table.
-struct InstrumentEntryValues {
-    const char16_t* name;  // null: the entry is free
-    RGBColor colour;
-    int32_t size;          // row height 1..100
-    int32_t option;        // bit 0 switches the layer's playback visuals
-    uint32_t flags;        // class bits 16-17
-};
 
 // Rebuilds the side panels (with soundsToo also the input-layer and Sounds panels).
 void LayerCommandRebuildPanels(bool soundsToo);
@@ -84,8 +71,6 @@ void LayerSizePrompt(uint16_t id);
 void LayerToggleOption(uint16_t id);
 void InstrumentDefUpdateFromLayer(uint16_t id);
 void InstrumentDefReset(uint16_t id);
-// Copies the current track's layer setting word into the built-in type's entry.
-void InstrumentDefSyncFromLayer(uint16_t id);
 // Duplicates the layer and its notes onto a new entry ("There are already the maximum number of
 // layers." at 512 layers).
 void LayerDuplicate(uint16_t id);

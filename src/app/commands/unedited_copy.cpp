@@ -33,30 +33,12 @@
 #include "storage/undo_change_set.h"
 #include "storage/undo_change_set_builders.h"
 #include "storage/undo_store.h"
+#include "storage/untouched_copy.h"
 
 namespace {
 
 // Units of the question's text.
 constexpr uint32_t kQuestionUnits = 384;
-
-// Sets path to "%s<suffix>" of base; false when it does not fit.
-bool AppendSuffix(char16_t* path, const char16_t* base, const char16_t* suffix) {
-    if (WideLength(base) + WideLength(suffix) >= static_cast<size_t>(kFepPathCapacity)) return false;
-    fb_swprintf(path, kFepPathCapacity, u"%s%s", base, suffix);
-    return true;
-}
-
-// Puts the untouched copy in place of the project file through a temporary file beside it. False
-// (the project file untouched) when the copy or the rename fails.
-bool ReplaceWithUntouchedCopy(const FepListEntry& entry) {
-    char16_t temporary[kFepPathCapacity] = {};
-    if (!AppendSuffix(temporary, entry.documentPath, u".tmp")) return false;
-    if (CopyFile(entry.uneditedPath, temporary) != nullptr || RenameFile(temporary, entry.documentPath) != nullptr) {
-        if (FileExists(temporary)) DeleteFileChecked(temporary);
-        return false;
-    }
-    return true;
-}
 
 // The identity number of a body that has none.
 constexpr uint32_t kNoIdentity = 0xFFFFFFFF;
@@ -140,18 +122,6 @@ void CoverNote(NoteSet* selection, const DLNote& note) {
 }
 
 }  // namespace
-
-bool CurrentFepHasUneditedCopy() {
-    FepListEntry* entry = FepListEntryAt(CurrentFep);
-    if (entry == nullptr || entry->currentCut != 0) return false;
-    if (entry->uneditedPath[0] != 0 && FileExists(entry->uneditedPath)) return true;
-    if (entry->documentPath[0] != 0 && AppendSuffix(entry->uneditedPath, entry->documentPath, u".unedited") &&
-        FileExists(entry->uneditedPath)) {
-        return true;
-    }
-    entry->uneditedPath[0] = 0;
-    return false;
-}
 
 void RevertToUnedited() {
     if (!CurrentFepHasUneditedCopy()) return;

@@ -1,17 +1,13 @@
 // Untouched copies: beside a Fep's project file the system keeps "%s.unedited" (the project file's
 // path with ".unedited" appended), written when the Fep is made and never edited. Undo All puts the
-// whole document back to it; Reset Selection the selected notes. Relies on the FepList
+// whole document back to it; Reset Selection the selected notes. The copy's test and its putting in
+// place are storage/untouched_copy.h. Relies on the FepList
 // (storage/fep_list.h), its removal (storage/fep_list_entries.h), activation (app/activation/fep_activation.h),
 // FepCuts (document/feps/fep_cuts.h), the open of a project into a track (storage/project_open.h), the undo
 // store, the Yes/No question (app/shell/yes_no_question.h), the Harmonic Editor's refresh and the
 // track command services (document/tracks/track_command_hooks.h).
 // Main thread; the note loop of Reset Selection runs under the edit lock.
 #pragma once
-
-// True when the current entry exists, shows the Fep itself (no FepCut) and its untouched copy is on
-// disk. An empty or missing uneditedPath is set to "%s.unedited" of the document path and tested
-// again; when that is missing too, uneditedPath is cleared.
-bool CurrentFepHasUneditedCopy();
 
 // Undo All: after a Yes to "MGS_QDundoall", puts the untouched copy in place of the current Fep's
 // project file (copied to "%s.tmp" first and renamed over it, so a failed copy leaves the project

@@ -2,6 +2,7 @@
 // -multiple, one path without it, and an empty text when cancelled; tk_getSaveFile answers the path or
 // an empty text and leaves the chosen type's entry in its type variable. Main thread only.
 #include "app/dialogs/file_panels.h"
+#include "gui/toolkit/main_window_state.h"
 
 #include <tcl.h>
 
@@ -33,7 +34,6 @@
 #include "storage/open_file_queue.h"
 #include "storage/save_commands.h"
 
-bool ModalPanelOpen = false;
 
 namespace {
 

@@ -1,4 +1,5 @@
-// The open and save panels of the application shell and the flag that keeps one panel up at a time.
+// The open and save panels of the application shell. Only one panel is up at a time (ModalPanelOpen,
+// gui/toolkit/main_window_state.h).
 // Each panel runs its picker (tk_getOpenFile, tk_getSaveFile) from a main-queue item, so its entry
 // point returns at once. The open panel's files go to the open-file queue (storage/open_file_queue.h)
 // and are opened at once; the save panel saves a Fep (storage/save_commands.h), exports the current
@@ -15,8 +16,6 @@
 constexpr int32_t kOpenPanelDocument = 0;
 constexpr int32_t kOpenPanelFepList = 1;
 
-// Raised while an open, save or folder panel runs; while it is set no other panel opens.
-extern bool ModalPanelOpen;
 
 // The extensions the open panel of mode allows, in order: mode 0 "fep", "aif", "aiff", "mp3", "wav",
 // "flac", "ogg", "oga", "mid", "m4a", "aac", "mp4", "m4v", "mov", "qt", "avi"; mode 1 "feplist".

@@ -10,10 +10,11 @@
 #include <string>
 
 #include "app/dialogs/file_panels.h"
+#include "gui/toolkit/main_window_state.h"
 #include "app/dialogs/video_window.h"
 #include "app/shell/tk_dialogs.h"
 #include "audio_io/capture/device_lists.h"
-#include "app/fepper/fepper_processes.h"
+#include "engine/fepper/fepper_processes.h"
 #include "platform/editor_setting_values.h"
 #include "platform/folders.h"
 #include "platform/message_box.h"

@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "app/shell/startup_flags.h"
+#include "platform/startup_flags.h"
 #include "audio_io/playback/transport_state.h"
 #include "audio_io/playback/wave_playback.h"
 #include "platform/mutex.h"

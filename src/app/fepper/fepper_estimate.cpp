@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "document/feps/fep_list_table.h"
-#include "app/fepper/fepper_entry_fields.h"
+#include "engine/fepper/fepper_entry_fields.h"
 #include "engine/fepper/fepper_options.h"
 #include "app/fepper/fepper_separation.h"
 #include "engine/fepper/fepper_worker_count.h"
@@ -130,16 +130,6 @@ float FepperEstimateTime(uint32_t word, float* parts, float minutes) {
                   sections * out[kFepperPartSixStemSetup] + out[kFepperPartSixStemModel];
     for (int32_t part = kFepperPartBass; part < kFepperEstimateParts; ++part) total += out[part];
     return total;
-}
-
-float FepperRemainingTime(int32_t fepIndex) {
-    const FepListEntry* entry = FepListEntryAt(fepIndex);
-    if (entry == nullptr) return 0.0f;
-    const uint8_t state = entry->fepperState;
-    if (state == kFepperStateFinished || state == kFepperStateFinishedToo) return 0.0f;
-    const float estimate = FepperEntryFields(*entry).estimateSeconds;
-    if (state > 99) return estimate;
-    return (1.0f - static_cast<float>(state) / 100.0f) * estimate;
 }
 
 float FepperPendingMinutes() {

@@ -1,6 +1,7 @@
 // The fepping time estimate: how long a source of a given length takes to fep with given options, split
 // into its 11 parts (the two pre-separation models' set-up and run, then one Fepper job per stem), the
-// number of sections a long source is pre-separated in, and what is left of a queued Fep's estimate.
+// number of sections a long source is pre-separated in (what is left of a queued Fep's estimate is
+// FepperRemainingTime, engine/fepper/fepper_entry_fields.h).
 // Reads the processor and memory figures of platform/system_info.h and the GPU memory of the options.
 // All arithmetic is in 32-bit floats. Main thread (the options dialog, the queue and the pump).
 #pragma once
@@ -40,9 +41,6 @@ float FepperJobsFactor();
 // kFepperEstimateParts). The result is sections x the set-up parts + the model parts + the stem parts.
 float FepperEstimateTime(uint32_t word, float* parts, float minutes);
 
-// What is left of entry fepIndex's stored estimate: 0 when it is finished (100 or 101), all of it
-// before it started (state above 99), else (1 - state / 100) x estimate. 0 for a bad index.
-float FepperRemainingTime(int32_t fepIndex);
 
 // Minutes of audio waiting in the open-file queue, each item's duration clipped to the options' time
 // range (an end below 0 stands for the item's end).

@@ -6,7 +6,7 @@
 #include "platform/message_box.h"
 #include "document/feps/fep_cuts.h"
 #include "document/panel_refresh.h"
-#include "app/fepper/fepper_entry_fields.h"
+#include "engine/fepper/fepper_entry_fields.h"
 #include "app/fepper/fepper_estimate.h"
 #include "engine/fepper/fepper_fep_paths.h"
 #include "engine/fepper/fepper_options.h"

@@ -7,7 +7,7 @@
 #include "document/feps/fep_list_table.h"
 #include "engine/fepper/fepper_options.h"
 #include "app/fepper/fepper_poll.h"
-#include "app/fepper/fepper_processes.h"
+#include "engine/fepper/fepper_processes.h"
 #include "engine/fepper/fepper_queue_entry.h"
 #include "engine/fepper/fepper_queue_file.h"
 #include "app/fepper/fepper_separation.h"
@@ -59,13 +59,6 @@ void FepperResumeQueue() {
     }
     FepperQueueSave(file);
     if (unfinished != 0) FepperEnsureHelpers(unfinished);
-}
-
-bool FepperIsBusy() {
-    for (uint32_t i = 0; FepListEntries != nullptr && i < FepListCount; ++i) {
-        if (!IsFinished(FepListEntries[i].fepperState)) return true;
-    }
-    return FepperHelperCount() > 0;
 }
 
 void FepperQueueReset() {

@@ -1,8 +1,8 @@
 // Keeping the right number of Fepper processes running while the queue has work, and the commands that
 // reset or cancel fepping: the Fepper side of start-up, of the cancel command and of removing an
 // unfinished Fep. Relies on the queue file (fepper_queue_file.h), the helper processes
-// (fepper_processes.h), the options and the FepList. Main thread, except FepperEnsureHelpers, which
-// off the main thread only records its request.
+// (engine/fepper/fepper_processes.h), the options and the FepList. Main thread, except
+// FepperEnsureHelpers, which off the main thread only records its request.
 #pragma once
 
 #include <atomic>
@@ -27,8 +27,6 @@ bool FepperEnsureHelpers(int32_t wanted);
 // processes for them.
 void FepperResumeQueue();
 
-// True when a FepList entry is unfinished (neither 100 nor 101) or a Fepper process runs.
-bool FepperIsBusy();
 
 // Removes every unfinished FepList entry, empties the queue file (when it can be locked) and saves the
 // FepList when anything was removed.

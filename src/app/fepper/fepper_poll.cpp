@@ -13,7 +13,7 @@
 #include "app/fepper/fepper_finish.h"
 #include "app/fepper/fepper_helpers.h"
 #include "engine/fepper/fepper_options.h"
-#include "app/fepper/fepper_processes.h"
+#include "engine/fepper/fepper_processes.h"
 #include "engine/fepper/fepper_queue_entry.h"
 #include "engine/fepper/fepper_queue_file.h"
 #include "app/fepper/fepper_separation.h"

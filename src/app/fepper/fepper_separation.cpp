@@ -8,7 +8,7 @@
 #include <string>
 #include <system_error>
 
-#include "app/fepper/fepper_entry_fields.h"
+#include "engine/fepper/fepper_entry_fields.h"
 #include "app/fepper/fepper_idle.h"
 #include "engine/fepper/fepper_options.h"
 #include "app/fepper/fepper_separation_folders.h"
@@ -20,20 +20,6 @@
 #include "scripting/python_library_calls.h"
 #include "storage/fep_list_entries.h"
 #include "storage/fep_list_save.h"
-
-int32_t FepperSeparationJob = 0;
-uint32_t FepperSeparationFep = 0x7FFFFFFF;
-uint32_t FepperQueuedFourStem = 0x7FFFFFFF;
-uint32_t FepperQueuedSixStem = 0x7FFFFFFF;
-uint32_t FepperQueuedStamp = 0;
-char16_t FepperSeparationInput[1024] = {};
-uint32_t FepperSeparationStart = 0;
-std::atomic<int32_t> FepperSeparationProgress{0};
-std::atomic<bool> FepperSeparationDone{false};
-std::atomic<bool> FepperSeparationFailed{false};
-std::atomic<bool> FepperSeparationCancelled{false};
-char16_t FepperFourStemFolder[1024] = {};
-char16_t FepperSixStemFolder[1024] = {};
 
 namespace {
 

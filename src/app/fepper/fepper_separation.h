@@ -1,39 +1,14 @@
-// The stem pre-separation job: the state of the one pre-separation that runs at a time (its handle, its Fep, the
-// Feps queued for the next one, its output folders, its progress, done, failed and cancelled marks), the separation
-// program's command line and the calls that start, cancel and cut up its input. The scripting side's library runs
-// the program (scripting/python_library_calls.h) and the FepList holds the Fep's option word (storage/fep_list.h).
-// The marks are written by the scripting module's thread while the external separation program
-// reports, and read by the idle pump on the main thread; everything else is main-thread state.
+// The stem pre-separation job: the separation program's command line and the calls that start, cancel and
+// cut up its input; the job's state is engine/fepper/fepper_separation_state.h. The scripting side's library
+// runs the program (scripting/python_library_calls.h) and the FepList holds the Fep's option word
+// (storage/fep_list.h). Main thread.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-// The handle of the running pre-separation; 0 when none runs.
-extern int32_t FepperSeparationJob;
-// The Fep id of the running job's Fep; 0x7FFFFFFF when none.
-extern uint32_t FepperSeparationFep;
-// The Fep id whose four-stem or six-stem pre-separation starts at the next idle tick; 0x7FFFFFFF none.
-extern uint32_t FepperQueuedFourStem;
-extern uint32_t FepperQueuedSixStem;
-// When one was queued (hundredths of a second); the start waits until the clock has passed it.
-extern uint32_t FepperQueuedStamp;
-// The WAVE file the next job separates.
-extern char16_t FepperSeparationInput[1024];
-// When the running job started (hundredths of a second).
-extern uint32_t FepperSeparationStart;
-// Progress 0..99 of the running job, and its marks.
-extern std::atomic<int32_t> FepperSeparationProgress;
-extern std::atomic<bool> FepperSeparationDone;
-extern std::atomic<bool> FepperSeparationFailed;
-extern std::atomic<bool> FepperSeparationCancelled;
-
-// The folders the separation program writes the stems of the current four-stem and six-stem job to
-// ("FepWaves/<model>/<input name>"); empty when none.
-extern char16_t FepperFourStemFolder[1024];
-extern char16_t FepperSixStemFolder[1024];
+#include "engine/fepper/fepper_separation_state.h"
 
 // Jobs the separation program runs at once: max(1, min(4, L - 2)) with L logical processors.
 int32_t FepperDemucsJobs();

@@ -12,7 +12,7 @@
 #include "document/feps/fep_cuts.h"
 #include "document/feps/fep_list_table.h"
 #include "document/wave/wave_format.h"
-#include "app/fepper/fepper_entry_fields.h"
+#include "engine/fepper/fepper_entry_fields.h"
 #include "app/fepper/fepper_estimate.h"
 #include "app/fepper/fepper_helpers.h"
 #include "engine/fepper/fepper_fep_paths.h"

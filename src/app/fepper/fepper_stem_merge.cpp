@@ -17,7 +17,7 @@
 #include "document/timing/rhythm_command.h"
 #include "document/tracks/track_extent.h"
 #include "document/tracks/track_table.h"
-#include "app/fepper/fepper_entry_fields.h"
+#include "engine/fepper/fepper_entry_fields.h"
 #include "engine/fepper/fepper_fep_paths.h"
 #include "app/fepper/fepper_finish.h"
 #include "app/fepper/fepper_stem_collection.h"

@@ -7,7 +7,7 @@
 
 #include "document/feps/fep_list_table.h"
 
-#include "app/fepper/fepper_entry_fields.h"
+#include "engine/fepper/fepper_entry_fields.h"
 #include "app/fepper/fepper_stem_collection.h"
 #include "app/fepper/fepper_stem_merge.h"
 #include "platform/folders.h"

@@ -19,7 +19,7 @@
 #include "app/shell/engine_startup.h"
 #include "app/shell/main_window_controller.h"
 #include "app/shell/single_instance.h"
-#include "app/shell/startup_flags.h"
+#include "platform/startup_flags.h"
 #include "app/shell/termination_signal.h"
 #include "audio_io/input_layers/device_config_file.h"
 #include "audio_io/playback/playback_transport.h"

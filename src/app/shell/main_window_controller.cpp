@@ -4,6 +4,7 @@
 // gui/main_opengl_view.h, the command brackets of scripting/host/command_contexts.h, the Tk menu tree
 // of app/shell/main_menu.h and the settings store. Main thread.
 #include "app/shell/main_window_controller.h"
+#include "gui/toolkit/main_window_state.h"
 
 #include <cmath>
 #include <cstdio>
@@ -14,10 +15,11 @@
 #include "app/dialogs/preferences_dialog.h"
 #include "app/shell/main_menu.h"
 #include "app/shell/menu_commands.h"
-#include "app/shell/startup_flags.h"
+#include "platform/startup_flags.h"
 #include "app/activation/fep_activation.h"
 #include "app/commands/layer_colour.h"
 #include "app/fepper/fepper_helpers.h"
+#include "engine/fepper/fepper_processes.h"
 #include "gui/frame_drawing.h"
 #include "platform/gui_activity.h"
 #include "gui/in_window_menus.h"
@@ -36,8 +38,6 @@
 #include "scripting/events/script_windows.h"
 #include "app/commands/fep_file_commands.h"
 
-uint8_t MainWindowFullScreen = 0;
-uint32_t HighlightedMenuCommand = 0;
 
 // ---- The calls ----
 

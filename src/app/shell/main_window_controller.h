@@ -16,11 +16,6 @@
 
 class QDOpenGLView;
 
-// 1 from entering full screen until leaving it; read by the Tk window geometry and the script windows.
-extern uint8_t MainWindowFullScreen;
-// The command id of the highlighted main menu item; 0 when none. Read by the hover help.
-extern uint32_t HighlightedMenuCommand;
-
 // One main menu item as validation sees it: the selector, the title shown, enabled, and the check
 // state (kept as it was unless validation sets it).
 struct MainMenuItem {

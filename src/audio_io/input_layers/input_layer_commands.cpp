@@ -27,7 +27,7 @@
 #include "document/timing/bar_count.h"
 #include "document/timing/bar_positions.h"
 #include "document/selection/edit_lock.h"
-#include "app/activation/fep_activation.h"
+#include "document/feps/fep_view_hooks.h"
 #include "document/document_changes.h"
 #include "document/notes/note_deletion.h"
 #include "document/notes/note_sorting.h"
@@ -166,7 +166,7 @@ float DLCountIn(float start) {
 }
 
 DLTrack* DLCurrentTrackLoaded() {
-    if (DLTrackRecord(-1) == nullptr && CurrentFep >= 0) FepActivate(CurrentFep, -1, 1);
+    if (DLTrackRecord(-1) == nullptr && CurrentFep >= 0) FepViewActivate(CurrentFep, -1, 1);
     return DLTrackRecord(-1);
 }
 

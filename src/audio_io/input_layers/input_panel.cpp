@@ -18,7 +18,7 @@
 #include "document/timing/playback_start_time.h"
 #include "audio_io/text_with_halo.h"
 #include "platform/timed_status.h"
-#include "app/commands/layer_commands.h"
+#include "sounds/instrument_entries.h"
 #include "document/tracks/track_table.h"
 #include "engine/fepping/fepping_state.h"
 #include "gui/toolkit/gl_draw_text.h"

@@ -17,7 +17,7 @@
 #include "render/playback_position.h"
 #include "document/timing/playback_start_time.h"
 #include "document/selection/edit_lock.h"
-#include "app/commands/layer_commands.h"
+#include "sounds/instrument_entries.h"
 #include "document/notes/note_deletion.h"
 #include "document/notes/note_record.h"
 #include "document/tracks/track_beats.h"

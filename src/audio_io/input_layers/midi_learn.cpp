@@ -9,7 +9,7 @@
 #include "audio_io/input_layers/input_layer_commands.h"
 #include "audio_io/input_layers/live_note_table.h"
 #include "document/effect_type_constants.h"
-#include "app/commands/layer_commands.h"
+#include "sounds/instrument_entries.h"
 #include "document/tracks/layer_record.h"
 #include "document/tracks/track_table.h"
 #include "gui/toolkit/panel_records.h"

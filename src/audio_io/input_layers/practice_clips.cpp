@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "app/shell/startup_flags.h"
+#include "platform/startup_flags.h"
 #include "audio_io/input_layers/input_devices.h"
 #include "audio_io/input_layers/input_layer_commands.h"
 #include "audio_io/input_layers/live_effect_recording.h"

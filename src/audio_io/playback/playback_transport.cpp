@@ -3,7 +3,7 @@
 
 #include <thread>
 
-#include "app/dialogs/video_window.h"
+#include "document/document_changes.h"
 #include "audio_io/input_layers/input_layer_commands.h"
 #include "render/playback_state.h"
 #include "audio_io/playback/wave_playback.h"
@@ -25,7 +25,7 @@ std::atomic<bool> PlaybackWholeTrack{false};
 std::atomic<bool> PlaybackExportSection{false};
 
 void DLDisposePlayback() {
-    VideoWindowPause();
+    AnnounceDocumentChange({DocumentChange::VideoPause});
     MutexGuard restart(&PlaybackRestartMutex);
     CWavePlayback* player = CurrentPlayback;
     if (player == nullptr) return;
@@ -57,7 +57,7 @@ void DLDisposePlayback() {
 
 void DLPlaybackFinished() {
     if (!PlaybackPreviewing) {
-        VideoWindowPause();
+        AnnounceDocumentChange({DocumentChange::VideoPause});
         // The view follows the pointer back into view; the scroll is the main thread's, so it is asked
         // for there (this clean-up may run on the output queue's thread).
         if (PlaybackTrack == DLCurrentTrack) {

@@ -7,7 +7,8 @@
 #include <atomic>
 
 #include "storage/fep_source_file.h"
-#include "app/dialogs/video_window.h"
+#include "document/document_changes.h"
+#include "document/feps/fep_view_hooks.h"
 #include "document/analysis/input_activity.h"
 #include "audio_io/play_cursor_freeze.h"
 #include "render/playback_position.h"
@@ -89,15 +90,15 @@ bool PrepareVideo(float start, float leadIn) {
     const bool loops = PlaybackLoopingOn && !PlaybackPreviewing && le >= 0.0f && le > ls + 0.001f &&
                        start + leadIn < le - 0.001f;
     if (loops && le - ls >= 0.4999f) {
-        VideoWindowLoop(ls, le - ls);
+        AnnounceDocumentChange({.change = DocumentChange::VideoLoop, .seconds = ls, .duration = le - ls});
         return true;
     }
     if (loops) {
-        VideoWindowSeek(ls);
-        VideoWindowSeek(start);
+        FepViewSeekVideo(ls);
+        FepViewSeekVideo(start);
         return false;
     }
-    VideoWindowSeek(start);
+    FepViewSeekVideo(start);
     return true;
 }
 
@@ -157,7 +158,7 @@ bool StartPlayer(int32_t track, const NoteSet* source, bool rangeMode, bool forc
         return false;
     }
     player->Play(true, video);
-    if (video) VideoWindowPlay();
+    if (video) AnnounceDocumentChange({DocumentChange::VideoPlay});
     return true;
 }
 
@@ -306,7 +307,7 @@ void MovePointerAndRestart(float pointer, bool ran) {
     if (NoteSelectionSet != nullptr) NoteSelectionSet->start = NoteSelectionSet->end = pointer;
     TimeSelectionFirst = 0;
     ScrollToTime(0, 0, 1, pointer, -1.0f);
-    if (FepSourceFileExists()) VideoWindowSeek(std::max(0.0f, pointer));
+    if (FepSourceFileExists()) FepViewSeekVideo(std::max(0.0f, pointer));
     if (ran) DLTogglePlayback(false, nullptr, -1.0f, -1.0f);
 }
 
@@ -389,7 +390,7 @@ bool DLStartPendingPlayback() {
     }
     const bool video = PlaybackPendingVideo;
     player->Play(true, video);
-    if (video) VideoWindowPlay();
+    if (video) AnnounceDocumentChange({DocumentChange::VideoPlay});
     PlaybackPendingVideo = false;
     return true;
 }

@@ -8,3 +8,6 @@
 extern int32_t PreviousFep;
 // Cut number the previous entry showed (0 = the Fep itself); -1 none.
 extern int32_t PreviousFepCut;
+
+// Whether PreviousFep names an entry of the FepList (the View menu's switch item).
+bool HasPreviousFep();

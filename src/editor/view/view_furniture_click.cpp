@@ -26,8 +26,15 @@
 #include "gui/toolkit/popup_menu_tables.h"
 #include "gui/side_panel_pointer.h"
 #include "platform/clocks.h"
-#include "app/commands/fep_file_commands.h"
+#include "document/document_changes.h"
 #include "storage/fep_list.h"
+
+namespace {
+
+// The editor key code of the File menu's Open, which the empty view's Open button asks for.
+constexpr int32_t kOpenFileKeyCode = 15;
+
+}  // namespace
 
 bool ViewFurnitureClick(int32_t x, int32_t y, bool doubleClick, bool secondary, int32_t phase) {
     if (phase != 3) return false;
@@ -74,7 +81,7 @@ bool ViewFurnitureClick(int32_t x, int32_t y, bool doubleClick, bool secondary, 
     }
     const bool empty = DLTrackRecord(-1) == nullptr && !IsMidiLearnActive();
     if (empty && ViewHover.openButton != 0) {
-        OpenFileCommand();
+        AnnounceDocumentChange({DocumentChange::ApplicationKeyCommand, -1, -1, kOpenFileKeyCode});
         return true;
     }
     if (empty && ViewHover.recordButton != 0) {

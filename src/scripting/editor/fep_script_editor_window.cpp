@@ -12,7 +12,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/shell/menu_commands.h"
+#include "document/document_changes.h"
 #include "app/shell/yes_no_question.h"
 #include "gui/in_window_menus.h"
 #include "platform/clocks.h"
@@ -752,7 +752,7 @@ void FepScriptEditorMenuAction(const char* action) {
     } else if (std::strcmp(action, "menuViewSwitchFepScript:") == 0) {
         SwitchToLastScriptDocument();
     } else if (const int32_t id = getQDEditorMenuAction(action); id == 156) {
-        HelpMenuCommand(156);
+        AnnounceDocumentChange({DocumentChange::HelpCommandAsked, -1, -1, 156});
     } else if (id != 0) {
         // The layer's clipboard follows the display's: taken before a paste, given after a cut or copy.
         const bool hasWindow = !FepScriptEditorController->window.empty();

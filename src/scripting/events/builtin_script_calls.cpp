@@ -10,7 +10,6 @@
 #include "document/progress_overlay.h"
 #include "platform/clocks.h"
 #include "platform/wide_format.h"
-#include "script_api/quendal_singleton.h"
 #include "platform/timers.h"
 #include "scripting/events/bound_function_calls.h"
 #include "scripting/host/command_contexts.h"
@@ -68,30 +67,6 @@ bool HarmonicEditorRefreshAt(uint32_t nowTicks) {
     const bool existed = CallPanelMethod(u"Harmonic Editor", "harmonic_editor", "refresh");
     HarmonicEditorLastRefresh = nowTicks;
     return existed;
-}
-
-void CallFepperDoneCallback(uint32_t scriptId, uint32_t handlerToken, uint32_t fepId) {
-    PyObject* handler = static_cast<PyObject*>(ScriptTakeFepHandler(handlerToken));
-    if (handler == nullptr) return;
-    int32_t index = -1;
-    int32_t cut = -1;
-    FepListFindById(fepId, &index, &cut);
-    QDFepScript* script = FindFepScriptById(static_cast<int32_t>(scriptId));
-    const FepListEntry* entry = index >= 0 ? FepListEntryAt(index) : nullptr;
-    if (entry != nullptr && cut < 0 && script != nullptr) {
-        char16_t text[kProgressTextCapacity];
-        fb_swprintf(text, kProgressTextCapacity, u"Processing Fep '%s'", entry->name);
-        BeginProgress(text, 0, 0, 0, false, index);
-        const int32_t gil = EnterScriptContext(script, nullptr, true);
-        PyObject* fep = ScriptFepObject(fepId, entry->track, entry->duration);
-        PyObject* result = fep != nullptr ? PyObject_CallFunctionObjArgs(handler, fep, nullptr) : nullptr;
-        Py_XDECREF(result);
-        Py_XDECREF(fep);
-        CheckBindingCallError(handler);
-        LeaveScriptContext(script, gil, true, false, false, true);
-        EndProgress();
-    }
-    ScriptReleaseReference(handler);
 }
 
 void CallScriptPanelItem(uint32_t scriptId, PyObject* callable, uint32_t itemIndex) {

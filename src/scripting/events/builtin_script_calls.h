@@ -1,7 +1,8 @@
 // Calls from the application into FepScripts outside their event bindings: the built-in panels driven
 // as part of the application ("Sound Palette" checks its selection when documents change, "Harmonic
-// Editor" refreshes after edits at most every 100 ms), the callback a script left with a queued fepping
-// job, and the items of a script's panel menu. Each call runs inside a call of its script. Main thread.
+// Editor" refreshes after edits at most every 100 ms) and the items of a script's panel menu (the callback
+// a script left with a queued fepping job is script_api/application_script_services.h's). Each call runs
+// inside a call of its script. Main thread.
 #pragma once
 
 #include <cstdint>
@@ -28,11 +29,6 @@ bool HarmonicEditorRefresh();
 // The same at a given tick count (ms), for the timer and for tests with their own clock.
 bool HarmonicEditorRefreshAt(uint32_t nowTicks);
 
-// A fepping job that script scriptId queued has finished: when fepId names a Fep of the FepList and the
-// script exists, "Processing Fep '%s'" is shown while the script's callback runs with the Fep. A
-// failing callback is reported and stops its script. handlerToken names the callback as
-// ScriptKeepFepHandler kept it; the kept reference is dropped whether or not it was called.
-void CallFepperDoneCallback(uint32_t scriptId, uint32_t handlerToken, uint32_t fepId);
 
 // The user chose item itemIndex of the panel menu of script scriptId: callable is called with the index.
 // A failing callable is reported and stops its script.

@@ -12,8 +12,7 @@
 
 #include <vector>
 
-#include "app/dialogs/file_panels.h"
-#include "app/shell/main_window_controller.h"
+#include "gui/toolkit/main_window_state.h"
 #include "editor/view/editor_client_rect.h"
 #include "editor/title_bar.h"
 #include "gui/side_panel_refresh.h"

@@ -23,7 +23,6 @@
 #include "editor/editor_keys.h"
 #include "editor/notes/note_image_cache.h"
 #include "editor/view/view_scroll_range.h"
-#include "app/fepper/fepper_pending_files.h"
 #include "platform/gui_activity.h"
 #include "document/progress_overlay.h"
 #include "platform/key_state.h"
@@ -359,7 +358,7 @@ void LeaveScriptContext(QDFepScript* instance, int32_t gilState, bool refresh, b
     HandPendingKeysToEditor();
     if (!deferral && FepperFilesPending != 0) {
         FepperFilesPending = 0;
-        FepperProcessPendingFiles();
+        AnnounceDocumentChange({DocumentChange::FepperFilesWaiting});
     }
 }
 

@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/fepper/fepper_separation.h"
+#include "engine/fepper/fepper_separation_state.h"
 #include "platform/folders.h"
 #include "platform/main_window_slots.h"
 #include "platform/window_handle.h"

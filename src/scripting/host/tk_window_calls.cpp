@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/shell/main_window_controller.h"
+#include "gui/toolkit/main_window_state.h"
 #include "scripting/events/script_windows.h"
 #include "scripting/host/python_host.h"
 #include "scripting/host/tk_window_geometry.h"

@@ -1,6 +1,6 @@
 // The Fepper helper processes (see fepper_processes.h). Relies on platform/detached_process.h for the
 // start and platform/folders.h for the executable's folder; reads /proc directly. Main thread.
-#include "app/fepper/fepper_processes.h"
+#include "engine/fepper/fepper_processes.h"
 
 #include <dirent.h>
 #include <signal.h>
@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "document/feps/fep_list_table.h"
 #include "platform/detached_process.h"
 #include "platform/folders.h"
 #include "platform/posix_path.h"
@@ -106,4 +107,12 @@ int32_t FepperHelperCount() { return static_cast<int32_t>(LiveFeppers().size());
 
 void FepperTerminateHelpers() {
     for (pid_t pid : LiveFeppers()) kill(pid, SIGKILL);
+}
+
+bool FepperIsBusy() {
+    for (uint32_t i = 0; FepListEntries != nullptr && i < FepListCount; ++i) {
+        const uint8_t state = FepListEntries[i].fepperState;
+        if (state != kFepperStateFinished && state != kFepperStateFinishedToo) return true;
+    }
+    return FepperHelperCount() > 0;
 }

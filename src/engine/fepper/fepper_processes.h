@@ -1,8 +1,9 @@
-// The Fepper helper processes: launching one more, counting the running ones and ending them all. The
-// helper is the executable "Fepper" in the folder of Korvo's executable; it is started with posix_spawn
-// and an argument vector (never through a shell), and running helpers are found in /proc as the
-// processes of this user whose command name is "Fepper" and whose HOME and XDG_DATA_HOME are ours (the
-// ones that serve this data folder's queue), whoever started them. Main thread.
+// The Fepper helper processes: launching one more, counting the running ones, ending them all, and
+// whether the Fepper is busy. The helper is the executable "Fepper" in the folder of Korvo's executable;
+// it is started with posix_spawn and an argument vector (never through a shell), and running helpers are
+// found in /proc as the processes of this user whose command name is "Fepper" and whose HOME and
+// XDG_DATA_HOME are ours (the ones that serve this data folder's queue), whoever started them. Main
+// thread.
 #pragma once
 
 #include <cstdint>
@@ -20,3 +21,6 @@ int32_t FepperHelperCount();
 
 // Sends every running Fepper process of this user serving this data folder the kill signal.
 void FepperTerminateHelpers();
+
+// True when a FepList entry is unfinished (neither 100 nor 101) or a Fepper process runs.
+bool FepperIsBusy();

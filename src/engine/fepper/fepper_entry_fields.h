@@ -29,6 +29,9 @@ void FepperSetEntryFields(FepListEntry& entry, const FepperEntryRuntime& fields)
 // Whether a FepScript handler waits for the Fep.
 bool FepperHandlerWaits(const FepListEntry& entry);
 
+// What is left of entry fepIndex's stored estimate (estimateSeconds): 0 when it is finished (100 or 101), all of it
+// before it started (state above 99), else (1 - state / 100) x estimate. 0 for a bad index.
+float FepperRemainingTime(int32_t fepIndex);
 // The FepList index of the listed Fep (not a FepCut) with the id; -1 when none.
 int32_t FepperListedFepIndex(uint32_t fepId);
 

@@ -1,11 +1,12 @@
 // The instrument table's steps of the layer commands (see instrument_entries.h). Relies on
 // recognition/instrument_definitions.h, instrument_types.h, instrument_list_file.h and layer_operations.h,
 // the effect lists' merge (render/effects/) and the Sounds panel (sounds/sounds_panel.h). Main thread.
-#include "app/commands/instrument_entries.h"
+#include "sounds/instrument_entries.h"
 
 #include <cstdlib>
 #include <cstring>
 
+#include "document/notes/note_visibility.h"
 #include "document/tracks/layer_record.h"
 #include "recognition/instrument_definitions.h"
 #include "recognition/instrument_list_file.h"
@@ -97,4 +98,13 @@ void LayerStartFromInstrument(uint16_t id, DLLayer* layer) {
     MergeInto(entry.recordingSounds, entry.recordingSoundsCount, &sounds.entries, &sounds.count, &sounds.capacity);
     MergeInto(entry.recordingEffects, entry.recordingEffectsCount, &effects.entries, &effects.count,
               &effects.capacity);
+}
+
+void InstrumentDefSyncFromLayer(uint16_t id) {
+    DLLayer* layer = DLFindLayerRecord(id, -1);
+    InstrumentEntryValues values;
+    if (id >= kFirstUserLayerId || layer == nullptr || !InstrumentEntryRead(id, &values) || values.name == nullptr) {
+        return;
+    }
+    InstrumentEntryUpdateFromLayer(id, layer);
 }

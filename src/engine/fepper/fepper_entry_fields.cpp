@@ -1,5 +1,5 @@
 // The Fepper's run-time fields of a FepList entry (see fepper_entry_fields.h).
-#include "app/fepper/fepper_entry_fields.h"
+#include "engine/fepper/fepper_entry_fields.h"
 
 #include <cstring>
 
@@ -21,6 +21,16 @@ void FepperSetEntryFields(FepListEntry& entry, const FepperEntryRuntime& fields)
 }
 
 bool FepperHandlerWaits(const FepListEntry& entry) { return FepperEntryFields(entry).handlerToken != 0; }
+
+float FepperRemainingTime(int32_t fepIndex) {
+    const FepListEntry* entry = FepListEntryAt(fepIndex);
+    if (entry == nullptr) return 0.0f;
+    const uint8_t state = entry->fepperState;
+    if (state == kFepperStateFinished || state == kFepperStateFinishedToo) return 0.0f;
+    const float estimate = FepperEntryFields(*entry).estimateSeconds;
+    if (state > 99) return estimate;
+    return (1.0f - static_cast<float>(state) / 100.0f) * estimate;
+}
 
 int32_t FepperListedFepIndex(uint32_t fepId) {
     int32_t index = -1;
