@@ -1,7 +1,5 @@
-// The text prompt (see progress_overlay.h). Relies on the Tk prompt (app/shell/text_prompt.h).
-#include "gui/progress_overlay.h"
-
-#include "app/shell/text_prompt.h"
+// The text prompt (see progress_overlay.h). Main thread only.
+#include "gui/toolkit/progress_overlay.h"
 
 namespace {
 
@@ -16,7 +14,7 @@ void CopyText(char16_t* destination, const char16_t* source, uint32_t capacity) 
     destination[n] = 0;
 }
 
-TextEntryAlertFunction textEntryAlert = TextPrompt;
+TextEntryAlertFunction textEntryAlert = nullptr;
 bool promptBusy = false;
 char16_t promptTitle[kPromptCapacity];
 char16_t promptResult[kPromptCapacity];
@@ -26,13 +24,13 @@ char16_t promptThirdTitle[kPromptCapacity];
 
 TextEntryAlertFunction SetTextEntryAlert(TextEntryAlertFunction alert) {
     const TextEntryAlertFunction previous = textEntryAlert;
-    textEntryAlert = alert != nullptr ? alert : TextPrompt;
+    textEntryAlert = alert;
     return previous;
 }
 
 const char16_t* PromptForString(const char16_t* title, const char16_t* defaultText, const char16_t* thirdButtonTitle,
                                 void (*callback)(), int32_t /*reserved*/) {
-    if (promptBusy) return nullptr;
+    if (promptBusy || textEntryAlert == nullptr) return nullptr;
     promptBusy = true;
     // The title is shown as written: layer, Fep and script names reach it, so it is never a format.
     CopyText(promptTitle, title, kPromptCapacity);
