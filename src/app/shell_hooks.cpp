@@ -3,7 +3,8 @@
 // platform/message_box.h, platform/window_changes.h, platform/mouse_tracking.h,
 // platform/shell_operations.h and recognition/ (recognition, metronome and rhythm hooks) for the hooks;
 // app/range_edit_services.h, app/track_command_services.h and app/note_command_services.h install the
-// document's services; app/shell/information_box.h, editor/view/view_geometry.h, editor/editor_mouse_down.h,
+// document's services; app/shell/text_prompt.h is the text prompt's alert
+// (gui/toolkit/progress_overlay.h); app/shell/information_box.h, editor/view/view_geometry.h, editor/editor_mouse_down.h,
 // editor/drag/drag_action.h, scripting/events/script_windows.h, the engine's analysis modes, the effect-list merge,
 // the documents lock and time signatures for what they call; the scripting host and the menus for the
 // records they hear of (undos carried out, previews about to start). Main thread.
@@ -43,6 +44,7 @@
 #include "editor/drag/drag_action.h"
 #include "editor/editor_mouse_down.h"
 #include "gui/toolkit/main_view_presence.h"
+#include "gui/toolkit/progress_overlay.h"
 #include "editor/notes/note_image_cache.h"
 #include "editor/notes/note_waveform_editor.h"
 #include "audio_io/fepping_task.h"
@@ -167,6 +169,7 @@ void ListenForUndosAndPreviews() {
 
 void InstallShellHooks() {
     SetMessageBoxHook(ShowShellInformationBox);
+    SetTextEntryAlert(TextPrompt);
     SetWindowLayoutHook(ClampViewScroll);
     SetMouseTrackingHooks({EditorDragStarted, EditorTrackingEnded, ViewDragMoved});
     SetBeforeHandOffHook(HideScriptWindowsBeforeHandOff);
@@ -200,7 +203,6 @@ void InstallShellHooks() {
     SetNoteLayerLockHook(NoLayerLockedWithoutScripts);
     ListenToIndexNoticesBeforeScripts();
     SetColourPickerHook(TkPickColour);
-    SetTextEntryAlert(TextPrompt);
     SetOpenPanelPickerHook(TkPickFiles);
     SetSavePanelPickerHook(TkPickSavePath);
     SetEditorMouseDownHook(NoWatcherOfEditorPresses);

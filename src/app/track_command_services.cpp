@@ -18,7 +18,7 @@
 #include "editor/drag/drag_action.h"
 #include "document/progress_overlay.h"
 #include "editor/notes/note_image_cache.h"
-#include "gui/progress_overlay.h"
+#include "gui/toolkit/progress_overlay.h"
 #include "platform/mouse_tracking.h"
 #include "recognition/bar_detection.h"
 #include "document/tracks/layer_render_state.h"

@@ -1,7 +1,8 @@
 // The application's listeners to document change records (see view_change_listeners.h). Relies on the
 // editor's title, side panels, note images, scroll range and pointer state, the Sound Palette's panels
-// and drag, the panel refresh, the capture's counters, the score layout, the video window, the live
-// script objects of notes, the Harmonic Editor and the chord track for what each kind asks. Main thread.
+// and drag, the panel refresh, the view's in-window menus, the capture's counters, the score layout, the
+// video window, the live script objects of notes, the Harmonic Editor and the chord track for what each
+// kind asks. Main thread.
 #include "app/view_change_listeners.h"
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 
 #include "app/dialogs/video_window.h"
 #include "audio_io/capture_counters.h"
+#include "audio_io/input_layers/input_panel.h"
 #include "document/document_changes.h"
 #include "document/feps/fep_selected_range.h"
 #include "document/notes/note_record.h"
@@ -24,9 +26,15 @@
 #include "editor/side_panels.h"
 #include "editor/effects/temporal_effect_edit.h"
 #include "editor/view/view_scroll_range.h"
+#include "gui/edit_view_menu.h"
 #include "gui/gui_panels.h"
+#include "gui/in_window_menus.h"
+#include "gui/input_panel_reveal.h"
 #include "gui/main_opengl_view.h"
+#include "gui/panel_titles.h"
+#include "gui/popup_menu.h"
 #include "gui/side_panel_refresh.h"
+#include "gui/toolkit/panel_refresh_request.h"
 #include "notation/score/score_layout.h"
 #include "script_api/script_note_invalidation.h"
 #include "scripting/events/builtin_script_calls.h"
@@ -81,7 +89,7 @@ void RefreshDocumentPanels(const DocumentChangeRecord&) {
     PanelRebuild.feps = 1;
     PanelRebuild.layers = 1;
     PanelRebuild.soundFamily = 1;
-    RefreshPanels(0);
+    AskPanelsRefresh();
 }
 
 }  // namespace
@@ -117,6 +125,19 @@ void InstallViewChangeListeners() {
         if (QDOpenGLView* view = QDOpenGLView::MainView()) view->setNeedsDisplay();
     });
     Listen(DocumentChange::PanelsRefresh, RefreshDocumentPanels);
+    Listen(DocumentChange::FepShownInPanel,
+           [](const DocumentChangeRecord& record) { RevealFepInPanel(record.fep, record.value); });
+    Listen(DocumentChange::InputDeviceShownInPanel, [](const DocumentChangeRecord& record) {
+        DLSelectInputDeviceEntry(static_cast<uint32_t>(record.value));
+    });
+    Listen(DocumentChange::InputPanelShown, [](const DocumentChangeRecord&) {
+        if (!IsPanelShown(kInputPanelId, true)) TogglePanelShown(kInputPanelId);
+    });
+    Listen(DocumentChange::EditMenuOpening, [](const DocumentChangeRecord&) { OpenEditMenu(); });
+    Listen(DocumentChange::InViewMenusClose, [](const DocumentChangeRecord& record) {
+        if ((record.value & kCloseMenuBarMenus) != 0) CloseMenuBarMenus(1);
+        if ((record.value & kClosePopupMenu) != 0) ClosePopupMenu();
+    });
     Listen(DocumentChange::NoteBodyReplaced, [](const DocumentChangeRecord& record) {
         ScriptInvalidateNoteObjects(static_cast<uint32_t>(record.fep), static_cast<uint32_t>(record.value));
     });

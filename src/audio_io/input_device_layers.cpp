@@ -14,8 +14,6 @@
 #include "document/analysis/input_layer_recording.h"
 #include "document/tracks/track_table.h"
 #include "gui/toolkit/panel_records.h"
-#include "gui/side_panel_pointer.h"
-#include "gui/side_panel_refresh.h"
 #include "platform/mutex.h"
 
 void DLSyncInputDeviceLayers() {
@@ -80,25 +78,6 @@ void DLResetControllerPositions(uint32_t channel, bool apply) {
             if (apply) DLApplyController(0.0f, &device, -1, controller, channel, -1, true, true);
         }
     }
-}
-
-void DLSelectInputDeviceEntry(uint32_t deviceId) {
-    const InputDevice* device = InputDeviceById(deviceId);
-    if (device == nullptr) return;
-    const uint32_t index = static_cast<uint32_t>(device - InputDeviceTable);
-    DLInvalidateInputLayerPanel();
-    if (!MutexOrderAllows(&SidePanelsMutex)) return;
-    RefreshPanels(1);
-    SidePanelsLock();
-    GuiPanel* panel = GetPanelById(kInputPanelId);
-    if (panel != nullptr && panel->state == kPanelCollapsed) TogglePanelCollapsed(panel);
-    ReleaseMutex(&SidePanelsMutex);
-    if (panel == nullptr) return;
-    RefreshPanels(1);
-    SidePanelsLock();
-    ScrollRowIntoView(kInputPanelId, index, UINT64_MAX, true);
-    ReleaseMutex(&SidePanelsMutex);
-    InputPanelFlashRow(index);
 }
 
 bool DLIsInputLayerArmed() { return InputLayerRecordingActive(0, 0); }

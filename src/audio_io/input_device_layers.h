@@ -1,5 +1,6 @@
 // The input devices as the layer operations see them: binding input layers to devices, resetting the
-// stored MIDI controller positions, and selecting a device in the devices panel. Main thread.
+// stored MIDI controller positions. Showing a device in the Input panel is the view's
+// (gui/input_panel_reveal.h). Main thread.
 #pragma once
 
 #include <cstdint>
@@ -14,10 +15,6 @@ void DLSyncInputDeviceLayers();
 // to the layers (a reset never presses a button).
 void DLResetControllerPositions(uint32_t channel, bool apply);
 
-// Shows the row of the input device with that id in the input panel: the panel is rebuilt, opened when
-// collapsed, scrolled so the row is in view, and the row flashes. Nothing for id 0 or an unlisted id.
-// Main thread, without the side-panel mutex held.
-void DLSelectInputDeviceEntry(uint32_t deviceId);
 
 // Whether a track is armed for live input into its layers (InputLayerRecordingActive(0, 0)).
 bool DLIsInputLayerArmed();

@@ -61,6 +61,22 @@ enum class DocumentChange : uint8_t {
     // A preview of notes is about to start: the open menus close, and a script call running now
     // restores the selections and refreshes the views at its end; no fields.
     NotesPreviewStarting,
+    // The view's in-window menus are to close, as a press, a key or playback starting asks: value holds
+    // kCloseMenuBarMenus for the menu bar's drop-downs and kClosePopupMenu for the popup menu (both bits:
+    // the drop-downs first); no other fields.
+    InViewMenusClose,
+    // FepList entry fep is to be shown in its side panel: its FepCut value (0-based), or the Fep itself
+    // for -1. Announced on the main thread.
+    FepShownInPanel,
+    // The input device whose id is value is to be shown in the Input panel: a layer bound to it was
+    // selected. Announced on the main thread.
+    InputDeviceShownInPanel,
+    // The Input panel is to be shown, opened when it is hidden: live input into layers began with no
+    // device to play into them; no fields.
+    InputPanelShown,
+    // The editing view's context menu is to open at the pointer for the selection as it now stands (a
+    // context press in the editing area); no fields. Announced on the main thread.
+    EditMenuOpening,
     // The current Fep's own selected time range was set and its source's video is to follow: the video
     // window loops over the range as the FepList record now keeps it; no fields. Main thread.
     VideoRangeLoop,
@@ -183,6 +199,10 @@ constexpr int32_t kNoteImagesDropAtNextPass = 1;
 
 // The value of a WaveformNoteShown record that shows no note.
 constexpr int32_t kWaveformShowsNoNote = -1;
+
+// Bits of an InViewMenusClose record's value.
+constexpr int32_t kCloseMenuBarMenus = 1;
+constexpr int32_t kClosePopupMenu = 2;
 
 // Values of a CurrentDocumentRead record.
 constexpr int32_t kDocumentReadWhole = 0;

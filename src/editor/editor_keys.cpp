@@ -48,8 +48,9 @@
 #include "editor/notes/select_all_notes.h"
 #include "editor/notes/selection_edge_split.h"
 #include "platform/gui_activity.h"
-#include "gui/in_window_menus.h"
-#include "gui/side_panel_refresh.h"
+#include "gui/toolkit/in_view_menus_close.h"
+#include "gui/toolkit/panel_records.h"
+#include "gui/toolkit/panel_refresh_request.h"
 #include "recognition/instrument_training.h"
 #include "document/tracks/track_change_mark.h"
 #include "editor/effects/effect_baking.h"
@@ -68,8 +69,6 @@ namespace {
 constexpr uint32_t kScriptKeyCodes[] = {1,   3,   4,   5,   7,   10,  18,  19,  22,  23,  24,  25,  26,
                                         27,  76,  77,  82,  257, 263, 266, 269, 275, 278, 282, 513, 515,
                                         531, 538, 775, 786};
-// The panel id whose rebuild request reaches every side panel.
-constexpr uint32_t kEveryPanel = 15;
 // Modifier bits of a key offered to the scripts.
 constexpr uint32_t kScriptOption = 1;
 constexpr uint32_t kScriptCommand = 2;
@@ -307,7 +306,8 @@ void ShowAllLayers() {
     for (uint32_t i = 0; i < track->layerCount; ++i) track->tables->layers[i].flags &= ~(kLayerHidden | kLayerSolo);
     SomeLayerSolo = false;
     NoteImageCacheClear(-1, false);
-    InvalidatePanel(kEveryPanel);
+    SetAllPanelRebuildFlags(1);
+    AskPanelsRefresh();
     DLTrackMarkChanged(0, -1);
 }
 
@@ -430,7 +430,7 @@ uint32_t EditorOnKey(uint32_t code, uint32_t offeredToScripts) {
         case 31:
             // Return finishes a harmonic transfer; otherwise it goes to the start like Home.
             if (HarmonicTransferMode1Active() || HarmonicTransferMode2Active()) {
-                CloseMenuBarMenus(0);
+                CloseInViewMenus(kCloseMenuBarMenus);
                 HarmonicTransferEnd(false);
                 return 1;
             }

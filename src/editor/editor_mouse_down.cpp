@@ -13,6 +13,7 @@
 #include "audio_io/input_layers/midi_learn.h"
 #include "audio_io/playback/preview_playback.h"
 #include "audio_io/playback/transport.h"
+#include "document/document_changes.h"
 #include "document/timing/bar_positions.h"
 #include "document/selection/bar_selection.h"
 #include "document/selection/edit_lock.h"
@@ -59,12 +60,10 @@
 #include "editor/view/view_furniture_hover.h"
 #include "editor/view/view_pointer_state.h"
 #include "editor/view/view_scroll_state.h"
-#include "gui/edit_view_menu.h"
 #include "gui/toolkit/frame_state.h"
 #include "platform/gui_activity.h"
-#include "gui/in_window_menus.h"
+#include "gui/toolkit/in_view_menus_close.h"
 #include "gui/toolkit/menu_bar_geometry.h"
-#include "gui/popup_menu.h"
 #include "gui/view_event_services.h"
 #include "platform/clocks.h"
 #include "platform/key_state.h"
@@ -515,17 +514,22 @@ void DragStartRules(const PressPlace& p) {
     }
 }
 
+// Asks the view to open the editing view's context menu for the selection as it now stands.
+void OpenEditingViewMenu() {
+    DocumentChangeRecord opening;
+    opening.change = DocumentChange::EditMenuOpening;
+    AnnounceDocumentChange(opening);
+}
+
 void ContextRules(const PressPlace& p) {
     if (DLIsPreviewing()) DLStopPreviewPlayback(true, false);
     if (ChordHover >= 0) {
-        CloseMenuBarMenus(0);
-        ClosePopupMenu();
+        CloseInViewMenus(kCloseMenuBarMenus | kClosePopupMenu);
         ChordTrackClick();
         return;
     }
     if (!p.inNoteArea || DLTrackRecord(-1) == nullptr) {
-        CloseMenuBarMenus(0);
-        ClosePopupMenu();
+        CloseInViewMenus(kCloseMenuBarMenus | kClosePopupMenu);
         return;
     }
     if (HoverGroup != 0 && EditMode != kEditModeUnpitched) {
@@ -534,16 +538,16 @@ void ContextRules(const PressPlace& p) {
             ClearSelection();
         }
         NoteGroupSelectById(HoverGroup, 0, 0);
-        OpenEditMenu();
+        OpenEditingViewMenu();
         return;
     }
     if (HoverNote < 0) {
         if (!(!NotesSelected() && InsideTimeRange(PointerTime))) PlaceCaret(PointerTime);
-        OpenEditMenu();
+        OpenEditingViewMenu();
         return;
     }
     if (EditMode == kEditModeUnpitched) {
-        OpenEditMenu();
+        OpenEditingViewMenu();
         return;
     }
     if (TimeSelectionOnly()) {
@@ -552,7 +556,7 @@ void ContextRules(const PressPlace& p) {
         if (!CommandHeld() && !ShiftHeld()) ClearSelection();
         SelectNote(HoverNote);
     }
-    OpenEditMenu();
+    OpenEditingViewMenu();
 }
 
 // Rule 12: a double click away from notes (or with Command) makes the bar under the pointer the time
@@ -628,7 +632,7 @@ void EditorOnMouseDown(const PressRecord* record, int32_t viewKind) {
     }
     if (viewKind != kMainViewKind) return;
     // A press beside an open popup menu closes it; only a context press goes on to open another.
-    if (ClosePopupMenu() && !IsContext(kind)) return;
+    if (CloseInViewMenus(kClosePopupMenu) && !IsContext(kind)) return;
     if ((kind == PressButtonDown || kind == PressDoubleClick || IsContext(kind)) &&
         ViewFurnitureClick(p.x, p.y, kind == PressDoubleClick, IsContext(kind), 3)) {
         return;

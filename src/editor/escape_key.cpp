@@ -20,8 +20,7 @@
 #include "editor/drag/note_drag_snapshots.h"
 #include "editor/drag/press_state.h"
 #include "editor/drag/rubber_band.h"
-#include "gui/in_window_menus.h"
-#include "gui/popup_menu.h"
+#include "gui/toolkit/in_view_menus_close.h"
 #include "platform/key_state.h"
 #include "platform/mouse_tracking.h"
 #include "platform/task.h"
@@ -71,8 +70,7 @@ void EscapeKeyCommand() {
         RubberBandMarks[0] = RubberBandMarks[1] = RubberBandMarks[2] = 0;
         return;
     }
-    const bool menuBarClosed = CloseMenuBarMenus(0);
-    if (ClosePopupMenu() || menuBarClosed) return;
+    if (CloseInViewMenus(kCloseMenuBarMenus | kClosePopupMenu)) return;
     if (IsMidiLearnActive()) {
         DLToggleMidiLearn();
         return;

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "audio_io/input_device_layers.h"
+#include "document/document_changes.h"
 #include "document/tracks/track_change_mark.h"
 #include "document/tracks/track_table.h"
 #include "editor/side_panels.h"
@@ -112,7 +113,12 @@ void DLSelectLayer(uint16_t id, bool fromList, bool modifierSwitch) {
     DeselectNotesOfUnselectedLayers();
     DLSyncInputDeviceLayers();
     DLResetControllerPositions(255, false);
-    if (layer->settingWord != 0) DLSelectInputDeviceEntry(layer->settingWord);
+    if (layer->settingWord != 0) {
+        DocumentChangeRecord shown;
+        shown.change = DocumentChange::InputDeviceShownInPanel;
+        shown.value = static_cast<int32_t>(layer->settingWord);
+        AnnounceDocumentChange(shown);
+    }
     SidePanelsRebuild();
     DLInvalidateSoundsPanel();
     SidePanelSoundRefresh = true;

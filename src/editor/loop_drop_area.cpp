@@ -1,7 +1,7 @@
 // The FepList loop drop area (see loop_drop_area.h). Main thread.
 #include "editor/loop_drop_area.h"
 
-#include "gui/lower_band.h"
+#include "gui/toolkit/lower_band.h"
 #include "platform/main_window_slots.h"
 #include "platform/rectangles.h"
 #include "platform/window_changes.h"

@@ -5,21 +5,11 @@
 
 #include <cstdint>
 
+#include "gui/toolkit/cursor_rows.h"
+
 // ChooseMouseCursor's answers besides a row of the cursor table.
 constexpr int32_t kCursorArrowChoice = -1;  // the system arrow
 constexpr int32_t kCursorKeepChoice = -2;   // the cursor is left as it is
-
-// The rows of the cursor table the editing view's furniture uses.
-constexpr int32_t kCursorRowWestEast = 4;
-constexpr int32_t kCursorRowNorthSouth = 5;
-constexpr int32_t kCursorRowLineWestEast = 8;
-constexpr int32_t kCursorRowLineEast = 9;
-constexpr int32_t kCursorRowZoomTime = 14;
-constexpr int32_t kCursorRowZoomPitch = 15;
-constexpr int32_t kCursorRowDrawPitch = 20;
-constexpr int32_t kCursorRowEditUnpitched = 21;
-constexpr int32_t kCursorRowCutter = 22;
-constexpr int32_t kCursorRowJoiner = 23;
 
 // The cursor for the hover state as it stands: the first matching rule wins.
 int32_t ChooseMouseCursor();

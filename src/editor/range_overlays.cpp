@@ -32,7 +32,7 @@
 #include "editor/view/view_scroll_state.h"
 #include "gui/toolkit/frame_state.h"
 #include "gui/toolkit/gui_vertex_batch.h"
-#include "gui/lower_band.h"
+#include "gui/toolkit/lower_band.h"
 #include "gui/toolkit/round_rects.h"
 #include "platform/mutex.h"
 #include "recognition/layer_display.h"

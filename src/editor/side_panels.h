@@ -1,7 +1,7 @@
 // The side panels as the document and layer code see them: the request to rebuild them (the layers
 // panel among them) and the flag that asks them to refresh their sound lists; the side-panel mutex
 // that guards the panel records comes with the records (gui/toolkit/panel_records.h). Relies on
-// gui/side_panel_refresh.h. Any thread.
+// gui/toolkit/panel_refresh_request.h. Any thread.
 #pragma once
 
 #include "gui/toolkit/panel_records.h"

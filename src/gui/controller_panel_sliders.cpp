@@ -10,7 +10,7 @@
 #include "gui/layers_panel_clicks.h"
 #include "editor/side_panels.h"
 #include "gui/gui_panels.h"
-#include "gui/side_panel_refresh.h"
+#include "gui/toolkit/panel_refresh_request.h"
 #include "platform/main_queue.h"
 #include "platform/mutex.h"
 
@@ -54,7 +54,7 @@ void Move(const SliderMove& move) {
         }
     }
     ReleaseMutex(&SidePanelsMutex);
-    if (slider != nullptr) RefreshPanels(0);
+    if (slider != nullptr) AskPanelsRefresh();
 }
 
 }  // namespace

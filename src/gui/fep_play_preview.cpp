@@ -16,7 +16,7 @@
 #include "gui/toolkit/main_view_presence.h"
 #include "gui/fep_list_panel.h"
 #include "gui/panel_hover_preview.h"
-#include "gui/panel_layout.h"
+#include "gui/toolkit/panel_area.h"
 #include "platform/clocks.h"
 #include "storage/fep_list.h"
 #include "storage/fep_list_entries.h"

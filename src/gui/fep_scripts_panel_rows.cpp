@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "gui/popup_menu.h"
 #include "scripting/host/fep_scripts_panel.h"
 
 namespace {
@@ -91,7 +92,13 @@ void FepScriptsPanelContentClick(bool doubleClick, bool contextPress, bool relea
 }
 
 void FepScriptsPanelHeaderEntryClick(bool doubleClick, bool contextPress, bool release, uint32_t controlId) {
-    FepScriptsPanelHeaderClick(contextPress && !release, release || doubleClick, static_cast<uint8_t>(controlId));
+    const bool context = contextPress && !release;
+    const bool repeated = release || doubleClick;
+    if (context && !repeated) {
+        OpenPopupMenu(PopupFepScripts, -1, -1, 0, 0);
+        return;
+    }
+    FepScriptsPanelHeaderClick(context, repeated, static_cast<uint8_t>(controlId));
 }
 
 void FepScriptsCategoryToggled(uint64_t categoryIndex, bool collapsed) {

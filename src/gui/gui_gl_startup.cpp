@@ -21,8 +21,9 @@
 #include "gui/main_opengl_view.h"
 #include "gui/menu_bar_layout.h"
 #include "gui/menu_window.h"
-#include "gui/particle_effect.h"
+#include "editor/view/particle_effect.h"
 #include "gui/side_panel_refresh.h"
+#include "gui/toolkit/panel_refresh_request.h"
 #include "gui/toolkit/skin_textures.h"
 
 namespace {
@@ -104,7 +105,7 @@ bool RecreateViewObjects() {
 // documents lock, which ranks after the side-panel mutex, so the panels' rebuild is asked for here and
 // runs on the view's next tick.
 bool RelayoutInterface() {
-    if (!RefreshPanels(0)) return false;
+    AskPanelsRefresh();
     LayoutKeyboardStrip();
     LayoutLoopDropArea();
     LayoutEditorScrollBars();

@@ -9,7 +9,7 @@
 #include "audio_io/midi/midi_input_start.h"
 #include "gui/frame_drawing.h"
 #include "gui/panel_layout.h"
-#include "gui/panel_lookups.h"
+#include "gui/toolkit/panel_lookups.h"
 #include "gui/side_panel_refresh.h"
 #include "platform/clocks.h"
 #include "platform/mutex.h"

@@ -20,7 +20,7 @@
 #include "gui/toolkit/gl_draw_text.h"
 #include "gui/toolkit/gui_fonts.h"
 #include "gui/gui_panels.h"
-#include "gui/in_window_menus.h"
+#include "gui/toolkit/menu_bar_records.h"
 #include "gui/interactive_help_panel.h"
 #include "gui/menu_bar_model.h"
 #include "gui/menu_bar_tracking.h"

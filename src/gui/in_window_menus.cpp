@@ -30,14 +30,6 @@ bool CloseMenuBarMenus(int32_t /*hide*/) {
     return wasOpen;
 }
 
-bool AnyMenuBarMenuOpen(bool mustBeEnabled) {
-    for (uint32_t i = 0; i < MenuBarCount; ++i) {
-        const MenuBarMenu& menu = MenuBarMenus[i];
-        if (menu.openTime >= 0 && (!mustBeEnabled || menu.enabled != 0)) return true;
-    }
-    return false;
-}
-
 bool MenuCoversRect(const Rect32& /*rect*/) { return false; }
 
 void RequestMenuBarRedraw() {

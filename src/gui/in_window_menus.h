@@ -1,7 +1,7 @@
 // The menu bar's drop-downs as the rest of the program reaches them: closing them (about 20 places do:
-// popup menus opening, playback starting, key handling, presses in the editor), whether one is open,
-// the question the rulers and panels ask before drawing, and the redraw of the menu windows that show
-// them. Relies on the menu bar's records (gui/menu_bar_model.h). Main thread.
+// popup menus opening, playback starting, key handling, presses in the editor), the question the rulers
+// and panels ask before drawing, and the redraw of the menu windows that show them. Whether one is open
+// is AnyMenuBarMenuOpen (gui/toolkit/menu_bar_records.h). Main thread.
 #pragma once
 
 #include <cstdint>
@@ -12,9 +12,6 @@
 // lock). Returns whether a drop-down was open. hide: callers pass 0 or 1; the windows are hidden
 // either way, since a shown window over a closed drop-down would keep catching the pointer.
 bool CloseMenuBarMenus(int32_t hide);
-
-// Whether a drop-down of the bar is open (and, with mustBeEnabled, its menu is enabled).
-bool AnyMenuBarMenuOpen(bool mustBeEnabled);
 
 // Whether an open menu covers rect: never (the drop-downs draw in their own window).
 bool MenuCoversRect(const Rect32& rect);

@@ -2,11 +2,11 @@
 #include "gui/interactive_help_panel.h"
 
 #include "gui/gui_panels.h"
-#include "gui/side_panel_refresh.h"
+#include "gui/toolkit/panel_refresh_request.h"
 
 void RequestInteractiveHelpRebuild() {
     PanelRebuild.interactiveHelp = 1;
-    RefreshPanels(0);
+    AskPanelsRefresh();
 }
 
 bool InteractiveHelpPanelBuild(GuiPanel* panel) {

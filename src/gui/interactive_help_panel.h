@@ -10,8 +10,8 @@ struct GuiPanel;
 // The panel's id.
 constexpr uint32_t kInteractiveHelpPanelId = 12;
 
-// Raises the Interactive Help panel's rebuild flag and asks the panels for a refresh (mode 0). Any
-// thread: the flag is an atomic byte, so no lock ranked after the side-panel mutex is a hindrance.
+// Raises the Interactive Help panel's rebuild flag and asks the panels for a refresh (AskPanelsRefresh).
+// Any thread: the flag is an atomic byte, so no lock ranked after the side-panel mutex is a hindrance.
 void RequestInteractiveHelpRebuild();
 
 // The panel's content builder: while its rebuild flag is raised it empties the panel's rows and answers

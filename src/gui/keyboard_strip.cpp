@@ -18,7 +18,7 @@
 #include "gui/toolkit/gl_draw_text.h"
 #include "gui/toolkit/gui_fonts.h"
 #include "gui/toolkit/gui_vertex_batch.h"
-#include "gui/panel_layout.h"
+#include "gui/toolkit/panel_area.h"
 #include "gui/toolkit/round_rects.h"
 #include "gui/toolkit/view_rects.h"
 #include "platform/main_window_slots.h"

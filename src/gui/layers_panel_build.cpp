@@ -15,7 +15,7 @@
 #include "editor/layers_panel_values.h"
 #include "editor/midi_learn_mode.h"
 #include "gui/gui_panels.h"
-#include "gui/panel_lookups.h"
+#include "gui/toolkit/panel_lookups.h"
 #include "gui/side_panel_pointer.h"
 #include "platform/collation.h"
 #include "recognition/instrument_definitions.h"

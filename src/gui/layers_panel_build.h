@@ -8,19 +8,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "gui/toolkit/layers_panel_rows.h"
+
 struct GuiPanel;
 
 // The panel's id in the side-panel table.
 constexpr uint32_t kLayersPanelIdentity = 11;
 
-// Row ids and row types of the panel.
-constexpr uint64_t kLayersAddRowId = 65535;
-constexpr uint64_t kLayersMasterRowId = 65534;
-constexpr uint64_t kLayersMetronomeRowId = 65533;
-constexpr uint32_t kLayersAddRowType = 9;
-constexpr uint32_t kLayersHeaderRowType = 15;
-constexpr uint32_t kLayersTypeRowType = 8;
-constexpr uint32_t kLayersLayerRowType = 7;
 // The scroll request that asks for no scrolling.
 constexpr uint64_t kLayersNoScroll = 0x7fffffffffffffff;
 // The bit of the track's flag word (DLTrack::flagsWord, document/tracks/track_table.h) that keeps the Master

@@ -17,7 +17,7 @@
 #include "gui/popup_menu.h"
 #include "gui/gl_context.h"
 #include "gui/gui_gl_startup.h"
-#include "gui/in_window_menus.h"
+#include "gui/toolkit/menu_bar_records.h"
 #include "gui/menu_bar_model.h"
 #include "gui/transport_controls.h"
 #include "gui/side_panel_refresh.h"

@@ -13,12 +13,9 @@
 #include "gui/menu_command_state.h"
 #include "gui/toolkit/menu_text.h"
 #include "scripting/host/fep_script_store.h"
+#include "scripting/host/vexmoor_tool_menu.h"
 #include "storage/fep_list.h"
 
-MenuBarMenu MenuBarMenus[kMenuBarRecordLimit];
-uint32_t MenuBarCount = 0;
-ScriptMenuEntry ScriptMenuEntries[kScriptMenuLimit];
-uint32_t ScriptMenuCount = 0;
 int32_t LastUsedMenuBarMenu = -1;
 
 const MenuItemTemplate FixedMenuBarItems[kFixedMenuBarControls] = {
@@ -174,15 +171,7 @@ const QDFepScript_ToolbarItem* MenuBarScriptItem(const MenuBarMenu& menu, uint32
 
 bool IsVexmoorMenu(const MenuBarMenu& menu) {
     const QDFepScript* script = MenuBarScript(menu);
-    if (script == nullptr) return false;
-    const char16_t* vexmoor = u"vexmoor";
-    size_t i = 0;
-    for (; vexmoor[i] != 0; ++i) {
-        char16_t c = script->name[i];
-        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
-        if (c != vexmoor[i]) return false;
-    }
-    return script->name[i] == 0;
+    return script != nullptr && IsVexmoorScript(*script);
 }
 
 MenuBarMenu* FindVexmoorPanel() {

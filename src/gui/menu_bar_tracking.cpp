@@ -20,9 +20,6 @@
 #include "scripting/events/script_windows.h"
 #include "scripting/host/fep_script_store.h"
 
-uint32_t MenuBarHoverStart = 0;
-uint8_t PointerOverMenuBar = 0;
-
 namespace {
 
 constexpr int32_t kMenuBarWindow = 0;

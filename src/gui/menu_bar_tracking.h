@@ -1,21 +1,13 @@
 // The menu bar's pointer tracking: hovering the buttons and the meter, opening, switching and closing
 // drop-downs, the rows under the pointer, choosing an item on release and running a chosen item
-// (transport commands at once, script items as a pending choice the next timer tick delivers). Owns
-// MenuBarHoverStart. Relies on the bar's records and layout, the popup menu, the menu windows and the
-// transport (TransportCommand). Main thread only.
+// (transport commands at once, script items as a pending choice the next timer tick delivers). Sets
+// MenuBarHoverStart and PointerOverMenuBar (gui/toolkit/menu_bar_records.h). Relies on the bar's records
+// and layout, the popup menu, the menu windows and the transport (TransportCommand). Main thread only.
 #pragma once
 
 #include <cstdint>
 
-struct MenuBarMenu;
-
-// The menu window that shows the bar's drop-down lists.
-constexpr int32_t kMenuBarWindowKind = 0;
-
-// GetTime100ths of the last hover change over the bar; the rulers read it too.
-extern uint32_t MenuBarHoverStart;
-// Set while the pointer lies over the bar (or above its top); cleared by ClearMenuBarHover.
-extern uint8_t PointerOverMenuBar;
+#include "gui/toolkit/menu_bar_records.h"
 
 // Clears every record's hoverPart and PointerOverMenuBar; answers the record that was hovered, -1 none.
 int32_t ClearMenuBarHover();

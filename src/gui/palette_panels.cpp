@@ -23,7 +23,7 @@
 #include "document/notes/note_visibility.h"
 #include "document/tracks/track_table.h"
 #include "gui/gui_panels.h"
-#include "gui/side_panel_refresh.h"
+#include "gui/toolkit/panel_refresh_request.h"
 #include "gui/panel_titles.h"
 #include "gui/toolkit/skin_textures.h"
 #include "platform/mutex.h"
@@ -527,7 +527,7 @@ void WritePanels() {
 void PaletteRefreshReadings(bool force) {
     if (!force) {
         PanelRebuild.soundFamily = 1;
-        RefreshPanels(0);
+        AskPanelsRefresh();
         return;
     }
     Readings readings;
@@ -559,7 +559,7 @@ void PaletteRefreshReadings(bool force) {
     }
     if (!IsMainTask() || !MutexOrderAllows(&SidePanelsMutex)) {
         PanelRebuild.soundFamily = 1;
-        RefreshPanels(0);
+        AskPanelsRefresh();
         return;
     }
     SidePanelsLock();

@@ -6,8 +6,9 @@
 #include "audio_io/input_layers/midi_learn.h"
 #include "editor/side_panels.h"
 #include "gui/gui_panels.h"
-#include "gui/panel_layout.h"
-#include "gui/panel_lookups.h"
+#include "gui/popup_menu.h"
+#include "gui/toolkit/panel_area.h"
+#include "gui/toolkit/panel_lookups.h"
 #include "gui/side_panel_pointer.h"
 #include "gui/toolkit/view_rects.h"
 #include "platform/key_state.h"
@@ -91,6 +92,19 @@ void DropDraggedItem(const PaletteSliderDragState& drag) {
                drag.previousX, drag.previousY, true);
 }
 
+// A context press on a palette row opens the menu of its combo step, its combo or its sound (none for a
+// built-in sound); nothing for a row whose entry is gone.
+void OpenPaletteRowMenu(const PaletteRowTarget& target) {
+    if (PaletteEntryFind(target.key) == nullptr) return;
+    if (PaletteTargetIsStep(target)) {
+        OpenPopupMenu(PopupComboStep, -1, -1, target.key, PaletteStepIndex(target.key, target.stepKey));
+    } else if (EffectKeyType(target.key) == kEffectTypeCombo) {
+        OpenPopupMenu(PopupPaletteCombo, -1, -1, target.key, -1);
+    } else if (EffectKeyType(target.key) == kEffectTypeSound && !SoundIsBuiltIn(target.key)) {
+        OpenPopupMenu(PopupPaletteSound, -1, -1, target.key, -1);
+    }
+}
+
 }  // namespace
 
 PaletteDropReport PaletteDropTargetAt(int32_t x, int32_t y, uint32_t sourcePanel, EffectKey draggedKey,
@@ -151,9 +165,12 @@ void PaletteRowOnClick(int32_t x, int32_t y, bool doubleClick, bool contextPress
         }
         return;
     }
+    if (contextPress) {
+        OpenPaletteRowMenu(target);
+        return;
+    }
     const uint32_t hit = entry->kind == kEntrySlider ? entry->hoveredPart : kPaletteHitNone;
-    if (PalettePanelClick(x, y, !doubleClick && !contextPress, contextPress, doubleClick, target,
-                          hit <= kPaletteHitRight ? hit : kPaletteHitNone)) {
+    if (PalettePanelClick(x, y, !doubleClick, doubleClick, target, hit <= kPaletteHitRight ? hit : kPaletteHitNone)) {
         SidePanelsLock();
         BeginPanelDrag(kPanelDragRow, x, y, 0.0f, panelSerial, rowId, childId, entry, kPaletteItemRow);
         ReleaseMutex(&SidePanelsMutex);
@@ -181,7 +198,9 @@ void PaletteGroupOnClick(int32_t x, int32_t y, bool doubleClick, bool contextPre
     if (release || entry == nullptr) return;
     const uint32_t panelId = PanelIdOf(panelSerial);
     if (contextPress) {
-        SoundsPanelHeaderClick(x, y, true, true, 0, panelId, rowId);
+        // The category Fep's menu, unless the category is built in.
+        const auto fepId = static_cast<uint32_t>(rowId);
+        if (!FepIsBuiltInCategory(fepId)) OpenPopupMenu(PopupCategoryFep, -1, -1, fepId, static_cast<uint32_t>(-1));
         return;
     }
     // The group's icon has opened or closed its row already; the group keeps that state.
@@ -190,7 +209,7 @@ void PaletteGroupOnClick(int32_t x, int32_t y, bool doubleClick, bool contextPre
     if (doubleClick) return;
     // While a MIDI-learn key is chosen the group's sounds go onto the keys.
     if (MidiLearnMode == 2 && MidiLearnPitch >= 0) {
-        SoundsPanelHeaderClick(x, y, true, false, GetModifierKeyMask(), panelId, rowId);
+        SoundsPanelHeaderClick(x, y, true, GetModifierKeyMask(), panelId, rowId);
         return;
     }
     if (icon) return;
@@ -241,7 +260,7 @@ void PaletteRowSliderRelease(bool moved, bool cancel) {
         const int32_t x = PaletteSliderDragging->startX;
         const int32_t y = PaletteSliderDragging->startY;
         PaletteSliderDragging.reset();
-        PalettePanelClick(x, y, false, false, false, target, kPaletteHitKnob);
+        PalettePanelClick(x, y, false, false, target, kPaletteHitKnob);
         return;
     }
     if (PaletteSliderDragging->becameItemDrag) {

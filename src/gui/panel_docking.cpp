@@ -5,29 +5,19 @@
 #include <cmath>
 #include <vector>
 
-#include "editor/mouse_cursor.h"
 #include "editor/side_panels.h"
 #include "gui/frame_drawing.h"
-#include "gui/toolkit/gui_cursors.h"
 #include "gui/panel_layout.h"
-#include "gui/side_panel_refresh.h"
+#include "gui/toolkit/panel_area.h"
+#include "gui/toolkit/panel_refresh_request.h"
 #include "gui/toolkit/view_rects.h"
-#include "platform/backing_scale.h"
 #include "platform/clocks.h"
 #include "platform/mutex.h"
-#include "platform/pointer_cursors.h"
 
 namespace {
 
-constexpr uint8_t kHovered = 1;
-constexpr uint8_t kWasHovered = 4;
 constexpr int32_t kGap = 9;
 constexpr int32_t kHeaderHeight = 25;
-constexpr uint32_t kSliderKnob = 1;
-
-bool Shown(const GuiPanel& panel) {
-    return (panel.state == kPanelCollapsed || panel.state == kPanelOpen) && (panel.flags & kPanelSuppressed) == 0;
-}
 
 bool Vertical(uint32_t side) { return side == kPanelSideLeft || side == kPanelSideRight; }
 
@@ -35,7 +25,7 @@ bool Vertical(uint32_t side) { return side == kPanelSideLeft || side == kPanelSi
 std::vector<GuiPanel*> ShownInSlot(uint32_t side, uint32_t slot) {
     std::vector<GuiPanel*> panels;
     for (GuiPanel& panel : GuiPanels) {
-        if (panel.side == side && panel.slot == slot && Shown(panel)) panels.push_back(&panel);
+        if (panel.side == side && panel.slot == slot && PanelShown(panel)) panels.push_back(&panel);
     }
     return panels;
 }
@@ -71,22 +61,10 @@ int32_t SlotRoom(uint32_t side, uint32_t slot) {
     return std::max(kSlotMinWidth, 2 * (MainViewRect.right - MainViewRect.left) / 3 - others);
 }
 
-// Whether a slider's knob among the rows (or their children) is under the pointer.
-bool KnobHovered(const std::vector<PanelItem>& rows) {
-    for (const PanelItem& row : rows) {
-        for (const PanelEntry& entry : row.entries) {
-            if ((entry.flags & kEntryHovered) != 0 && entry.kind == kEntrySlider && entry.hoveredPart == kSliderKnob) {
-                return true;
-            }
-        }
-        if (KnobHovered(row.children)) return true;
-    }
-    return false;
-}
 
 void AskForLayout() {
     RelayoutPending = 1;
-    RefreshPanels(0);
+    AskPanelsRefresh();
 }
 
 }  // namespace
@@ -96,20 +74,20 @@ bool HoverDocks(int32_t x, int32_t y) {
     for (uint32_t side = kPanelSideLeft; side <= kPanelSideBottom; ++side) {
         for (uint32_t slot = 0; slot < 8; ++slot) {
             DockSlot& dock = DockSlots[side][slot];
-            dock.flags = static_cast<uint8_t>((dock.flags & kHovered) != 0 ? kWasHovered : 0);
+            dock.flags = static_cast<uint8_t>((dock.flags & kDockHovered) != 0 ? kDockWasHovered : 0);
             for (uint32_t k = 0; k < 16; ++k) {
                 DockDivider& divider = dock.dividers[k];
-                divider.flags = static_cast<uint8_t>((divider.flags & kHovered) != 0 ? kWasHovered : 0);
+                divider.flags = static_cast<uint8_t>((divider.flags & kDockHovered) != 0 ? kDockWasHovered : 0);
             }
             if (dock.width == 0 || dock.dividerCount == 0 || over) continue;
             if (PtInRectXY(x, y, dock.handleRect)) {
-                dock.flags |= kHovered;
+                dock.flags |= kDockHovered;
                 over = true;
                 continue;
             }
             for (uint32_t k = 0; k + 1 < dock.dividerCount; ++k) {
                 if (!PtInRectXY(x, y, dock.dividers[k].rect)) continue;
-                dock.dividers[k].flags |= kHovered;
+                dock.dividers[k].flags |= kDockHovered;
                 over = true;
                 break;
             }
@@ -227,11 +205,11 @@ bool BeginSizeDragAtHover(int32_t x, int32_t y) {
             const DockSlot& dock = DockSlots[side][slot];
             float start = -1.0f;
             uint8_t position = kDockSlotTop;
-            if ((dock.flags & kHovered) != 0) {
+            if ((dock.flags & kDockHovered) != 0) {
                 start = static_cast<float>(dock.width);
             } else {
                 for (uint32_t k = 0; k < dock.dividerCount; ++k) {
-                    if ((dock.dividers[k].flags & kHovered) == 0) continue;
+                    if ((dock.dividers[k].flags & kDockHovered) == 0) continue;
                     const std::vector<GuiPanel*> shown = ShownInSlot(side, slot);
                     if (k + 1 >= shown.size()) break;
                     start = shown[k]->weight;
@@ -279,35 +257,4 @@ void TrackSizeDrag(PanelDragRecord& drag, int32_t x, int32_t y) {
     above->weight += d;
     below->weight -= d;
     AskForLayout();
-}
-
-bool PanelsSetCursor() {
-    if (!MutexOrderAllows(&SidePanelsMutex)) return false;
-    SidePanelsLock();
-    int32_t choice = -1;
-    if (PanelDrag != nullptr && PanelDrag->kind == kPanelDragSize) {
-        choice = PanelDrag->dockPosition == kDockSlotTop ? kCursorRowWestEast : kCursorRowNorthSouth;
-    } else if (PanelDrag != nullptr && PanelDrag->kind == kPanelDragSlider) {
-        choice = kCursorRowWestEast;
-    }
-    for (uint32_t side = kPanelSideLeft; choice < 0 && side <= kPanelSideBottom; ++side) {
-        for (const DockSlot& dock : DockSlots[side]) {
-            if ((dock.flags & kHovered) != 0) choice = kCursorRowWestEast;
-            for (uint32_t k = 0; k < dock.dividerCount; ++k) {
-                if ((dock.dividers[k].flags & kHovered) != 0) choice = kCursorRowNorthSouth;
-            }
-        }
-    }
-    for (GuiPanel& panel : GuiPanels) {
-        if (choice < 0 && (panel.flags & kPanelPointerOverContent) != 0 && KnobHovered(panel.rows)) {
-            choice = kCursorRowWestEast;
-        }
-    }
-    ReleaseMutex(&SidePanelsMutex);
-    if (choice < 0) return false;
-    SDL_Cursor* cursor = BackingScaleX >= 1.5f ? GuiCursors.highResolution[choice] : GuiCursors.normal[choice];
-    if (cursor == nullptr) cursor = GuiCursors.normal[choice];
-    if (cursor == nullptr) return false;
-    SetCursor(cursor);
-    return true;
 }

@@ -1,8 +1,8 @@
 // Where the side panels are docked and how big their slots are, as the pointer changes them: the hover of
 // slot handles and dividers, the dock target a dragged panel would go to, docking it there (DropPanel,
 // with slots removed and made as needed), the size drags of a slot's width and of the split between two
-// stacked panels, and the cursor over them. Main task, under the side-panel mutex (editor/side_panels.h)
-// except PanelsSetCursor, which takes it.
+// stacked panels (the cursor over them is gui/toolkit/panel_cursor.h). Main task, under the side-panel
+// mutex (editor/side_panels.h).
 #pragma once
 
 #include <cstdint>
@@ -38,7 +38,3 @@ bool BeginSizeDragAtHover(int32_t x, int32_t y);
 // neither keeping less than 92 points of content. A divider of a slot whose length is at most 25 points
 // per visible panel moves nothing.
 void TrackSizeDrag(PanelDragRecord& drag, int32_t x, int32_t y);
-
-// The cursor the panels ask for: left-right over a slot handle, a slider's knob or while dragging either,
-// up-down over a divider or while dragging one. True when the panels set one. Takes the side-panel mutex.
-bool PanelsSetCursor();

@@ -10,9 +10,6 @@ constexpr uint32_t kPanelEnterFade = 10;
 constexpr uint32_t kDockEnterDelay = 5;
 constexpr uint32_t kDockEnterFade = 15;
 constexpr uint32_t kDockLeaveFade = 5;
-// The hover bit and the previous move's hover bit of handles and dividers.
-constexpr uint8_t kDockHovered = 1;
-constexpr uint8_t kDockWasHovered = 4;
 
 // The new fade time of a hover change at now, after one at previous.
 uint32_t FadeTimeAfterChange(uint32_t previous, uint32_t now, uint32_t full) {

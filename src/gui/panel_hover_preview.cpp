@@ -9,7 +9,7 @@
 #include "platform/mutex.h"
 #include "document/effects/palette_entry.h"
 #include "gui/palette_panels.h"
-#include "sounds/preview_sound.h"
+#include "gui/preview_sound.h"
 
 PanelHoverPreviewState PanelHoverPreview;
 

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "gui/panel_lookups.h"
+#include "gui/toolkit/panel_lookups.h"
 
 // The hover preview's state.
 struct PanelHoverPreviewState {

@@ -14,6 +14,7 @@
 #include "editor/view/editor_scroll_bars.h"
 #include "gui/layers_panel_build.h"
 #include "gui/toolkit/main_view_presence.h"
+#include "gui/toolkit/panel_area.h"
 #include "editor/loop_drop_area.h"
 #include "editor/side_panels.h"
 #include "editor/view/view_after_restore.h"
@@ -29,6 +30,7 @@
 #include "gui/panel_titles.h"
 #include "gui/side_panel_pointer.h"
 #include "gui/side_panel_refresh.h"
+#include "gui/toolkit/panel_refresh_request.h"
 #include "gui/toolkit/view_rects.h"
 #include "platform/clocks.h"
 #include "platform/mutex.h"
@@ -41,9 +43,7 @@
 #include "storage/fep_list.h"
 #include "storage/fep_list_lookup.h"
 
-std::atomic<uint8_t> PanelsRefreshPending{0};
 uint8_t PanelsBusy = 0;
-float PanelWidthScale[5] = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
 
 namespace {
 
@@ -55,10 +55,6 @@ constexpr int32_t kScrollBarWidth = 12;
 
 // Whether the previous animation step laid out for a running animation.
 bool Animating = false;
-
-bool IsVisible(const GuiPanel& panel) {
-    return (panel.state == kPanelCollapsed || panel.state == kPanelOpen) && (panel.flags & kPanelSuppressed) == 0;
-}
 
 // Milliseconds since the panel's state changed; negative when the clock says it changed later.
 int32_t SinceStateChange(const GuiPanel& panel, uint32_t now) {
@@ -78,18 +74,13 @@ double AnimationShare(const GuiPanel& panel, uint32_t now) {
 
 bool InSlot(const GuiPanel& panel, uint32_t side, uint32_t slot) { return panel.side == side && panel.slot == slot; }
 
-bool SlotShowsPanel(uint32_t side, uint32_t slot) {
-    return std::any_of(GuiPanels.begin(), GuiPanels.end(),
-                       [&](const GuiPanel& panel) { return InSlot(panel, side, slot) && IsVisible(panel); });
-}
-
 // Starts a slot: counts its visible panels, sums their weights and remembers the last visible one.
 void StartSlot(PanelLayoutCursor* cursor) {
     cursor->visible = 0;
     cursor->weights = 0;
     cursor->lastVisible = nullptr;
     for (const GuiPanel& panel : GuiPanels) {
-        if (!InSlot(panel, cursor->side, cursor->slot) || !IsVisible(panel)) continue;
+        if (!InSlot(panel, cursor->side, cursor->slot) || !PanelShown(panel)) continue;
         ++cursor->visible;
         cursor->lastVisible = &panel;
         if (StateSettled(panel, cursor->now)) {
@@ -156,17 +147,6 @@ void SortPanels() {
     }
 }
 
-float SetPanelWidthScale(int32_t windowWidth) {
-    uint64_t widths = 0;
-    for (uint32_t side : {kPanelSideLeft, kPanelSideRight}) {
-        for (const DockSlot& slot : DockSlots[side]) widths += slot.width;
-    }
-    const int32_t allowed = 2 * windowWidth / 3;
-    const float scale = widths == 0 ? 1.0f : std::min(1.0f, static_cast<float>(allowed) / static_cast<float>(widths));
-    PanelWidthScale[kPanelSideLeft] = scale;
-    PanelWidthScale[kPanelSideRight] = scale;
-    return scale;
-}
 
 void BeginPanelLayout(PanelLayoutCursor* cursor, const Rect32& area, const Rect32& inner, int32_t windowWidth,
                       uint32_t now) {
@@ -206,7 +186,7 @@ GuiPanel* NextPanelLayout(PanelLayoutCursor* cursor, Rect32* header, Rect32* con
         }
         *header = Rect32{};
         *content = Rect32{};
-        if (!IsVisible(*panel)) return panel;
+        if (!PanelShown(*panel)) return panel;
         if (cursor->visible > 0 && cursor->previousHeight >= 1) cursor->offsetInSlot += cursor->previousHeight + kGap;
         // The band the slot's panels share across the side (x on the left and right, y on the top and
         // bottom), and the slot's handle at its inner edge.
@@ -370,32 +350,6 @@ void LayoutPanelItems(GuiPanel* panel, uint32_t now) {
     }
 }
 
-int32_t PanelsTop() { return kMenuBarHeight; }
-
-int32_t EditorBottomBarsHeight() { return 0; }
-
-Rect32 ViewRectInsidePanels(const Rect32& rectangle) {
-    Rect32 inside = rectangle;
-    inside.top += PanelsTop() + static_cast<int32_t>(DockAreaHeight) - 2;
-    inside.bottom -= EditorBottomBarsHeight();
-    inside.left += 4;
-    inside.right -= 4;
-    for (uint32_t side = 1; side <= 4; ++side) {
-        const float sideScale = side <= 2 ? PanelWidthScale[side] : 1.0f;
-        int32_t total = 0;
-        for (uint32_t slot = 0; slot < 8; ++slot) {
-            if (SlotShowsPanel(side, slot)) {
-                total = static_cast<int32_t>(sideScale * static_cast<float>(DockSlots[side][slot].width) + total);
-            }
-        }
-        if (total != 0) total += 4;
-        if (side == kPanelSideLeft) inside.left += total;
-        if (side == kPanelSideRight) inside.right -= total;
-        if (side == kPanelSideTop) inside.top += total;
-        if (side == kPanelSideBottom) inside.bottom -= total;
-    }
-    return inside;
-}
 
 int32_t MainAreaLeft(bool withScroll) {
     float x = static_cast<float>(KeyboardStripWidth());
@@ -477,12 +431,8 @@ bool AnimatePanels(uint32_t now) {
 }
 
 bool RefreshPanels(int32_t mode) {
-    if (mode == 0) {
-        PanelsRefreshPending = 1;
-        return true;
-    }
     if (mode == 1) {
-        PanelsRefreshPending = 1;
+        AskPanelsRefresh();
         if (PanelsBusy != 0) return false;
     } else {
         if (PanelsBusy != 0) return false;
@@ -554,5 +504,5 @@ void InvalidatePanel(uint32_t panelId) {
             DLInvalidateSoundsPanel();
             break;
     }
-    RefreshPanels(0);
+    AskPanelsRefresh();
 }

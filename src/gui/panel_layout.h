@@ -1,15 +1,16 @@
 // The side panels' layout and refresh: sorting the panels into their docking slots, the layout pass that
 // divides each side among its slots and each slot among its visible panels by their weights (with the
-// 150 ms open and close animation), the rows' and entries' rectangles, the part of the window the panels
-// leave free, and the refresh protocol (RefreshPanels) with its animation step. Main task, under the
-// side-panel mutex (editor/side_panels.h) where it says so.
+// 150 ms open and close animation), the rows' and entries' rectangles, and the refresh protocol
+// (RefreshPanels) with its animation step. The part of the view the panels leave free is worked out in
+// gui/toolkit/panel_area.h. Main task, under the side-panel mutex (editor/side_panels.h) where it says so.
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
 #include "gui/gui_panels.h"
+#include "gui/toolkit/panel_area.h"
+#include "gui/toolkit/panel_refresh_request.h"
 
 // Sorts the table by side, slot and order, then renumbers the slots of each side 0, 1, ... and the
 // orders within each slot 0, 1, ... in table order. Fewer than two panels: nothing.
@@ -54,40 +55,18 @@ void LayoutPanelItem(PanelItem* row, const Rect32& rect, uint64_t panelSerial);
 // row's right edge.
 void LayoutRowEntries(PanelItem* row);
 
-// The width scale of each side's slots, by side (0..4): the left and right sides' as the last layout pass
-// set it (at most 1.0), the top and bottom sides' always 1.0.
-extern float PanelWidthScale[5];
-// Sets the left and right sides' width scale for a window windowWidth points wide: two thirds of the
-// width (integer division) over the sum of the 16 left and right slots' widths, at most 1.0.
-float SetPanelWidthScale(int32_t windowWidth);
-
 // MainAreaLeft (editor/view/view_pointer_state.h) is computed here from the keyboard strip's width and the
 // left slots that show a panel.
 
 // The current offset of a scroll record at now: the target, except during the 100 ms after a change.
 int32_t PanelScrollOffset(const PanelScroll& scroll, uint32_t now);
 
-// Where the panels' area starts, in points below the main view's top: the menu bar's height. The strip
-// of docked script windows lies right under it.
-int32_t PanelsTop();
-// The height the editor's bars at the bottom of the view take from the panels' area: the FepList drop
-// strip's and the horizontal scroll bar's. The drop strip is collapsed to no height and the time scroll
-// bar lies inside the lower band (the view's bottom margin, gui/lower_band.h), so together they take none.
-int32_t EditorBottomBarsHeight();
-
-// The part of rectangle (the view's bounds or the window's frame) that the visible panels leave free: its
-// top moved down by the menu bar's height plus the docked script-window strip's less 2, its sides in by
-// 4 and its bottom up by the editor's bottom bars, then each side less the widths of its slots that show
-// a panel (plus 4 when there are any).
-Rect32 ViewRectInsidePanels(const Rect32& rectangle);
-
 // Runs the animation step: lays out again (no content builders) while a panel animates, and once more
 // after the last animated step. Answers whether it laid out.
 bool AnimatePanels(uint32_t now);
 
-// The refresh flags: a refresh was asked for (from any thread); a refresh or animation step is running
-// (main task).
-extern std::atomic<uint8_t> PanelsRefreshPending;
+// A refresh or animation step is running (main task). The flag a refresh request raises is
+// PanelsRefreshPending (gui/toolkit/panel_refresh_request.h).
 extern uint8_t PanelsBusy;
 // When the pointer's status is to be worked out again is PointerStatusRefreshTime
 // (gui/toolkit/main_view_presence.h); the view's tick does it.

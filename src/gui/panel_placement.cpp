@@ -7,7 +7,7 @@
 #include "editor/side_panels.h"
 #include "gui/gui_panels.h"
 #include "gui/panel_layout.h"
-#include "gui/side_panel_refresh.h"
+#include "gui/toolkit/panel_refresh_request.h"
 #include "platform/mutex.h"
 
 namespace {
@@ -89,5 +89,5 @@ void ApplyPanelPlacement(const SessionStatusValues& values) {
     }
     SortPanels();
     ReleaseMutex(&SidePanelsMutex);
-    RefreshPanels(0);
+    AskPanelsRefresh();
 }

@@ -17,7 +17,7 @@
 #include "document/tracks/layer_record.h"
 #include "editor/side_panels.h"
 #include "gui/fep_list_panel.h"
-#include "gui/panel_lookups.h"
+#include "gui/toolkit/panel_lookups.h"
 #include "gui/side_panel_pointer.h"
 #include "gui/side_panel_refresh.h"
 #include "platform/mutex.h"

@@ -27,11 +27,6 @@
 #include "sounds/palette_preview.h"
 #include "storage/fep_list_locks.h"
 
-PopupMenuState PopupState = {0, {0, 0, 0, 0}, 0, -1, -1, -1, 0, 0, 0, nullptr};
-PopupPointer LastPopupPointer = {-1, -1};
-float PopupMenuTime = 0.0f;
-MutexHandle PopupMenuMutex = nullptr;
-
 namespace {
 
 constexpr int32_t kCheckColumn = 22;
@@ -212,8 +207,6 @@ bool ClosePopupMenu() {
     DLStopSoundPreview(false);
     return true;
 }
-
-bool IsPopupMenuOpen() { return PopupState.menuType != 0; }
 
 bool PopupMenuPointerMoved(int32_t x, int32_t y, int32_t windowKind) {
     if (windowKind != kPopupWindowKind) return false;

@@ -1,43 +1,14 @@
 // The single open popup menu: opening (prepare the type's table, measure it, place it beside the point and
 // show menu window 2 over it), the row layout, the fade-in, the pointer tracking that highlights a row and
-// column, and closing. Owns PopupState, LastPopupPointer, PopupMenuTime and PopupMenuMutex (which guards
-// the state, the tables while they are prepared and the editing view's array). The layout holds the
-// documents lock; hiding the window takes it too. Main thread only.
+// column, and closing. Changes the open menu's state (gui/toolkit/popup_menu_state.h) under
+// PopupMenuMutex. The layout holds the documents lock; hiding the window takes it too. Main thread only.
 #pragma once
 
 #include <cstdint>
 
+#include "gui/toolkit/popup_menu_state.h"
 #include "gui/toolkit/popup_menu_tables.h"
-#include "platform/mutex.h"
 #include "platform/rectangles.h"
-
-// The open popup menu. Guarded by PopupMenuMutex.
-struct PopupMenuState {
-    uint32_t menuType;        // open PopupMenuType; 0 none
-    Rect32 rect;              // the menu in main-view points
-    uint32_t openTime;        // GetTime100ths at opening
-    int32_t highlight;        // highlighted row, -1 none
-    int32_t highlightColumn;  // 0 or 1, -1 none
-    int32_t overEditButton;   // 1 on the highlighted row's edit button; 0 or -1 otherwise
-    uint8_t pointerInside;    // 1 from opening and while the pointer is over the menu
-    uint64_t context1;        // the opener's first context value
-    uint32_t context2;        // the opener's second context value
-    PopupMenuItem* items;     // the open menu's rows
-};
-extern PopupMenuState PopupState;
-
-// The last pointer position over the popup window, in its own points; -1, -1 when none.
-struct PopupPointer {
-    int32_t x;
-    int32_t y;
-};
-extern PopupPointer LastPopupPointer;
-// Seconds: the pointer's time snapped to the grid when the menu opened.
-extern float PopupMenuTime;
-extern MutexHandle PopupMenuMutex;
-
-// The menu window that shows popup menus.
-constexpr int32_t kPopupWindowKind = 2;
 
 // Opens a menu of type at x, y (main-view points; both -1: at the pointer) with the opener's context
 // values. Closes the menu-bar menus and any open popup first; a type without a table, or a Fep or FepCut
@@ -45,7 +16,6 @@ constexpr int32_t kPopupWindowKind = 2;
 void OpenPopupMenu(uint32_t type, int32_t x, int32_t y, uint64_t context1, uint32_t context2);
 // Closes the open popup and hides its window; true when one was open. The tables keep their state.
 bool ClosePopupMenu();
-bool IsPopupMenuOpen();
 
 // How the layout measures: a column's text in the row's font (an empty text counts width 0 but has the
 // height of a space), and the width of a shortcut's displayed form.

@@ -20,10 +20,13 @@
 #include "document/tracks/track_table.h"
 #include "audio_io/input_layers/device_config_import.h"
 #include "audio_io/input_layers/input_devices.h"
+#include "editor/editor_mouse_down.h"
 #include "editor/view/view_furniture_hover.h"
 #include "gui/background_image.h"
 #include "gui/edit_view_menu.h"
+#include "gui/in_window_menus.h"
 #include "gui/key_scale_menu.h"
+#include "gui/menu_bar_tracking.h"
 #include "gui/popup_menu.h"
 #include "platform/mouse_tracking.h"
 #include "platform/path_strings.h"
@@ -507,7 +510,14 @@ namespace {
 void RefreshHoverAfterPopup(int32_t x, int32_t y, int32_t windowKind) {
     int32_t menu = -2;
     ResetViewHoverState(&menu, true);
-    ViewFurnitureHover(x, y, windowKind, 0);
+    // The popup window's and the menu windows' own moves highlight their rows.
+    if (windowKind == kPopupWindowKind) {
+        if (PopupMenuPointerMoved(x, y, windowKind)) RequestPopupRedraw();
+    } else if (windowKind != kMainViewKind) {
+        if (DropDownPointerMove(x, y, windowKind)) RequestMenuBarRedraw();
+    } else {
+        ViewFurnitureHover(x, y, windowKind, 0);
+    }
 }
 
 bool RunHandler(int32_t row) {

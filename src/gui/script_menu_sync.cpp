@@ -11,7 +11,7 @@
 #include "gui/toolkit/png_textures.h"
 #include "gui/toolkit/texture_exception.h"
 #include "gui/toolkit/toolbar_script_menus.h"
-#include "gui/vexmoor_tool_menu.h"
+#include "scripting/host/vexmoor_tool_menu.h"
 #include "platform/folders.h"
 #include "platform/mutex.h"
 #include "platform/shortcut_text.h"
@@ -32,17 +32,6 @@ void CopyText(char16_t* destination, const char16_t* source, size_t capacity) {
     size_t n = 0;
     for (; source[n] != 0 && n + 1 < capacity; ++n) destination[n] = source[n];
     destination[n] = 0;
-}
-
-bool IsVexmoorScript(const QDFepScript& script) {
-    const char16_t* vexmoor = u"vexmoor";
-    size_t i = 0;
-    for (; vexmoor[i] != 0; ++i) {
-        char16_t c = script.name[i];
-        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
-        if (c != vexmoor[i]) return false;
-    }
-    return script.name[i] == 0;
 }
 
 int32_t EntryOf(uint32_t scriptId) {
@@ -183,27 +172,6 @@ void SyncScriptMenus() {
     DeliverPendingChoices();
 }
 
-QDFepScript* FindScriptMenuShortcut(int32_t key, int32_t modifiers) {
-    if (key == 0) return nullptr;
-    const uint64_t wanted = static_cast<uint32_t>(modifiers) | (static_cast<uint64_t>(static_cast<uint32_t>(key)) << 32);
-    for (uint32_t position = 0; position < ScriptMenuCount; ++position) {
-        const ScriptMenuEntry& entry = ScriptMenuEntries[position];
-        QDFepScript* script = FindFepScriptById(static_cast<int32_t>(entry.scriptId));
-        if (script == nullptr) continue;
-        for (uint32_t i = 0; i < entry.items.size(); ++i) {
-            if (entry.items[i].shortcut[0] == 0) continue;
-            MenuItemTemplate copy = entry.items[i];
-            if (ParseShortcutText(copy.shortcut) != wanted) continue;
-            script->toolbarPendingChoice =
-                static_cast<int32_t>(std::max(entry.items[i].command, kScriptMenuCommandBase) - kScriptMenuCommandBase);
-            MenuBarMenus[position].currentItem = i;
-            CloseMenuBarMenus(1);
-            return script;
-        }
-    }
-    return nullptr;
-}
-
 bool SetScriptMenuCurrentItem(QDFepScript* instance, uint32_t item) {
     if (instance == nullptr || instance->toolbarHandler == nullptr || instance->toolbarItemCount == 0) return false;
     const int32_t position = EntryOf(static_cast<uint32_t>(instance->id));
@@ -213,17 +181,4 @@ bool SetScriptMenuCurrentItem(QDFepScript* instance, uint32_t item) {
     if (item >= menu.itemCount) return false;
     menu.currentItem = item;
     return true;
-}
-
-void SyncVexmoorToolMenu() {
-    for (uint32_t i = 0; i < ScriptMenuCount; ++i) {
-        QDFepScript* script = FindFepScriptById(static_cast<int32_t>(ScriptMenuEntries[i].scriptId));
-        if (script == nullptr || script->state != kFepScriptRunning || !IsVexmoorScript(*script)) continue;
-        const MenuBarMenu& menu = MenuBarMenus[i];
-        const uint32_t item = std::min(menu.currentItem, menu.itemCount > 0 ? menu.itemCount - 1 : 0);
-        const uint32_t command = menu.itemCount > 0 ? menu.items[item].command : 0;
-        script->toolbarPendingChoice =
-            static_cast<int32_t>(std::max(command, kScriptMenuCommandBase) - kScriptMenuCommandBase);
-        return;
-    }
 }

@@ -22,9 +22,11 @@
 #include "gui/toolkit/gl_draw_text.h"
 #include "gui/toolkit/gui_fonts.h"
 #include "gui/toolkit/gui_vertex_batch.h"
+#include "gui/toolkit/panel_colours.h"
 #include "gui/main_opengl_view.h"
 #include "gui/panel_hover_fades.h"
 #include "gui/panel_layout.h"
+#include "gui/toolkit/panel_area.h"
 #include "gui/popup_menu_drawing.h"
 #include "gui/toolkit/round_rects.h"
 #include "gui/side_panel_pointer.h"
@@ -137,17 +139,11 @@ struct FitKeyHash {
 constexpr size_t kFitCacheLimit = 4096;
 std::unordered_map<FitKey, int32_t, FitKeyHash> FittedTexts;
 
-bool Shown(const GuiPanel& panel) {
-    return (panel.state == kPanelCollapsed || panel.state == kPanelOpen) && (panel.flags & kPanelSuppressed) == 0;
-}
-
 bool PointerOverPanel(const GuiPanel& panel) {
     return (panel.flags & (kPanelPointerOverHeader | kPanelPointerOverContent)) != 0;
 }
 
 bool PointerOverRow(const PanelItem& row) { return (row.flags & kRowPointerOver) != 0; }
-
-uint16_t Component(float value) { return static_cast<uint16_t>(std::clamp(value, 0.0f, 255.0f)); }
 
 // The black column behind every docking slot of the left and right sides that shows a panel.
 void SlotColumns(uint32_t* count) {
@@ -156,7 +152,7 @@ void SlotColumns(uint32_t* count) {
             const DockSlot& dock = DockSlots[side][slot];
             if (dock.width == 0) continue;
             const bool shows = std::any_of(GuiPanels.begin(), GuiPanels.end(), [&](const GuiPanel& panel) {
-                return panel.side == side && panel.slot == slot && Shown(panel);
+                return panel.side == side && panel.slot == slot && PanelShown(panel);
             });
             if (!shows) continue;
             const int32_t w = static_cast<int32_t>(PanelWidthScale[side] * static_cast<float>(dock.width));
@@ -540,7 +536,6 @@ void RowTexts(const GuiPanel& panel, const PanelItem& row, uint32_t now) {
     }
 }
 
-
 bool SliderSet(const PanelSliderPayload& slider) {
     return std::fabs(slider.value - slider.referenceValue) >= kSliderSetDistance || slider.setMarker != 0;
 }
@@ -848,7 +843,7 @@ void ScrollHintArrows(const GuiPanel& panel, uint32_t now, int32_t pointerX, int
 }
 
 void DrawPanel(uint32_t* count, int32_t pass, const GuiPanel& panel, uint32_t now, bool atPointer) {
-    if (!Shown(panel)) return;
+    if (!PanelShown(panel)) return;
     const Rect32& content = panel.contentRect;
     const bool open = panel.state == kPanelOpen && content.bottom > content.top;
     if (!atPointer && PanelDragMoved(kPanelDragPanel) && PanelDrag->panelSerial == panel.serial) {
@@ -1004,28 +999,6 @@ bool PanelScrollBarRects(const GuiPanel& panel, uint32_t now, Rect32* track, Rec
     }
     *thumb = Rect32{start, track->left + 2, end, track->right - 2};
     return true;
-}
-
-PanelRgb PanelShadeColour(PanelRgb colour, uint32_t side) {
-    if (side != kPanelSideLeft && side != kPanelSideRight) return colour;
-    return ScaleColour(colour, 0.75f);
-}
-
-PanelRgb LightenColour(PanelRgb colour, float amount) {
-    const auto lighten = [amount](uint16_t c) {
-        return Component(static_cast<float>(c) + (255.0f - static_cast<float>(c)) * amount + 0.5f);
-    };
-    return PanelRgb{lighten(colour.r), lighten(colour.g), lighten(colour.b)};
-}
-
-PanelRgb ScaleColour(PanelRgb colour, float factor) {
-    return PanelRgb{Component(static_cast<float>(colour.r) * factor), Component(static_cast<float>(colour.g) * factor),
-                    Component(static_cast<float>(colour.b) * factor)};
-}
-
-uint32_t PanelArgb(PanelRgb colour, uint32_t alpha) {
-    return (std::min(alpha, 255u) << 24) | (static_cast<uint32_t>(std::min<uint16_t>(colour.r, 255)) << 16) |
-           (static_cast<uint32_t>(std::min<uint16_t>(colour.g, 255)) << 8) | std::min<uint16_t>(colour.b, 255);
 }
 
 void DrawSidePanels(FrameState& frame, int32_t pass) {

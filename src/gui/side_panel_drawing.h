@@ -61,14 +61,6 @@ bool PanelSetSlidersColour(const GuiPanel& panel, const PanelItem& row, PanelRgb
 // s = (sin(f pi + 3 pi / 2) + 1) / 2 with f = min(1, elapsedMs / 750).
 float PanelFlyInShare(uint32_t elapsedMs);
 
-// The darker end of a panel's gradients: the colour scaled by 0.75 on the left and right sides.
-PanelRgb PanelShadeColour(PanelRgb colour, uint32_t side);
-// Each component c becomes trunc((255 - c) x amount + c + 0.5).
-PanelRgb LightenColour(PanelRgb colour, float amount);
-// The colour scaled by factor (at most 255 a component).
-PanelRgb ScaleColour(PanelRgb colour, float factor);
-// The colour with alpha as one ARGB word.
-uint32_t PanelArgb(PanelRgb colour, uint32_t alpha);
 
 // Where a slider's parts lie: knob width k = SliderKnobWidth, knob centre = left + k / 2 +
 // trunc(value x (width - k) + 0.5), reference x = left + trunc(reference x width + 0.5); the knob is k

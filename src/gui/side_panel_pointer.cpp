@@ -28,9 +28,10 @@
 #include "gui/panel_hover_fades.h"
 #include "gui/panel_hover_preview.h"
 #include "gui/panel_layout.h"
-#include "gui/panel_lookups.h"
+#include "gui/toolkit/panel_area.h"
+#include "gui/toolkit/panel_lookups.h"
 #include "gui/side_panel_drawing.h"
-#include "gui/side_panel_refresh.h"
+#include "gui/toolkit/panel_refresh_request.h"
 #include "gui/toolkit/view_rects.h"
 #include "platform/clocks.h"
 #include "platform/key_state.h"
@@ -46,9 +47,6 @@
 #include "sounds/sound_lookup.h"
 #include "storage/fep_list_lookup.h"
 
-std::unique_ptr<PanelDragRecord> PanelDrag;
-uint32_t PanelDragEndTime = 0;
-
 namespace {
 
 constexpr uint16_t kEntryDisabled = 4;
@@ -56,10 +54,7 @@ constexpr uint16_t kEntryNoKnob = 64;
 constexpr uint16_t kEntryActsAsIcon = 128;
 // The panel's own icon in its header toggles it open or collapsed.
 constexpr uint32_t kPanelIconControl = 36;
-// The hovered parts of a slider and of a scroll bar.
-constexpr uint32_t kSliderKnob = 1;
-constexpr uint32_t kSliderLeft = 2;
-constexpr uint32_t kSliderRight = 3;
+// The hovered parts of a scroll bar.
 constexpr uint32_t kScrollThumb = 1;
 constexpr uint32_t kScrollAbove = 4;
 constexpr uint32_t kScrollBelow = 5;
@@ -76,10 +71,6 @@ constexpr uint32_t kEditorPanelDragKind = 16;
 // whether that move found the pointer over a panel's header, content or scroll bar.
 std::u16string HoverHelpId;
 bool PointerOverAPanel = false;
-
-bool Shown(const GuiPanel& panel) {
-    return (panel.state == kPanelCollapsed || panel.state == kPanelOpen) && (panel.flags & kPanelSuppressed) == 0;
-}
 
 void ClearRowHover(PanelItem& row) {
     row.flags &= static_cast<uint16_t>(~kRowPointerOver);
@@ -151,7 +142,7 @@ bool OverScrollBar(GuiPanel& panel, int32_t x, int32_t y) {
 
 GuiPanel* HoveredPanel() {
     for (GuiPanel& panel : GuiPanels) {
-        if (!Shown(panel)) continue;
+        if (!PanelShown(panel)) continue;
         if ((panel.flags & (kPanelPointerOverHeader | kPanelPointerOverContent)) != 0) return &panel;
         if (panel.verticalScroll.hoveredPart != 0) return &panel;
     }
@@ -302,7 +293,7 @@ void KeepExpanderState(uint32_t type, uint64_t id, bool collapsed) {
         if (index >= 0 && collapsed) FepHideCuts(index);
         if (index >= 0 && !collapsed) FepShowCuts(index, -1);
     }
-    RefreshPanels(0);
+    AskPanelsRefresh();
     SidePanelsLock();
 }
 
@@ -459,7 +450,7 @@ void FindRowDropTarget(PanelDragRecord& drag, int32_t x, int32_t y) {
     drag.targetPosition = 0;
     drag.overEditor = false;
     for (GuiPanel& panel : GuiPanels) {
-        if (!Shown(panel)) continue;
+        if (!PanelShown(panel)) continue;
         const bool header = PtInRectXY(x, y, panel.headerRect);
         if (!header && (panel.state != kPanelOpen || !PtInRectXY(x, y, panel.contentRect))) continue;
         drag.targetSerial = panel.serial;
@@ -498,7 +489,7 @@ bool PanelsOnMouseMove(int32_t x, int32_t y) {
     PointerOverAPanel = false;
     bool over = PanelDrag == nullptr && HoverDocks(x, y);
     for (GuiPanel& panel : GuiPanels) {
-        if (over || !Shown(panel)) continue;
+        if (over || !PanelShown(panel)) continue;
         if (PtInRectXY(x, y, panel.headerRect)) {
             panel.flags |= kPanelPointerOverHeader;
             HoverRow(panel, panel.header, x, y);
@@ -638,14 +629,14 @@ void SetPanelScroll(GuiPanel* panel, int32_t amount, bool relative, bool inRows,
     scroll.target = target;
     scroll.changeTime = now;
     scroll.fadeTime = now;
-    RefreshPanels(0);  // the next tick lays out (the caller holds the mutex)
+    AskPanelsRefresh();  // the next tick lays out (the caller holds the mutex)
 }
 
 void TogglePanelCollapsed(GuiPanel* panel) {
-    if (panel == nullptr || !Shown(*panel)) return;
+    if (panel == nullptr || !PanelShown(*panel)) return;
     panel->state = panel->state == kPanelOpen ? kPanelCollapsed : kPanelOpen;
     panel->stateTime = GetTickCount();
-    RefreshPanels(0);
+    AskPanelsRefresh();
 }
 
 void BeginPanelDrag(uint32_t kind, int32_t x, int32_t y, float startValue, uint64_t panelSerial, uint64_t rowId,
@@ -847,7 +838,7 @@ void RowDragAutoScroll(PanelDragRecord& drag, int32_t x, int32_t y, uint32_t now
     constexpr uint32_t kNextScroll = 10;
     constexpr uint32_t kOpenAfter = 20;
     for (GuiPanel& panel : GuiPanels) {
-        if (!Shown(panel)) continue;
+        if (!PanelShown(panel)) continue;
         if (PtInRectXY(x, y, panel.headerRect)) {
             if (drag.headerSerial != panel.serial) {
                 drag.headerSerial = panel.serial;

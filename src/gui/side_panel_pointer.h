@@ -1,9 +1,9 @@
 // The docked side panels' response to the pointer: hover flags of panels, rows, entries and scroll bars,
 // clicks on headers, rows and entries handed to the panel's owner on copies with the side-panel mutex
 // released, the title's press-drag and release-toggle, the panel icon's toggle, the scroll wheel and
-// animated scrolling, and the slider drag run as the editor's panel drag. Owns the one PanelDrag record.
-// Main task; every entry point takes the side-panel mutex (editor/side_panels.h) and releases it before
-// calling a content handler.
+// animated scrolling, and the slider drag run as the editor's panel drag. Makes and ends the one PanelDrag
+// record (gui/toolkit/panel_drag_record.h). Main task; every entry point takes the side-panel mutex
+// (editor/side_panels.h) and releases it before calling a content handler.
 #pragma once
 
 #include <cstdint>
@@ -11,66 +11,12 @@
 #include <string>
 
 #include "gui/gui_panels.h"
-#include "gui/panel_copies.h"
-
-// Drag kinds (PanelDragRecord::kind).
-constexpr uint32_t kPanelDragSlider = 0;
-constexpr uint32_t kPanelDragScrollThumb = 1;
-constexpr uint32_t kPanelDragRow = 2;
-constexpr uint32_t kPanelDragPanel = 3;
-constexpr uint32_t kPanelDragSize = 4;
-
-// Docking positions (PanelDragRecord::dockPosition) besides a divider's index.
-constexpr uint8_t kDockNewSlot = 254;
-constexpr uint8_t kDockSlotTop = 255;
+#include "gui/toolkit/panel_drag_record.h"
 
 // A press moves this far in x or y (points) before it counts as a drag rather than a click.
 constexpr int32_t kPanelDragThreshold = 4;
 // A release this soon (ms) after a drag ended, while the editor still reports a drag, clicks nothing.
 constexpr uint32_t kPanelClickAfterDragMs = 100;
-
-// The one drag in progress, from the press that may start it to the release or cancel.
-struct PanelDragRecord {
-    uint32_t kind = 0;
-    PanelEntryCopy entry;       // kind 0: the pressed entry with its payload and row
-    uint32_t rowType = 0;       // the source row's type
-    uint64_t panelSerial = 0;   // the source panel
-    uint64_t rowId = UINT64_MAX;
-    uint64_t childId = UINT64_MAX;
-    int32_t startX = 0;
-    int32_t startY = 0;
-    float startValue = 0.0f;    // slider value, scroll target or panel weight at the press
-    int32_t previousX = 0;
-    int32_t previousY = 0;
-    bool moved = false;         // the pointer went kPanelDragThreshold points from the start
-    uint32_t startTime = 0;     // GetTickCount at the press
-    // Row drags: the drop target found at the last step (panel serial 0: none) and its position (1 onto
-    // the row, 2 above it, 3 below it); overEditor: the pointer was over the editing area, no panel.
-    uint64_t targetSerial = 0;
-    uint64_t targetRowId = UINT64_MAX;
-    uint64_t targetChildId = UINT64_MAX;
-    uint32_t targetType = 0;
-    uint32_t targetPosition = 0;
-    bool overEditor = false;
-    bool offeredToEditor = false;  // the row was dropped onto the editing area once already
-    // Panel and size drags: the docking place (side 0: none; position 0..15 after that visible panel,
-    // kDockNewSlot a new slot, kDockSlotTop the top of the slot; for a size drag the divider dragged, or
-    // kDockSlotTop for the slot's width).
-    uint32_t dockSide = 0;
-    uint8_t dockSlot = 0;
-    uint8_t dockPosition = 0;
-    // Row drags: the panel kept for auto-scrolling (serial 0 none), when (GetTime100ths) the pointer was
-    // last inside its content and when it last scrolled; the header the pointer came onto and when.
-    uint64_t scrollSerial = 0;
-    uint32_t insideTime = 0;
-    uint32_t scrollTime = 0;
-    uint64_t headerSerial = 0;
-    uint32_t headerTime = 0;
-};
-// The drag in progress; null when none.
-extern std::unique_ptr<PanelDragRecord> PanelDrag;
-// GetTickCount when the last drag that moved ended; 0 when none did.
-extern uint32_t PanelDragEndTime;
 
 // Works out the hover state for the pointer at (x, y) in the main view's points: clears the previous
 // flags (remembering in panel flag 128 whether the pointer was over each panel), then marks the first

@@ -6,10 +6,11 @@
 
 #include <cstdint>
 
-// Mode 0 asks for a refresh; mode 1 asks and rebuilds at once, answering false while another refresh or
-// animation step runs (the next tick serves it); mode 2 is the view timer's tick: the animation step,
-// then the rebuild when one was asked for (false while busy). Off the main task, or while the caller
-// holds a lock ranked after the side-panel mutex, a request stays pending for the next tick.
+// Mode 1 asks for a refresh (AskPanelsRefresh, gui/toolkit/panel_refresh_request.h) and rebuilds at
+// once, answering false while another refresh or animation step runs (the next tick serves it); mode 2
+// is the view timer's tick: the animation step, then the rebuild when one was asked for (false while
+// busy). Off the main task, or while the caller holds a lock ranked after the side-panel mutex, a request
+// stays pending for the next tick.
 bool RefreshPanels(int32_t mode);
 
 // Raises the rebuild flag of the panel's content builder and asks for a refresh: 1 the document's panel

@@ -15,7 +15,7 @@
 #include "gui/frame_drawing.h"
 #include "gui/gl_context.h"
 #include "gui/toolkit/gui_vertex_batch.h"
-#include "gui/particle_effect.h"
+#include "editor/view/particle_effect.h"
 #include "gui/toolkit/skin_textures.h"
 
 void GLDrawTexturedQuad(uint32_t texture, uint8_t alpha, bool highlight, uint8_t red, uint8_t green, uint8_t blue,

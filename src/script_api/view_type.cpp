@@ -20,7 +20,7 @@
 #include "editor/view/view_options.h"
 #include "editor/view/view_settings.h"
 #include "gui/menu_bar_model.h"
-#include "gui/vexmoor_tool_menu.h"
+#include "scripting/host/vexmoor_tool_menu.h"
 #include "document/timing/musical_scales.h"
 #include "notation/scale_segments.h"
 #include "platform/editor_setting_values.h"
@@ -84,18 +84,8 @@ PyObject* ModuleAttribute(const char* name) {
     return PyObject_GetAttrString(ScriptingModule, name);
 }
 
-// Whether the script is the Vexmoor script (its folder name, ignoring case).
-bool IsVexmoorScript(const QDFepScript* script) {
-    if (script == nullptr) return false;
-    const char16_t* expected = u"vexmoor";
-    size_t i = 0;
-    for (; script->name[i] != 0 && expected[i] != 0; ++i) {
-        char16_t c = script->name[i];
-        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
-        if (c != expected[i]) return false;
-    }
-    return script->name[i] == 0 && expected[i] == 0;
-}
+// Whether the script is the Vexmoor script; none is not.
+bool IsVexmoorScript(const QDFepScript* script) { return script != nullptr && ::IsVexmoorScript(*script); }
 
 // Whether the calling script is the Vexmoor script.
 bool CallerIsVexmoor() { return IsVexmoorScript(CurrentFepScript()); }

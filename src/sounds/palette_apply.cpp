@@ -16,8 +16,6 @@
 #include "editor/edit_brackets.h"
 #include "editor/effects/temporal_effect_drawing.h"
 #include "editor/effects/temporal_effect_edit.h"
-#include "gui/popup_menu.h"
-#include "gui/toolkit/popup_menu_tables.h"
 #include "platform/clocks.h"
 #include "render/effects/effect_class_tests.h"
 #include "render/effects/note_time_effects.h"
@@ -31,7 +29,6 @@
 #include "document/effects/palette_steps.h"
 #include "document/effects/palette_table.h"
 #include "sounds/palette_targets.h"
-#include "sounds/sound_library.h"
 #include "sounds/sounds_panel.h"
 #include "storage/undo_change_set.h"
 #include "storage/undo_change_set_builders.h"
@@ -273,21 +270,10 @@ void PaletteSliderEditBegin(const PaletteRowTarget& target, PaletteSliderDragSta
 
 // ---- 3. The click handler ----
 
-bool PalettePanelClick(int32_t /*x*/, int32_t /*y*/, bool first, bool right, bool second,
-                       const PaletteRowTarget& target, uint32_t hitPart) {
+bool PalettePanelClick(int32_t /*x*/, int32_t /*y*/, bool first, bool second, const PaletteRowTarget& target,
+                       uint32_t hitPart) {
     const PaletteEntry* entry = PaletteEntryFind(target.key);
     const bool isStep = PaletteTargetIsStep(target);
-    if (right) {
-        if (entry == nullptr) return false;
-        if (isStep) {
-            OpenPopupMenu(PopupComboStep, -1, -1, target.key, PaletteStepIndex(target.key, target.stepKey));
-        } else if (EffectKeyType(target.key) == kComboType) {
-            OpenPopupMenu(PopupPaletteCombo, -1, -1, target.key, -1);
-        } else if (EffectKeyType(target.key) == kSoundType && !SoundIsBuiltIn(target.key)) {
-            OpenPopupMenu(PopupPaletteSound, -1, -1, target.key, -1);
-        }
-        return false;
-    }
     const bool afterCommit = PalettePreview.committed;
     if (afterCommit) {
         if (second) {

@@ -97,10 +97,11 @@ bool PaletteApplySliderDelta(const PaletteRowTarget& target, bool relative, bool
 bool PaletteRowPress(const PaletteRowTarget& target);
 
 // The palette rows' click handler. first: a plain click (applies or removes); second: the arming
-// click (a double click); right: a context click (opens the palette menus). hitPart: the part of a
-// slider hit (kPaletteHit*). x, y: the pointer in the view's points. Answers true when the press should
-// drag the row instead (neither flag counts, off the knob): the caller starts that drag.
-bool PalettePanelClick(int32_t x, int32_t y, bool first, bool right, bool second, const PaletteRowTarget& target,
+// click (a double click). A context click opens the palette menus, which the view does itself
+// (gui/palette_row_events.h). hitPart: the part of a slider hit (kPaletteHit*). x, y: the pointer in the
+// view's points. Answers true when the press should drag the row instead (neither flag counts, off the
+// knob): the caller starts that drag.
+bool PalettePanelClick(int32_t x, int32_t y, bool first, bool second, const PaletteRowTarget& target,
                        uint32_t hitPart);
 
 // Slider drags: the start (at the knob's press; left and right are the slider's edges), each pointer

@@ -8,7 +8,7 @@
 #include "document/tracks/track_table.h"
 #include "editor/notes/note_image_cache.h"
 #include "editor/effects/temporal_effect_edit.h"
-#include "gui/progress_overlay.h"
+#include "gui/toolkit/progress_overlay.h"
 #include "platform/message_box.h"
 #include "render/effects/note_time_effects.h"
 #include "sounds/palette_effect_commands.h"

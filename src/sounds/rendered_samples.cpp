@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "document/document_changes.h"
 #include "document/selection/edit_lock.h"
 #include "document/feps/fep_cuts.h"
 #include "document/feps/fep_loading.h"
@@ -20,7 +21,6 @@
 #include "document/selection/range_copy.h"
 #include "document/tracks/track_table.h"
 #include "editor/notes/note_join.h"
-#include "gui/panel_titles.h"
 #include "platform/file_operations.h"
 #include "platform/main_queue.h"
 #include "platform/path_strings.h"
@@ -265,7 +265,11 @@ void AddNewPitches(int32_t track, int32_t category, int32_t cut) {
     DLSaveProject(entry.documentPath, category, true, false, false, entry.track, false, 0);
     FepListSetChanged(category, false, -1);
     DLBuildSoundPalette();
-    RevealFepInPanel(category, cut);
+    DocumentChangeRecord reveal;
+    reveal.change = DocumentChange::FepShownInPanel;
+    reveal.fep = category;
+    reveal.value = cut;
+    AnnounceDocumentChange(reveal);
 }
 
 // Step 7: the rendered file and the rendered Fep go. The Fep is found again by its id, as saving and

@@ -7,8 +7,6 @@
 #include "document/feps/fep_cuts.h"
 #include "document/feps/fep_name_kinds.h"
 #include "gui/toolkit/panel_records.h"
-#include "gui/popup_menu.h"
-#include "gui/toolkit/popup_menu_tables.h"
 #include "platform/app_location.h"
 #include "platform/collation.h"
 #include "platform/file_operations.h"
@@ -212,13 +210,9 @@ bool SoundIsBuiltIn(EffectKey key) {
     return entry != nullptr && FepIsBuiltInCategory(entry->sourceFepId);
 }
 
-int32_t SoundsPanelHeaderClick(int32_t /*x*/, int32_t /*y*/, bool clicked, bool secondary, uint32_t modifiers,
-                               uint32_t panelId, uint64_t itemId) {
+int32_t SoundsPanelHeaderClick(int32_t /*x*/, int32_t /*y*/, bool clicked, uint32_t modifiers, uint32_t panelId,
+                               uint64_t itemId) {
     const auto fepId = static_cast<uint32_t>(itemId);
-    if (secondary) {
-        if (!FepIsBuiltInCategory(fepId)) OpenPopupMenu(PopupCategoryFep, -1, -1, fepId, static_cast<uint32_t>(-1));
-        return 1;
-    }
     if (!clicked || modifiers != 0 || MidiLearnMode != 2 || MidiLearnPitch < 0) return 1;
     // The group's shown sounds go onto the learn key and the keys above it, one each; a sound already on
     // its key comes off it.

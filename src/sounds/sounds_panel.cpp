@@ -2,12 +2,12 @@
 #include "sounds/sounds_panel.h"
 
 #include "gui/toolkit/panel_records.h"
-#include "gui/side_panel_refresh.h"
+#include "gui/toolkit/panel_refresh_request.h"
 #include "sounds/panel_row_types.h"
 
 void DLInvalidateSoundsPanel() {
     PanelRebuild.soundFamily = 1;
-    RefreshPanels(0);
+    AskPanelsRefresh();
 }
 
 bool PaletteAnyEffectPanelOpen() {

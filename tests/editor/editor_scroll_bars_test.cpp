@@ -15,7 +15,7 @@
 #include "editor/loop_drop_area.h"
 #include "editor/view/pitch_axis_layout.h"
 #include "editor/view/smooth_view_motion.h"
-#include "gui/lower_band.h"
+#include "gui/toolkit/lower_band.h"
 #include "note_image_fixture.h"
 #include "scripting/events/script_windows.h"
 

@@ -13,7 +13,7 @@
 #include "editor/notes/note_group_frames.h"
 #include "editor_song_fixture.h"
 #include "gui/frame_readouts.h"
-#include "gui/lower_band.h"
+#include "gui/toolkit/lower_band.h"
 #include "recorded_shapes.h"
 
 namespace {

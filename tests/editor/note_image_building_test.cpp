@@ -16,7 +16,7 @@
 #include "editor/notes/note_vertical_band.h"
 #include "editor/notes/note_view_refresh.h"
 #include "editor/view/pitch_axis_layout.h"
-#include "gui/panel_layout.h"
+#include "gui/toolkit/panel_area.h"
 #include "gui/toolkit/view_rects.h"
 #include "note_image_fixture.h"
 #include "platform/clocks.h"

@@ -33,7 +33,7 @@
 #include "editor/notes/notes_pass.h"
 #include "editor/view/pitch_axis_layout.h"
 #include "gui/toolkit/gui_vertex_batch.h"
-#include "gui/particle_effect.h"
+#include "editor/view/particle_effect.h"
 #include "platform/clocks.h"
 #include "note_image_fixture.h"
 #include "platform/backing_scale.h"

@@ -24,7 +24,7 @@
 #include "editor_song_fixture.h"
 #include "gui/frame_drawing.h"
 #include "recorded_shapes.h"
-#include "gui/lower_band.h"
+#include "gui/toolkit/lower_band.h"
 #include "platform/mutex.h"
 #include "storage/fep_list.h"
 

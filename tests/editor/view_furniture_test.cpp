@@ -19,7 +19,7 @@
 #include "editor/view/view_furniture_click.h"
 #include "editor/view/view_furniture_hover.h"
 #include "editor_song_fixture.h"
-#include "gui/lower_band.h"
+#include "gui/toolkit/lower_band.h"
 #include "gui/popup_menu.h"
 #include "gui/side_panel_pointer.h"
 #include "platform/system_string.h"

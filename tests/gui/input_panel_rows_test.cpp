@@ -6,11 +6,11 @@
 // table is emptied.
 #include <gtest/gtest.h>
 
-#include "audio_io/input_device_layers.h"
 #include "audio_io/input_layers/input_devices.h"
 #include "audio_io/input_layers/input_panel_rows.h"
 #include "document/track_fixture.h"
 #include "gui/gui_panels.h"
+#include "gui/input_panel_reveal.h"
 #include "gui/popup_menu.h"
 #include "gui/toolkit/popup_menu_tables.h"
 #include "gui/toolkit/view_rects.h"

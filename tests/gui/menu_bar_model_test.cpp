@@ -15,6 +15,7 @@
 #include "gui/toolkit/popup_menu_tables.h"
 #include "gui/toolkit/toolbar_script_menus.h"
 #include "scripting/host/fep_script_store.h"
+#include "scripting/host/script_menu_shortcuts.h"
 #include "storage/fep_list.h"
 
 namespace {

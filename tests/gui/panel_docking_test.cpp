@@ -8,7 +8,7 @@
 #include "editor/drag/drag_action.h"
 #include "gui/gui_panels.h"
 #include "gui/panel_docking.h"
-#include "gui/panel_layout.h"
+#include "gui/toolkit/panel_area.h"
 #include "gui/side_panel_pointer.h"
 #include "gui/toolkit/view_rects.h"
 

@@ -6,7 +6,7 @@
 
 #include "gui/gui_panels.h"
 #include "gui/panel_hover_fades.h"
-#include "gui/panel_layout.h"
+#include "gui/toolkit/panel_area.h"
 #include "gui/side_panel_pointer.h"
 
 namespace {

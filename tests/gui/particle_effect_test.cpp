@@ -9,7 +9,7 @@
 #include "editor/view/pitch_axis_layout.h"
 #include "editor/view/view_pointer_state.h"
 #include "gui/frame_drawing.h"
-#include "gui/particle_effect.h"
+#include "editor/view/particle_effect.h"
 
 namespace {
 

@@ -21,7 +21,7 @@ extern "C" {
 #include "editor/view/view_pointer_state.h"
 #include "gui/toolkit/gui_context.h"
 #include "gui/gui_gl_startup.h"
-#include "gui/particle_effect.h"
+#include "editor/view/particle_effect.h"
 #include "gui/toolkit/png_textures.h"
 #include "gui/toolkit/skin_textures.h"
 #include "gui/textured_quad.h"

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "document/progress_overlay.h"
-#include "gui/progress_overlay.h"
+#include "gui/toolkit/progress_overlay.h"
 #include "platform/gui_activity.h"
 #include "storage/fep_list.h"
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "gui/gui_panels.h"
-#include "gui/panel_copies.h"
-#include "gui/panel_lookups.h"
+#include "gui/toolkit/panel_copies.h"
+#include "gui/toolkit/panel_lookups.h"
 
 namespace {
 

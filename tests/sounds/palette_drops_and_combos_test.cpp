@@ -9,7 +9,7 @@
 
 #include "document/tracks/track_beats.h"
 #include "editor/notes/note_image_cache.h"
-#include "gui/progress_overlay.h"
+#include "gui/toolkit/progress_overlay.h"
 #include "palette_panel_fixture.h"
 #include "sounds/palette_combos.h"
 #include "gui/palette_drops.h"

@@ -34,7 +34,7 @@ protected:
         PalettePanelFixture::TearDown();
     }
     void Click(EffectKey key, uint32_t panelId) {
-        PalettePanelClick(0, 0, true, false, false, Target(key, panelId), kPaletteHitNone);
+        PalettePanelClick(0, 0, true, false, Target(key, panelId), kPaletteHitNone);
         PaletteRefreshReadings(true);
     }
     PaletteTickClock savedClock = nullptr;
@@ -216,7 +216,7 @@ TEST_F(PaletteClicks, AClickDuringAPreviewKeepsItsValueAndArms) {
     PaletteHoverRow(170, Target(level, 2), span);
     ASSERT_TRUE(DLIsSoundPreviewing(level));
     const float previewed = PalettePreview.value;
-    PalettePanelClick(170, 0, true, false, false, Target(level, 2), kPaletteHitNone);
+    PalettePanelClick(170, 0, true, false, Target(level, 2), kPaletteHitNone);
     EXPECT_FALSE(DLIsSoundPreviewing(kPaletteKeyNone)) << "the click should end the preview";
     EXPECT_FLOAT_EQ(NoteEffectValue(0, level), previewed) << "the click should keep the previewed value";
     EXPECT_EQ(PaletteArmed.key, level) << "the click should arm the previewed row";

@@ -7,7 +7,7 @@
 
 #include "document/feps/fep_cuts.h"
 #include "gui/panel_hover_preview.h"
-#include "gui/panel_lookups.h"
+#include "gui/toolkit/panel_lookups.h"
 #include "palette_panel_fixture.h"
 #include "document/tracks/track_content_hash.h"
 #include "storage/fep_list_lookup.h"

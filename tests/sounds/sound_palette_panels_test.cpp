@@ -254,16 +254,16 @@ TEST_F(PalettePanels, AGroupClickPlacesItsSoundsOnConsecutiveKeysAndASecondTakes
         for (const EffectEntry& e : master->keys[key]) sounds.push_back(e.key);
         return sounds;
     };
-    SoundsPanelHeaderClick(0, 0, true, false, 0, 7, fep);
+    SoundsPanelHeaderClick(0, 0, true, 0, 7, fep);
     EXPECT_EQ(MidiLearnPitch, 126) << "the learn key should be kept";
     EXPECT_EQ(placedOn(126), (std::vector<EffectKey>{MakePaletteKey(224, 0, 500)})) << "the first sound goes on the key";
     EXPECT_EQ(placedOn(127), (std::vector<EffectKey>{MakePaletteKey(224, 0, 501)})) << "the next goes one key up";
     EXPECT_TRUE(placedOn(125).empty());
     for (uint32_t key = 0; key < 126; ++key) EXPECT_TRUE(placedOn(key).empty()) << "nothing past key 127 wraps round";
-    SoundsPanelHeaderClick(0, 0, true, false, 0, 7, fep);
+    SoundsPanelHeaderClick(0, 0, true, 0, 7, fep);
     EXPECT_TRUE(placedOn(126).empty()) << "a second click takes the sound off its key";
     EXPECT_TRUE(placedOn(127).empty());
-    SoundsPanelHeaderClick(0, 0, true, false, kModifierShift, 7, fep);
+    SoundsPanelHeaderClick(0, 0, true, kModifierShift, 7, fep);
     EXPECT_TRUE(placedOn(126).empty()) << "a click with a modifier places nothing";
 }
 

@@ -37,8 +37,7 @@
 #include "document/tracks/track_table.h"
 #include "editor/notes/note_view_refresh.h"
 #include "editor/side_panels.h"
-#include "gui/gui_panels.h"
-#include "gui/side_panel_refresh.h"
+#include "gui/toolkit/panel_records.h"
 #include "platform/task.h"
 #include "recognition/layer_changes.h"
 #include "document/tracks/layer_operations.h"
@@ -222,7 +221,11 @@ int32_t DLArmInputLayers() {
                         (InputDeviceTable[k].flags & kInputDeviceConnected) != 0;
     }
     // With nothing to play into the layers yet, the Input panel shows what can be.
-    if (!bound && !connectedMidi && !IsPanelShown(kInputPanelId, true)) TogglePanelShown(kInputPanelId);
+    if (!bound && !connectedMidi && !IsPanelShown(kInputPanelId, true)) {
+        DocumentChangeRecord shown;
+        shown.change = DocumentChange::InputPanelShown;
+        AnnounceDocumentChange(shown);
+    }
     DLSetInputLayerMode(true, false);
     DLSyncInputDeviceLayers();
     return 1;

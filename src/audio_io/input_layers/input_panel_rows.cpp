@@ -12,7 +12,7 @@
 #include "gui/gui_panels.h"
 #include "gui/popup_menu.h"
 #include "gui/toolkit/popup_menu_tables.h"
-#include "gui/side_panel_refresh.h"
+#include "gui/toolkit/panel_refresh_request.h"
 #include "platform/clocks.h"
 #include "platform/gui_activity.h"
 #include "platform/mutex.h"
@@ -122,7 +122,7 @@ bool FillRow(PanelItem* item, const InputPanelRow& row, uint64_t serial) {
 
 void Refresh() {
     DLInvalidateInputLayerPanel();
-    RefreshPanels(0);
+    AskPanelsRefresh();
 }
 
 }  // namespace

@@ -29,14 +29,14 @@
 #include "document/notes/notes_from_slices.h"
 #include "document/notes/note_set.h"
 #include "document/tracks/track_table.h"
-#include "gui/layers_panel_build.h"
+#include "gui/toolkit/layers_panel_rows.h"
 #include "editor/notes/note_image_cache.h"
 #include "editor/notes/note_view_refresh.h"
 #include "engine/segmentation/drum_layer_pass.h"
 #include "gui/toolkit/panel_records.h"
 #include "engine/fepping/fepping_state.h"
 #include "engine/fepping/run_settings.h"
-#include "gui/panel_lookups.h"
+#include "gui/toolkit/panel_lookups.h"
 #include "platform/clocks.h"
 #include "platform/mutex.h"
 #include "render/note_rendering.h"
@@ -255,7 +255,7 @@ void SeparateDrums() {
 void ShowCountIn() {
     if (!MutexOrderAllows(&SidePanelsMutex)) return;
     SidePanelsLock();
-    if (GuiPanel* panel = GetPanelById(kLayersPanelIdentity)) {
+    if (GuiPanel* panel = GetPanelById(kLayersPanelId)) {
         for (PanelItem& row : panel->rows) {
             if (row.id != kMetronomeLayerId || row.type != kLayersLayerRowType) continue;
             PanelEntry* entry = PanelEntryByControlId(&row, kLevelControl);

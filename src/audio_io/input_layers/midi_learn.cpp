@@ -13,10 +13,11 @@
 #include "document/tracks/layer_record.h"
 #include "document/tracks/track_table.h"
 #include "gui/toolkit/panel_records.h"
-#include "gui/side_panel_refresh.h"
+#include "gui/toolkit/panel_refresh_request.h"
 #include "platform/clocks.h"
 #include "sounds/palette_rows.h"
 #include "sounds/panel_row_types.h"
+#include "sounds/sounds_panel.h"
 
 uint32_t MidiLearnMode = 0;
 int8_t MidiLearnController = -1;
@@ -50,9 +51,9 @@ bool AnyLayerSelected() {
 }
 
 void RefreshLearnPanels() {
-    InvalidatePanel(2);
+    DLInvalidateSoundsPanel();
     DLInvalidateInputLayerPanel();
-    RefreshPanels(0);
+    AskPanelsRefresh();
 }
 
 bool HasRecord(const InputAssignment* entry, int32_t controller, const ControllerRecord& record) {
@@ -152,7 +153,7 @@ void DLLearnControllerTarget(uint32_t targetKind, uint64_t panel, uint64_t entry
         DLToggleControllerAssignment(MidiLearnInput, 0, controller, targetKind, panelSerial, entry, subEntry, option);
     }
     ++MidiLearnCount;
-    if (found != nullptr) RefreshPanels(0);
+    if (found != nullptr) AskPanelsRefresh();
 }
 
 uint32_t DLToggleControllerAssignment(InputDevice* device, uint16_t layerId, uint8_t controller, uint32_t targetKind,

@@ -31,8 +31,7 @@
 #include "document/view_ranges.h"
 #include "editor/view/view_time_axis.h"
 #include "document/analysis/frame_time_conversions.h"
-#include "gui/in_window_menus.h"
-#include "gui/popup_menu.h"
+#include "gui/toolkit/in_view_menus_close.h"
 #include "document/wave/wave_header_guard.h"
 #include "media/wave_section_export.h"
 #include "render/scale_randomizing.h"
@@ -209,8 +208,7 @@ void DLStartPlayback(bool preview, const NoteSet* source, bool renderFileOnly, b
     const int32_t t = source != nullptr ? DLTargetTrack(source) : (track >= 0 ? track : DLCurrentTrack);
     if (!ValidTrack(t)) return;
     if (closeMenus) {
-        CloseMenuBarMenus(1);
-        ClosePopupMenu();
+        CloseInViewMenus(kCloseMenuBarMenus | kClosePopupMenu);
     }
     if (!preview && DLIsPlayingOrRecording(1, nullptr, nullptr, nullptr) && PlaybackPreviewing && DLIsPlaying(1, nullptr, nullptr)) {
         DLStopPlayback(false, false);

@@ -7,7 +7,7 @@
 #include "editor/view/editor_scroll_bars.h"
 #include "editor/notes/notes_pass.h"
 #include "gui/toolkit/gui_vertex_batch.h"
-#include "gui/lower_band.h"
+#include "gui/toolkit/lower_band.h"
 
 namespace {
 

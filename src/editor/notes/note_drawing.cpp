@@ -36,7 +36,7 @@
 #include "editor/view/view_pointer_state.h"
 #include "document/view_ranges.h"
 #include "gui/toolkit/gui_vertex_batch.h"
-#include "gui/particle_effect.h"
+#include "editor/view/particle_effect.h"
 #include "gui/toolkit/round_rects.h"
 #include "platform/rgb_color.h"
 #include "document/tracks/layer_levels.h"

@@ -21,7 +21,7 @@
 #include "gui/toolkit/frame_state.h"
 #include "gui/toolkit/gui_fonts.h"
 #include "gui/toolkit/gui_vertex_batch.h"
-#include "gui/lower_band.h"
+#include "gui/toolkit/lower_band.h"
 #include "gui/toolkit/round_rects.h"
 #include "gui/toolkit/text_measure.h"
 #include "platform/timed_status.h"

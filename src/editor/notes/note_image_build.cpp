@@ -20,7 +20,7 @@
 #include "document/tracks/track_table.h"
 #include "document/view_ranges.h"
 #include "editor/view/straight_notes_view.h"
-#include "gui/panel_layout.h"
+#include "gui/toolkit/panel_area.h"
 #include "gui/toolkit/view_rects.h"
 #include "recognition/layer_display.h"
 #include "render/effects/effect_gathering.h"

@@ -39,7 +39,7 @@
 #include "editor/effects/temporal_effect_drawing.h"
 #include "editor/notes/unpitched_strip_drawing.h"
 #include "editor/notes/unpitched_strips.h"
-#include "gui/gui_panels.h"
+#include "gui/toolkit/panel_records.h"
 #include "recognition/layer_display.h"
 #include "render/effects/effected_note_previews.h"
 #include "document/tracks/layer_operations.h"

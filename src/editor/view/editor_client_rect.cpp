@@ -2,7 +2,7 @@
 #include "editor/view/editor_client_rect.h"
 
 #include "editor/view/view_pointer_state.h"
-#include "gui/panel_layout.h"
+#include "gui/toolkit/panel_area.h"
 #include "platform/main_window_slots.h"
 #include "platform/window_changes.h"
 

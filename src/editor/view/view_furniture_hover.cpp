@@ -20,13 +20,11 @@
 #include "editor/view/rulers.h"
 #include "editor/view/view_options.h"
 #include "editor/view/view_pointer_state.h"
-#include "gui/in_window_menus.h"
-#include "gui/lower_band.h"
+#include "gui/toolkit/lower_band.h"
 #include "gui/toolkit/main_view_presence.h"
-#include "gui/menu_bar_model.h"
-#include "gui/menu_bar_tracking.h"
-#include "gui/panel_layout.h"
-#include "gui/popup_menu.h"
+#include "gui/toolkit/menu_bar_records.h"
+#include "gui/toolkit/panel_area.h"
+#include "gui/toolkit/popup_menu_state.h"
 #include "platform/main_window_slots.h"
 #include "platform/message_text.h"
 #include "platform/window_changes.h"
@@ -140,15 +138,8 @@ void BarLineHoverStatus(int32_t x) {
 }
 
 bool ViewFurnitureHover(int32_t x, int32_t y, int32_t phase, uint32_t /*modifiers*/) {
-    // The popup window's and the menu windows' own moves highlight their rows.
-    if (phase == kPopupWindowKind) {
-        if (PopupMenuPointerMoved(x, y, phase)) RequestPopupRedraw();
-        return true;
-    }
-    if (phase != 3) {
-        if (DropDownPointerMove(x, y, phase)) RequestMenuBarRedraw();
-        return true;
-    }
+    // The popup window's and the menu windows' own moves are theirs (gui/popup_menu_commands.cpp).
+    if (phase != 3) return true;
     if (DragAction != 0 || RubberBandActive != 0) return false;
     const bool trackCurrent = DLTrackRecord(-1) != nullptr;
     const bool fepShown = trackCurrent || FepListEntryAt(-1) != nullptr;

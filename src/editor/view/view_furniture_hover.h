@@ -36,9 +36,10 @@ extern FurnitureHover ViewHover;
 // while the pointer was over the menu bar, else -2.
 void ResetViewHoverState(int32_t* menuIndex, bool titleBarToo);
 
-// Finds the furniture under the pointer at x, y (view points) for an event of phase (3 a pointer move;
-// 2 a popup menu's, others the menu bar's) and sets its hover flags, PointerTime and PointerPitch. True
-// when the furniture took the pointer (the editor then leaves the notes alone).
+// Finds the furniture under the pointer at x, y (view points) for an event of phase (3 a pointer move in
+// the main view; the menu windows' moves are their own, answered true) and sets its hover flags,
+// PointerTime and PointerPitch. True when the furniture took the pointer (the editor then leaves the
+// notes alone).
 bool ViewFurnitureHover(int32_t x, int32_t y, int32_t phase, uint32_t modifiers);
 
 // The bar line within 7 points before or 6 after x becomes HoverBarLine, with "MGS_DLbarlineat" and its

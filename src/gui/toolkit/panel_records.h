@@ -126,8 +126,13 @@ struct PanelEntry {
     int16_t width = 0;         // > 0 points; < 0 a share of the row's remaining width
     std::u16string label;      // at most 64 units: a message key or text
     uint16_t flags = 0;
-    uint32_t hoveredPart = 0;
+    uint32_t hoveredPart = 0;  // a slider's: kSliderKnob, kSliderLeft or kSliderRight; 0 none
 };
+
+// The hovered parts of a slider entry.
+constexpr uint32_t kSliderKnob = 1;
+constexpr uint32_t kSliderLeft = 2;
+constexpr uint32_t kSliderRight = 3;
 
 // One row of a panel; children are rows too.
 struct PanelItem {
@@ -185,6 +190,11 @@ struct GuiPanel {
     std::u16string name;  // the panel-name key
     uint16_t flags = 0;
 };
+
+// Flags of a docking slot's handle and of a divider: the pointer is over it, and was over it before the
+// last move (the hover fades read both).
+constexpr uint8_t kDockHovered = 1;
+constexpr uint8_t kDockWasHovered = 4;
 
 // One docking slot's divider: the 9-point gap under (beside) one panel.
 struct DockDivider {

@@ -3,7 +3,7 @@
 // five editing-view variants are filled during static initialisation and live for the process; the key and
 // scale menu (type 17) is made on its first request; the editing view's array (type 18) is handed in by
 // its builder at each opening. Main thread; the tables are prepared and read under PopupMenuMutex
-// (gui/popup_menu.h).
+// (gui/toolkit/popup_menu_state.h).
 #pragma once
 
 #include <cstddef>

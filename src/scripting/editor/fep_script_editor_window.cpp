@@ -14,7 +14,7 @@
 
 #include "document/document_changes.h"
 #include "app/shell/yes_no_question.h"
-#include "gui/in_window_menus.h"
+#include "gui/toolkit/in_view_menus_close.h"
 #include "platform/clocks.h"
 #include "platform/system_string.h"
 #include "scripting/editor/fep_script_call_tips.h"
@@ -698,7 +698,7 @@ void EditorWindowKeyChanged(bool becameKey) {
     if (controller == nullptr || controller->keyChangeActive) return;
     controller->keyChangeActive = true;
     if (becameKey) {
-        CloseMenuBarMenus(1);
+        CloseInViewMenus(kCloseMenuBarMenus);
         RescanFepScripts(true, nullptr, nullptr);
         CheckScriptFilesChanged();
     } else {

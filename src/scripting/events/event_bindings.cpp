@@ -12,7 +12,7 @@
 #include <cstring>
 #include <string>
 
-#include "gui/vexmoor_tool_menu.h"
+#include "scripting/host/vexmoor_tool_menu.h"
 #include "platform/clocks.h"
 #include "platform/shortcut_text.h"
 #include "scripting/events/events_internal.h"

@@ -15,7 +15,7 @@
 #include "gui/toolkit/main_window_state.h"
 #include "editor/view/editor_client_rect.h"
 #include "editor/title_bar.h"
-#include "gui/side_panel_refresh.h"
+#include "gui/toolkit/panel_refresh_request.h"
 #include "platform/collation.h"
 #include "platform/window_changes.h"
 #include "scripting/host/command_contexts.h"
@@ -300,7 +300,7 @@ bool ShowNamedFepScriptWindows(const char16_t* name, bool show) {
         }
     }
     LayoutDockedScriptWindows();
-    RefreshPanels(0);
+    AskPanelsRefresh();
     return true;
 }
 

@@ -7,7 +7,7 @@
 #include <system_error>
 
 #include "app/dialogs/create_fep_script_dialog.h"
-#include "gui/progress_overlay.h"
+#include "gui/toolkit/progress_overlay.h"
 #include "platform/app_location.h"
 #include "platform/collation.h"
 #include "platform/folders.h"

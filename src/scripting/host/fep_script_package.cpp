@@ -12,7 +12,7 @@
 
 #include "app/dialogs/file_panels.h"
 #include "app/shell/yes_no_question.h"
-#include "gui/in_window_menus.h"
+#include "gui/toolkit/in_view_menus_close.h"
 #include "platform/collation.h"
 #include "platform/folders.h"
 #include "platform/key_codes.h"
@@ -183,7 +183,7 @@ bool ExportFepScriptPackage(const char16_t* path, int32_t scriptId) {
 
 bool ImportFepScriptPackage(const char16_t* path, bool silent) {
     const bool controlHeld = IsKeyDown(kVirtualKeyControl, false) != 0;
-    if (!silent) CloseMenuBarMenus(0);
+    if (!silent) CloseInViewMenus(kCloseMenuBarMenus);
     FileCloser package{std::fopen(WideToUtf8(path).c_str(), "rb")};
     if (package.file == nullptr) return false;
     const std::u16string shownName = Utf8ToWide(PathOf(path).filename().string());

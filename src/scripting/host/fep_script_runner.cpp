@@ -20,9 +20,9 @@
 #include "platform/shortcut_text.h"
 #include "platform/system_string.h"
 #include "scripting/editor/fep_script_documents.h"
-#include "gui/menu_bar_model.h"
-#include "gui/side_panel_refresh.h"
-#include "gui/vexmoor_tool_menu.h"
+#include "scripting/host/script_menu_shortcuts.h"
+#include "gui/toolkit/panel_refresh_request.h"
+#include "scripting/host/vexmoor_tool_menu.h"
 #include "scripting/events/script_control.h"
 #include "scripting/events/script_windows.h"
 #include "scripting/host/command_contexts.h"
@@ -190,7 +190,7 @@ QDFepScript* StopFepScript(QDFepScript* instance, bool notify) {
         instance->state = kFepScriptIdle;
         if (DestroyScriptWindows(instance)) {
             LayoutDockedScriptWindows();
-            RefreshPanels(0);
+            AskPanelsRefresh();
         }
         RemoveAllBindings(instance);
         instance->undoDisabled.clear();

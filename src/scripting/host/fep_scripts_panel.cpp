@@ -1,13 +1,12 @@
 // The FepScripts side panel and menu entries (see fep_scripts_panel.h). Relies on the installed scripts
 // (fep_script_store.h), the runner (fep_script_runner.h), the side panels' refresh
-// (gui/side_panel_refresh.h) and text measuring (gui/toolkit/text_measure.h). Main thread.
+// (gui/toolkit/panel_refresh_request.h) and text measuring (gui/toolkit/text_measure.h). Main thread.
 #include "scripting/host/fep_scripts_panel.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "gui/popup_menu.h"
-#include "gui/side_panel_refresh.h"
+#include "gui/toolkit/panel_refresh_request.h"
 #include "gui/toolkit/text_measure.h"
 #include "platform/collation.h"
 #include "scripting/editor/fep_script_documents.h"
@@ -63,7 +62,7 @@ void FepScriptsPanelChanged() {
     // is stopped inside its call's leave while the edit lock is held, and the side-panel lock comes
     // before the edit lock in the lock order.
     FepScriptsPanelNeedsBuild = 1;
-    RefreshPanels(0);
+    AskPanelsRefresh();
 }
 
 uint32_t BuildFepScriptCategories(std::vector<FepScriptCategory>* categories) {
@@ -146,10 +145,6 @@ bool BuildFepScriptsPanel(std::vector<FepScriptsPanelRow>* rows) {
 }
 
 bool FepScriptsPanelHeaderClick(bool firstFlag, bool secondFlag, uint8_t kind) {
-    if (firstFlag && !secondFlag) {
-        OpenPopupMenu(PopupFepScripts, -1, -1, 0, 0);
-        return true;
-    }
     if (firstFlag || secondFlag) return true;
     if (kind == kFepScriptsEntryOpenEditor) {
         OpenFepScriptEditor(nullptr, nullptr, -1, -1, nullptr, false);

@@ -85,9 +85,9 @@ void SetFepScriptCategoryClosed(uint32_t categoryIndex, bool closed);
 // text ignoring case. The side panel's records are made from these rows (gui/fep_scripts_panel_rows.h).
 bool BuildFepScriptsPanel(std::vector<FepScriptsPanelRow>* rows);
 
-// A click on the panel's header: the first flag alone opens the FepScripts context menu; either flag
-// does nothing more; otherwise kind 49 opens the FepScript editor and kind 48 makes a new FepScript.
-// Returns true.
+// A click on the panel's header: either flag does nothing (the first alone, a context press, opens the
+// FepScripts context menu, which the view does itself: gui/fep_scripts_panel_rows.h); otherwise kind 49
+// opens the FepScript editor and kind 48 makes a new FepScript. Returns true.
 bool FepScriptsPanelHeaderClick(bool firstFlag, bool secondFlag, uint8_t kind);
 // A click on a script row (kinds 44 and 45): the script is stopped when it is not idle, started
 // otherwise, and the panel rebuilt. Ignored with either flag. Returns true.

@@ -19,7 +19,7 @@
 #include "app/shell/tk_dialogs.h"
 #include "app/shell/alert_box.h"
 #include "app/shell/yes_no_question.h"
-#include "gui/progress_overlay.h"
+#include "gui/toolkit/progress_overlay.h"
 #include "platform/folders.h"
 #include "platform/system_string.h"
 #include "scripting/editor/fep_script_documents.h"

@@ -1,7 +1,7 @@
 // The band along the bottom of the editing view (see lower_band.h). Main thread.
-#include "gui/lower_band.h"
+#include "gui/toolkit/lower_band.h"
 
-#include "gui/panel_layout.h"
+#include "gui/toolkit/panel_area.h"
 #include "platform/main_window_slots.h"
 #include "platform/window_changes.h"
 

@@ -1,6 +1,6 @@
 // The band along the bottom of the editing view (rulers and scroll bars sit in it): its rectangle and
 // its layout. The editor's furniture is laid out from it (the time scroll bar, the FepList loop drop
-// area). Relies on gui/panel_layout.h for the area inside the docked panels. Main thread.
+// area). Relies on gui/toolkit/panel_area.h for the area inside the docked panels. Main thread.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,5 @@
 // The text prompt (see progress_overlay.h). Shows the installed text-entry alert.
-#include "gui/progress_overlay.h"
+#include "gui/toolkit/progress_overlay.h"
 
 #include "platform/required_hook.h"
 
@@ -32,7 +32,7 @@ TextEntryAlertFunction SetTextEntryAlert(TextEntryAlertFunction alert) {
 
 const char16_t* PromptForString(const char16_t* title, const char16_t* defaultText, const char16_t* thirdButtonTitle,
                                 void (*callback)(), int32_t /*reserved*/) {
-    if (promptBusy) return nullptr;
+    if (promptBusy || textEntryAlert == nullptr) return nullptr;
     promptBusy = true;
     // The title is shown as written: layer, Fep and script names reach it, so it is never a format.
     CopyText(promptTitle, title, kPromptCapacity);

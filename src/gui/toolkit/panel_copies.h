@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "gui/gui_panels.h"
+#include "gui/toolkit/panel_records.h"
 
 // A row with its entries and payloads and, recursively, its parent row; no children.
 struct PanelItemCopy {

@@ -1,7 +1,7 @@
 // The particle effect: 512 slots of star-burst sprites that spring from notes and fall away under
 // gravity while they fade. Owns the table (made at GUI start-up, freed with the GUI's GL resources);
-// spawning and advancing run on the frame clock (FrameTimeMs) and the view's zoom, scroll and bottom
-// margin (editor/); the frame draws the live ones (DrawParticles, gui/textured_quad.h). Random numbers
+// spawning and advancing run on the frame clock (FrameTimeMs, gui/toolkit/frame_state.h) and the view's
+// zoom, scroll and bottom margin (editor/view/); the frame draws the live ones (DrawParticles, gui/textured_quad.h). Random numbers
 // come from the C library's rand(). Main thread only.
 #pragma once
 

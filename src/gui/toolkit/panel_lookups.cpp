@@ -1,5 +1,5 @@
 // The side panels' lookups (see panel_lookups.h). Main task, under the side-panel mutex.
-#include "gui/panel_lookups.h"
+#include "gui/toolkit/panel_lookups.h"
 
 namespace {
 

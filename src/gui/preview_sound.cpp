@@ -1,5 +1,5 @@
 // Previewing a Sound Palette sound (see preview_sound.h). Main thread.
-#include "sounds/preview_sound.h"
+#include "gui/preview_sound.h"
 
 #include "document/feps/fep_cuts.h"
 #include "gui/fep_play_preview.h"

@@ -1,5 +1,5 @@
 // Copies of the side panels' records (see panel_copies.h).
-#include "gui/panel_copies.h"
+#include "gui/toolkit/panel_copies.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The particle effect (see particle_effect.h). Main thread only.
-#include "gui/particle_effect.h"
+#include "editor/view/particle_effect.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +8,7 @@
 #include "editor/view/pitch_axis_layout.h"
 #include "editor/view/smooth_view_motion.h"
 #include "editor/view/view_pointer_state.h"
-#include "gui/frame_drawing.h"
+#include "gui/toolkit/frame_state.h"
 
 std::unique_ptr<Particle[]> ParticleTable;
 

@@ -8,8 +8,8 @@
 // The single-line text prompt of the rename and naming commands. Shows title (shown as written, never
 // read as a format), the entry holding defaultText (null: empty), and a third button titled
 // thirdButtonTitle that runs callback, when both are given. Answers the prompt's own 256-unit result
-// buffer (valid until the next prompt) on confirmation, null when cancelled or when a prompt is already
-// open. reserved is ignored. Main thread only.
+// buffer (valid until the next prompt) on confirmation, null when cancelled, when a prompt is already
+// open or while no alert is installed. reserved is ignored. Main thread only.
 const char16_t* PromptForString(const char16_t* title, const char16_t* defaultText, const char16_t* thirdButtonTitle,
                                 void (*callback)(), int32_t reserved);
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "gui/gui_panels.h"
+#include "gui/toolkit/panel_records.h"
 
 // A stored reference to a row: a top-level row is (its id, -1), a child row (its parent's id, its id).
 struct PanelReference {
