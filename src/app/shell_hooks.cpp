@@ -53,7 +53,7 @@
 #include "gui/in_window_menus.h"
 #include "gui/main_opengl_view.h"
 #include "gui/popup_menu.h"
-#include "gui/progress_overlay.h"
+#include "gui/toolkit/progress_overlay.h"
 #include "gui/side_panel_refresh.h"
 #include "document/progress_overlay.h"
 #include "media/import_prompt.h"

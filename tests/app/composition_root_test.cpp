@@ -37,7 +37,7 @@
 #include "app/fepper/fepper_stem_merge.h"
 #include "audio_io/fepping_task.h"
 #include "document/progress_overlay.h"
-#include "gui/progress_overlay.h"
+#include "gui/toolkit/progress_overlay.h"
 #include "gui/view_event_services.h"
 #include "media/import_prompt.h"
 #include "media/media_export_hooks.h"
