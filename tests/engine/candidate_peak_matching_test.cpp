@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "candidate_state_fixture.h"
-#include "engine/analysis/analysis_parameters.h"
 #include "engine/analysis/harmonic_model_weights.h"
 #include "engine/analysis/index_sorts.h"
 
@@ -14,15 +13,6 @@ namespace {
 
 class CandidatePeakMatching : public CandidateStateFixture {
 protected:
-    void SetUp() override {
-        CandidateStateFixture::SetUp();
-        savedHighest_ = DLHighestFrequency;
-        DLHighestFrequency = 22050.0f;
-    }
-    void TearDown() override {
-        DLHighestFrequency = savedHighest_;
-        CandidateStateFixture::TearDown();
-    }
     void AddPeak(float f, float level, int16_t pan = 0) {
         DLSpectralPeak p{};
         p.frequency = f;
@@ -32,7 +22,6 @@ protected:
         peaks_.push_back(p);
     }
     std::vector<DLSpectralPeak> peaks_;
-    float savedHighest_ = 0.0f;
 };
 
 TEST_F(CandidatePeakMatching, HarmonicsTakeTheirPeaksOnACompatibleSide) {

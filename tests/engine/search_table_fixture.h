@@ -11,7 +11,6 @@
 
 #include "document/harmonics/frequency_pitch.h"
 #include "document/notes/note_record.h"
-#include "engine/analysis/analysis_parameters.h"
 #include "engine/analysis/block_state.h"
 #include "engine/analysis/candidate_state.h"
 #include "engine/analysis/index_sorts.h"
@@ -19,9 +18,8 @@
 class SearchTable : public ::testing::Test {
 protected:
     void SetUp() override {
-        saved_ = {AnalysisChannelSlots, DLHighestFrequency};
+        savedSlots_ = AnalysisChannelSlots;
         AnalysisChannelSlots = 1;
-        DLHighestFrequency = 22050.0f;
         state_ = std::make_unique<DLBlockState>();
         state_->run.voices = 4;
         state_->fundamentalMin = 31.0f;
@@ -35,8 +33,7 @@ protected:
     }
     void TearDown() override {
         DLCandidateStateFree(&state_->candidateTable);
-        AnalysisChannelSlots = saved_.slots;
-        DLHighestFrequency = saved_.highest;
+        AnalysisChannelSlots = savedSlots_;
     }
 
     // Appends a peak; returns its index.
@@ -72,10 +69,7 @@ protected:
         return n;
     }
 
-    struct Saved {
-        uint32_t slots;
-        float highest;
-    } saved_{};
+    uint32_t savedSlots_ = 1;
     std::unique_ptr<DLBlockState> state_;
     std::vector<DLSpectralPeak> peaks_;
 };
