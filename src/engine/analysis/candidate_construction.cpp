@@ -11,7 +11,6 @@
 #include "document/harmonics/fundamental_fit.h"
 #include "document/notes/note_body_measurements.h"
 #include "document/notes/note_record.h"
-#include "engine/analysis/analysis_parameters.h"
 #include "engine/analysis/analysis_support.h"
 #include "engine/analysis/fundamental_search.h"
 #include "engine/analysis/harmonic_model_weights.h"

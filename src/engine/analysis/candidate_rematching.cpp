@@ -11,7 +11,6 @@
 #include "document/notes/note_record.h"
 #include "document/tracks/pan_compatibility.h"
 #include "document/tracks/track_table.h"
-#include "engine/analysis/analysis_parameters.h"
 #include "engine/analysis/block_state.h"
 #include "engine/analysis/harmonic_model_weights.h"
 #include "engine/analysis/harmonic_series_shaping.h"

@@ -9,7 +9,6 @@
 #include "document/tracks/level_pitch_conversions.h"
 #include "document/notes/note_record.h"
 #include "engine/analysis/amplitude_sums.h"
-#include "engine/analysis/analysis_parameters.h"
 #include "engine/analysis/frame_lists.h"
 #include "engine/analysis/group_continuation.h"
 #include "engine/analysis/measurement_windows.h"

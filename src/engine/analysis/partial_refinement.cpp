@@ -12,7 +12,6 @@
 #include "document/notes/note_record.h"
 #include "document/tracks/pan_compatibility.h"
 #include "document/tracks/track_table.h"
-#include "engine/analysis/analysis_parameters.h"
 #include "engine/analysis/analysis_support.h"
 #include "engine/analysis/measurement_windows.h"
 #include "engine/analysis/sinusoid_measurement.h"

@@ -9,7 +9,6 @@
 #include <cstring>
 
 #include "document/tracks/track_table.h"
-#include "engine/analysis/analysis_parameters.h"
 #include "engine/analysis/block_state.h"
 #include "engine/analysis/spectral_frames.h"
 #include "platform/numeric_arrays.h"

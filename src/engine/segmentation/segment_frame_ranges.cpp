@@ -5,7 +5,6 @@
 
 #include "document/notes/note_record.h"
 #include "document/tracks/track_table.h"
-#include "engine/analysis/analysis_parameters.h"
 #include "engine/analysis/block_state.h"
 
 float DLBandRecordAmplitude(const DLBandRecord* record, uint32_t layer) {
