@@ -1,5 +1,6 @@
 // The prepared analysis run the engine benchmarks measure: one 44100 Hz track of 512-sample frames,
-// 32-frame blocks, the full frequency range and one channel group.
+// 32-frame blocks, the full frequency range (the run's record takes it from the rate) and one channel
+// group.
 #pragma once
 
 #include "document/notes/note_record.h"
@@ -22,19 +23,17 @@ inline void PrepareBenchAnalysisRun(bool prepareOnly) {
     DLTracks[0].sourceFormat.sampleRate = 44100;
     DLBlockFrames = 32;
     DLOverlapFrames = 32;
-    DLLowestFrequency = 21.0f;
-    DLHighestFrequency = 22050.0f;
     AnalysisChannelSlots = 1;
     SineTableInit();
     DLAnalysisStart(false, prepareOnly);
 }
 
 // Readies a worker's block state on the prepared run for the peak and group stages: the run's spectra,
-// the worker's tables and the fundamental range the mode seeks.
+// the worker's tables and the fundamental range the mode of its run record seeks.
 inline void PrepareBenchWorker(DLBlockState* state) {
     DLAnalysisSetupRunSpectra();
     DLWorkerContextInit(state);
-    state->fundamentalMin = DLFundamentalMin;
-    state->fundamentalMax = DLFundamentalMax;
-    state->choiceFrequencyMax = DLChoiceFrequencyMax;
+    state->fundamentalMin = state->run.fundamentalMin;
+    state->fundamentalMax = state->run.fundamentalMax;
+    state->choiceFrequencyMax = state->run.choiceFrequencyMax;
 }

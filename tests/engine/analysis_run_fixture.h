@@ -1,7 +1,8 @@
 // A one-track analysis run for the engine tests: the current track gets a sample rate, frame step and
-// time step, the analysis parameters get a 32-frame block and margin and the 21 Hz .. Nyquist range,
-// the run is prepared (DLAnalysisStart) and one mono worker block state is set up. Everything is put
-// back (the empty track table, the bank freed) when the fixture ends.
+// time step, the analysis parameters get a 32-frame block and margin, the run is prepared
+// (DLAnalysisStart; its record takes the 21 Hz .. Nyquist range from the rate) and one mono worker
+// block state is set up. Everything is put back (the empty track table, the bank freed) when the
+// fixture ends.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -36,8 +37,6 @@ public:
         track.sourceFormat.channels = static_cast<uint16_t>(channelSlots >= 3 ? 2 : 1);
         DLBlockFrames = 32;
         DLOverlapFrames = 32;
-        DLLowestFrequency = 21.0f;
-        DLHighestFrequency = std::min(static_cast<float>(rate) * 0.5f, 24000.0f);
         AnalysisChannelSlots = channelSlots;
         SineTableInit();
         DLAnalysisStart(false, false);

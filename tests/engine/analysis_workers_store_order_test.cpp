@@ -2,10 +2,10 @@
 // block stores its half-shifted frame range, a stop in the middle of a run ends it without a hang, a
 // mode asked for while a block is analysed reaches the run record of every block taken after it, two
 // runs one after the other each analyse by their own mode and what is published after a run does not
-// change the mode its notes count as made in, a run keeps its own block sizes, channels and mode when
-// another set-up publishes its settings while it runs, once the feed is done an idle worker frees its
-// state while the last block still runs, and channel buffers the workers give back carry each later
-// block's own samples.
+// change the mode its notes count as made in, a run keeps its own block sizes, channels, mode and
+// frequency range when another set-up publishes its settings while it runs, once the feed is done an
+// idle worker frees its state while the last block still runs, and channel buffers the workers give
+// back carry each later block's own samples.
 // The worker budget is fixed through the processor counts; the per-block work is replaced by the
 // test's own (a slower analysis of one block) and every wait is bounded.
 #include <gtest/gtest.h>
@@ -82,18 +82,20 @@ struct BlockGeometry {
     uint32_t overlapFrames;
     uint32_t channelGroups;
     uint16_t modeCode;
+    float highestFrequency;
 };
 std::vector<BlockGeometry> blockGeometry;
 std::atomic<bool> otherSettingsPublished{false};
 
 // Block 0 publishes the settings another set-up would (a 16-frame block with an 8-frame margin, three
-// channel slots, the low mode) while the run goes on; the other blocks wait until it has, so every
+// channel slots, the low mode, an 8 kHz top frequency) while the run goes on; the other blocks wait until it has, so every
 // block after the first two is handed over after it.
 void PublishOtherSettingsInBlock0(DLBlockState* state) {
     {
         std::lock_guard<std::mutex> guard(storedLock);
         blockGeometry.push_back({state->block, state->firstFrame, state->endFrame, state->run.blockFrames,
-                                 state->run.overlapFrames, state->run.channelGroups, state->run.modeCode});
+                                 state->run.overlapFrames, state->run.channelGroups, state->run.modeCode,
+                                 state->run.highestFrequency});
     }
     if (state->block != 0) {
         for (int i = 0; i < 500 && !otherSettingsPublished.load(); ++i) SleepMs(10);
@@ -105,6 +107,8 @@ void PublishOtherSettingsInBlock0(DLBlockState* state) {
     AnalysisChannelSlots = 3;
     DLSetAnalysisMode(kModeLowPair, false);
     DLRunSettingsTakeGeometry(&DLCurrentRun);
+    DLCurrentRun.highestFrequency = 8000.0f;
+    DLHighestFrequency = 8000.0f;
     otherSettingsPublished.store(true);
 }
 
@@ -319,7 +323,7 @@ TEST_F(WorkerRun, EachRunAnalysesByItsOwnModeWhateverIsPublishedAfterIt) {
     }
 }
 
-TEST_F(WorkerRun, ARunKeepsItsOwnSizesChannelsAndModeWhateverIsPublishedWhileItRuns) {
+TEST_F(WorkerRun, ARunKeepsItsOwnSizesChannelsModeAndRangeWhateverIsPublishedWhileItRuns) {
     FepAnalysisMode = kModeVoiceFew;
     AnalysisRun run(44100);  // 32-frame blocks with a 32-frame margin, mono, voice mode
     ASSERT_EQ(DLWorkerCount, 2u);
@@ -327,10 +331,12 @@ TEST_F(WorkerRun, ARunKeepsItsOwnSizesChannelsAndModeWhateverIsPublishedWhileItR
     DLBlockWork.analyse = PublishOtherSettingsInBlock0;
     const uint32_t savedBlockFrames = DLBlockFrames;
     const uint32_t savedOverlapFrames = DLOverlapFrames;
+    const float savedHighest = DLHighestFrequency;
     QueueBlocks(6);
     const bool finished = FinishesWithin(10.0, [] { DLAnalysisFinish(); });
     DLBlockFrames = savedBlockFrames;
     DLOverlapFrames = savedOverlapFrames;
+    DLHighestFrequency = savedHighest;
     ASSERT_TRUE(finished) << "the run did not finish";
     ASSERT_TRUE(otherSettingsPublished.load());
     EXPECT_EQ(LastAnalysisModeCode(), kModeVoiceFew) << "the run's mode is not the one it started with";
@@ -348,6 +354,7 @@ TEST_F(WorkerRun, ARunKeepsItsOwnSizesChannelsAndModeWhateverIsPublishedWhileItR
         EXPECT_EQ(given->overlapFrames, 32u) << "the block's record does not hold its run's margin";
         EXPECT_EQ(given->channelGroups, 1u) << "the block's record does not hold its run's channels";
         EXPECT_EQ(given->modeCode, kModeVoiceFew) << "the block was not given its run's mode";
+        EXPECT_FLOAT_EQ(given->highestFrequency, 22050.0f) << "the block's record does not hold its run's range";
         // Stored in order, each from half a block (of the run's 32 frames) before it.
         EXPECT_EQ(stored[b].block, b);
         EXPECT_EQ(stored[b].from, b == 0 ? 32 : 16) << "wrong first stored frame";

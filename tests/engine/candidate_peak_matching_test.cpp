@@ -14,15 +14,6 @@ namespace {
 
 class CandidatePeakMatching : public CandidateStateFixture {
 protected:
-    void SetUp() override {
-        CandidateStateFixture::SetUp();
-        savedHighest_ = DLHighestFrequency;
-        DLHighestFrequency = 22050.0f;
-    }
-    void TearDown() override {
-        DLHighestFrequency = savedHighest_;
-        CandidateStateFixture::TearDown();
-    }
     void AddPeak(float f, float level, int16_t pan = 0) {
         DLSpectralPeak p{};
         p.frequency = f;
@@ -32,7 +23,6 @@ protected:
         peaks_.push_back(p);
     }
     std::vector<DLSpectralPeak> peaks_;
-    float savedHighest_ = 0.0f;
 };
 
 TEST_F(CandidatePeakMatching, HarmonicsTakeTheirPeaksOnACompatibleSide) {

@@ -166,7 +166,7 @@ TEST(AnalysisModeTable, EachCodeSetsItsRow) {
         float fsel;
         uint8_t* flag;
     };
-    DLLowestFrequency = 21.0f;
+    DLResetRunSettings();  // a record with the usual 21 Hz lowest analysed frequency
     const Row kRows[] = {
         {65280, 8, 16, 80.0f, 1100.0f, 1100.0f, &modeVoice},
         {65281, 8, 16, 40.0f, 4300.0f, 1800.0f, &mode65281},
@@ -215,8 +215,33 @@ TEST(AnalysisModeTable, EachCodeSetsItsRow) {
     EXPECT_EQ(pendingMode.load(), kNoPendingMode) << "applying a mode left a pending one";
 }
 
+// The general low end is half the lowest analysed frequency of the record the mode is applied to (at
+// least 31 Hz), whatever the process-wide view of the range holds.
+TEST(AnalysisModeTable, TheGeneralLowEndFollowsTheRecordsRange) {
+    struct Row {
+        const char* name;
+        float recordLowest;
+        float viewLowest;
+        float fmin;
+    };
+    const Row kRows[] = {{"usual range", 21.0f, 21.0f, 31.0f},
+                         {"a raised record", 100.0f, 21.0f, 50.0f},
+                         {"a raised view only", 21.0f, 100.0f, 31.0f}};
+    const float savedLowest = DLLowestFrequency;
+    for (const Row& row : kRows) {
+        SCOPED_TRACE(row.name);
+        DLLowestFrequency = row.viewLowest;
+        for (uint16_t code : {uint16_t{5}, uint16_t{65282}, uint16_t{65285}}) {
+            DLRunSettings run;
+            run.lowestFrequency = row.recordLowest;
+            DLApplyAnalysisMode(&run, code);
+            EXPECT_FLOAT_EQ(run.fundamentalMin, row.fmin) << "wrong lowest fundamental for " << code;
+        }
+    }
+    DLLowestFrequency = savedLowest;
+}
+
 TEST(AnalysisModeTable, ResetPutsTheRunAndItsViewsBackToDefaults) {
-    DLLowestFrequency = 21.0f;
     DLSetAnalysisMode(65280, false);
     DLSetAnalysisMode(65283, true);
     DLCurrentRun.sampleRate = 44100;

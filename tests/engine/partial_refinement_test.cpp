@@ -46,7 +46,7 @@ TEST(PartialRefinement, ASineBetweenBinsIsRefinedToItsFrequency) {
         EXPECT_EQ(counter, 0) << "the walk did not advance by one bin";
         EXPECT_EQ(one.bin.amplitude, 0.0f) << "a refined bin must be consumed";
         ASSERT_GT(out.frequency, 0.0f) << "the refinement of a clean sine was rejected";
-        const float lo0 = std::max(DLLowestFrequency,
+        const float lo0 = std::max(run.state()->run.lowestFrequency,
                                    one.bin.frequency - 7.0f * std::max(1.0f, std::trunc(std::min(49.0f, one.bin.frequency / 18.0f) / 7.0f + 0.5f)));
         const float precision = 2.0f * lo0 / 17732.766f;
         // Once the search brackets the sine it stops within about a cent of the frequency.
@@ -154,8 +154,8 @@ TEST(PartialRefinement, CentresStayInsideTheAnalysedRange) {
         DLResetMeasureCache(run.state(), rec.windowStart, rec.windowEnd);
         DLRefinePartial(run.state(), kRefinedFrame, &rec, 6, row.lo, row.hi, 0.01f);
         ASSERT_GT(rec.score, 0.0) << "the search found nothing to fit";
-        EXPECT_GE(rec.frequency, DLLowestFrequency) << "a centre left the analysed range";
-        EXPECT_LE(rec.frequency, DLHighestFrequency) << "a centre left the analysed range";
+        EXPECT_GE(rec.frequency, run.state()->run.lowestFrequency) << "a centre left the analysed range";
+        EXPECT_LE(rec.frequency, run.state()->run.highestFrequency) << "a centre left the analysed range";
     }
 }
 

@@ -67,13 +67,7 @@ TEST(PartialTrackRefinement, AHarmonicAboveTheTopFrequencyIsNeverReestimated) {
     DLBlockState* s = run.state();
     run.FillSine(0, 8000.0f, 8100.0, 0.0);
     DLSplitIntoBands(s);
-    // The top frequency is process-wide (a fep sets it from its track's rate): put it back afterwards so
-    // the feps of later tests get their own.
-    struct TopFrequencyRestore {
-        float saved = DLHighestFrequency;
-        ~TopFrequencyRestore() { DLHighestFrequency = saved; }
-    } restore;
-    DLHighestFrequency = 8000.0f;
+    s->run.highestFrequency = 8000.0f;  // the worker's run analyses up to 8 kHz
     DLPartialTrack* t = AddRefinedTrack(s, 1, 1, 8100.0f, 6, 3000.0f);
     ASSERT_TRUE(DLBuildFrameLists(s, false));
     for (uint32_t i = 0; i < t->pointCount; ++i) t->points[i].strength = 3000.0f;

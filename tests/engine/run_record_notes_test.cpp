@@ -4,7 +4,8 @@
 // analysed. The note passes after the analysis read the run's record, so both feps must give the same
 // notes, bit for bit. And while a fep runs, setting the unpitched buffer up (the editor's transfer
 // into it) is refused: it would rewrite the window table, frequency range and channel slots the fep's
-// workers read. Every wait is bounded.
+// workers read. A run analyses the frequency range its own record holds: a range an earlier 16 kHz run
+// left in the process-wide views must not reach a later fep of a high tone. Every wait is bounded.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -100,9 +101,14 @@ std::vector<RecordedNote> RecordedNotesOf(int32_t track) {
 }
 
 // The standard analysis of each block; the first block analysed then publishes the one-voice mode.
+// Every block counts whether its worker analysed it with other voices than the run's eight.
 std::atomic<bool> oneVoicePublished{false};
+std::atomic<int> blocksAnalysed{0};
+std::atomic<int> blocksOffTheRecord{0};
 void AnalyseThenPublishOneVoice(DLBlockState* state) {
     kStandardBlockWork.analyse(state);
+    ++blocksAnalysed;
+    if (state->run.voices != 8) ++blocksOffTheRecord;
     if (!oneVoicePublished.exchange(true)) DLSetAnalysisMode(1, false);
 }
 
@@ -114,6 +120,8 @@ protected:
         if (fresh < 0) return {};
         FepAnalysisMode = 0xFF03;
         oneVoicePublished.store(false);
+        blocksAnalysed.store(0);
+        blocksOffTheRecord.store(0);
         DLBlockWork = kStandardBlockWork;
         if (publishWhileRunning) DLBlockWork.analyse = AnalyseThenPublishOneVoice;
         EXPECT_TRUE(DLOpenWaveFile(path.c_str(), false, 0.0f)) << "the line was not fepped";
@@ -137,6 +145,8 @@ TEST_F(RunRecordNotes, AModePublishedWhileAFepRunsLeavesItsNotesAsTheyWere) {
     const std::vector<RecordedNote> disturbed = Fep(path, true);
     ASSERT_TRUE(oneVoicePublished.load()) << "nothing was published while the fep ran";
     EXPECT_EQ(polyphony, 1) << "the views do not hold the mode published during the fep";
+    EXPECT_GT(blocksAnalysed.load(), 1) << "no block was analysed after the mode was published";
+    EXPECT_EQ(blocksOffTheRecord.load(), 0) << "a worker analysed a block with the published mode's voices";
 
     ASSERT_EQ(disturbed.size(), undisturbed.size()) << "the published mode changed the number of notes";
     for (size_t i = 0; i < undisturbed.size(); ++i) {
@@ -198,4 +208,62 @@ TEST_F(RunRecordNotes, TheUnpitchedSetUpChangesNothingAFepsWorkersReadWhileItRun
     const std::vector<RecordedNote> notes = RecordedNotesOf(fresh);
     EXPECT_EQ(notes.size(), undisturbed.size()) << "the refused set-up changed the fep's notes";
     EXPECT_TRUE(notes == undisturbed) << "the refused set-up changed the fep's notes";
+}
+
+namespace {
+
+constexpr uint32_t kLowRate = 16000;
+constexpr double kToneSeconds = 1.5;
+constexpr double kHighToneHz = 3136.0;
+
+// A held G7 from 0.2 to 1.3 s: four harmonics, two of them above 8 kHz.
+int32_t HighToneSample(uint32_t frame, uint32_t) {
+    const double t = static_cast<double>(frame) / kLineRate;
+    if (t < 0.2 || t >= 1.3) return 0;
+    const double envelope = std::min({1.0, (t - 0.2) / 0.01, (1.3 - t) / 0.02});
+    double x = 0.0;
+    for (int h = 1; h <= 4; ++h) x += envelope * 6000.0 / h * std::sin(2.0 * M_PI * h * kHighToneHz * t);
+    return static_cast<int32_t>(std::lround(x));
+}
+
+// A held A3 at 16 kHz, whose run analyses up to 8 kHz.
+int32_t LowRateSample(uint32_t frame, uint32_t) {
+    const double t = static_cast<double>(frame) / kLowRate;
+    if (t < 0.2 || t >= 1.3) return 0;
+    const double envelope = std::min({1.0, (t - 0.2) / 0.01, (1.3 - t) / 0.02});
+    return static_cast<int32_t>(std::lround(envelope * 8000.0 * std::sin(2.0 * M_PI * 220.0 * t)));
+}
+
+}  // namespace
+
+TEST_F(RunRecordNotes, ARangeAnEarlierRunLeftInTheViewsDoesNotReachALaterFep) {
+    TestWaveFormat high;
+    high.rate = kLineRate;
+    high.frames = static_cast<uint32_t>(kToneSeconds * kLineRate);
+    const std::u16string highPath = WriteTestWave("run_record_high_tone.wav", high, HighToneSample);
+    TestWaveFormat low;
+    low.rate = kLowRate;
+    low.frames = static_cast<uint32_t>(kToneSeconds * kLowRate);
+    const std::u16string lowPath = WriteTestWave("run_record_low_rate.wav", low, LowRateSample);
+    const float savedLowest = DLLowestFrequency;
+    const float savedHighest = DLHighestFrequency;
+
+    const std::vector<RecordedNote> first = Fep(highPath, false);
+    EXPECT_FLOAT_EQ(DLWorkerRun.highestFrequency, 22050.0f) << "a 44100 Hz run analyses up to 22050 Hz";
+    const auto isHighTone = [](const RecordedNote& n) { return std::fabs(n.frequency - kHighToneHz) < 30.0f; };
+    ASSERT_TRUE(std::any_of(first.begin(), first.end(), isHighTone)) << "the high tone was not found at all";
+
+    // The 16 kHz fep analyses up to 8 kHz, and its track, made current, gives the views that range.
+    ASSERT_FALSE(Fep(lowPath, false).empty()) << "the 16 kHz recording gave no notes";
+    EXPECT_FLOAT_EQ(DLWorkerRun.highestFrequency, 8000.0f) << "a 16000 Hz run analyses up to 8000 Hz";
+    DLTrackSetFrequencyRange(DLCurrentTrack, 0);
+    ASSERT_FLOAT_EQ(DLHighestFrequency, 8000.0f) << "the views did not take the 16 kHz track's range";
+
+    const std::vector<RecordedNote> again = Fep(highPath, false);
+    DLLowestFrequency = savedLowest;
+    DLHighestFrequency = savedHighest;
+    EXPECT_FLOAT_EQ(DLWorkerRun.highestFrequency, 22050.0f) << "the later run took the range left in the views";
+    EXPECT_TRUE(std::any_of(again.begin(), again.end(), isHighTone)) << "the later fep lost the high tone";
+    ASSERT_EQ(again.size(), first.size()) << "the range left in the views changed the number of notes";
+    EXPECT_TRUE(again == first) << "the range left in the views changed the notes";
 }

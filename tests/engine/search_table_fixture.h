@@ -19,9 +19,8 @@
 class SearchTable : public ::testing::Test {
 protected:
     void SetUp() override {
-        saved_ = {AnalysisChannelSlots, DLHighestFrequency};
+        savedSlots_ = AnalysisChannelSlots;
         AnalysisChannelSlots = 1;
-        DLHighestFrequency = 22050.0f;
         state_ = std::make_unique<DLBlockState>();
         state_->run.voices = 4;
         state_->fundamentalMin = 31.0f;
@@ -35,8 +34,7 @@ protected:
     }
     void TearDown() override {
         DLCandidateStateFree(&state_->candidateTable);
-        AnalysisChannelSlots = saved_.slots;
-        DLHighestFrequency = saved_.highest;
+        AnalysisChannelSlots = savedSlots_;
     }
 
     // Appends a peak; returns its index.
@@ -72,10 +70,7 @@ protected:
         return n;
     }
 
-    struct Saved {
-        uint32_t slots;
-        float highest;
-    } saved_{};
+    uint32_t savedSlots_ = 1;
     std::unique_ptr<DLBlockState> state_;
     std::vector<DLSpectralPeak> peaks_;
 };

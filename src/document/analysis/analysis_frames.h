@@ -10,6 +10,9 @@
 
 // Longest time one analysis frame may cover, seconds: 1/64 once set, 0 until the first preparation.
 extern float DLTargetFrameTime;
+// The analysed frequency range of the track last given one (DLTrackSetFrequencyRange), for what reads it
+// outside an analysis run (the editor, harmonic transfer, the unpitched buffers, a track's preparation).
+// A run analyses by the range in its own record (engine/fepping/run_settings.h), never by these.
 // Lowest analysed frequency, Hz: 21 once a frequency range has been set.
 extern float DLLowestFrequency;
 // Highest analysed frequency, Hz: min(rate / 2, 24000) of the track last given a range; 22050 when

@@ -86,18 +86,22 @@ uint32_t DLBlockFramesForSpan(uint32_t rate, uint32_t frameSize, uint32_t* out, 
     return frames;
 }
 
+void DLAnalysedFrequencyRange(uint32_t rate, float* lowest, float* highest) {
+    if (lowest != nullptr) *lowest = kLowestFrequency;
+    if (highest != nullptr) {
+        *highest = rate == 0 ? kHighestFrequencyDefault
+                             : std::min(static_cast<float>(rate) * 0.5f, kHighestFrequencyLimit);
+    }
+}
+
 void DLTrackSetFrequencyRange(int32_t track, uint32_t resetFlag) {
     // Only the current track sets the view's range; while no track is current, any track (or none) may.
     if (DLCurrentTrack >= 0 && track != DLCurrentTrack) return;
     const int32_t index = track < 0 ? DLCurrentTrack : track;
     const DLTrack* record = AnalysisTrack(index);
 
-    DLLowestFrequency = kLowestFrequency;
-    DLHighestFrequency = kHighestFrequencyDefault;
-    if (record != nullptr && record->sourceFormat.sampleRate != 0) {
-        DLHighestFrequency =
-            std::min(static_cast<float>(record->sourceFormat.sampleRate) * 0.5f, kHighestFrequencyLimit);
-    }
+    DLAnalysedFrequencyRange(record != nullptr ? record->sourceFormat.sampleRate : 0, &DLLowestFrequency,
+                             &DLHighestFrequency);
 
     const float displayTop = EditMode == kEditModeUnpitched ? kDisplayTopUnpitched : kDisplayTop;
     FullFreqRange[0] = kLowestFrequency;

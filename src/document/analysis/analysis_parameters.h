@@ -36,6 +36,10 @@ uint32_t DLFrameSizeForRate(uint32_t rate);
 // Also written to *out when out is not null. A rate of 0 gives 1.
 uint32_t DLBlockFramesForSpan(uint32_t rate, uint32_t frameSize, uint32_t* out, uint32_t mode);
 
+// The analysed frequency range at a sample rate: 21 Hz up to min(rate / 2, 24000) Hz, up to 22050 Hz
+// for a rate of 0 (no track). What DLTrackSetFrequencyRange publishes and a run's record holds.
+void DLAnalysedFrequencyRange(uint32_t rate, float* lowest, float* highest);
+
 // Sets the analysed and displayed frequency limits for a track: DLLowestFrequency = 21,
 // DLHighestFrequency from the track's rate (22050 without a track or rate), FullFreqRange = 21 up to
 // the display top (20000 Hz in the unpitched edit mode, else 4434 Hz), and ViewFreqRange reset to the

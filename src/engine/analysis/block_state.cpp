@@ -117,7 +117,7 @@ void DLWorkerContextFree(DLBlockState* state) {
     DLFreeBandSignals(state->bandSignals, state->windowedSignals, kMaxChannelGroups);
 }
 
-void DLAnalysisSetRunConstants() {
+void DLAnalysisSetRunConstants(const DLRunSettings& run) {
     const DLTrack* track = DLTrackRecord(-1);
     if (track == nullptr || track->frameSize == 0) return;
     const uint32_t frameSize = track->frameSize;
@@ -130,7 +130,7 @@ void DLAnalysisSetRunConstants() {
     DLBlockBufferSamples = (DLBlockFrames + 2 * DLOverlapFrames) * frameSize;
     if (rate > 0) {
         DLRunBinWidth = static_cast<float>(rate) * 0.5f / static_cast<float>(DLRunBinCount);
-        const float usable = std::max(0.0f, DLHighestFrequency / DLRunBinWidth + 1.5f);
+        const float usable = std::max(0.0f, run.highestFrequency / DLRunBinWidth + 1.5f);
         binCount = std::min<uint32_t>(DLRunBinCount, static_cast<uint32_t>(usable));
     }
 

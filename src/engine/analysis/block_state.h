@@ -38,8 +38,8 @@ extern uint32_t DLHistoryFrames;
 extern uint32_t DLBlockBufferSamples;
 // Bin width of the spectrum bins, Hz: sample rate x 0.5 / DLRunBinCount; 15 until a run sets it.
 extern float DLRunBinWidth;
-// Spectrum bins of a frame that are used: min(DLRunBinCount, trunc(DLHighestFrequency / DLRunBinWidth
-// + 1.5)); 0 until a run sets it.
+// Spectrum bins of a frame that are used: min(DLRunBinCount, trunc(highest analysed frequency of the
+// run / DLRunBinWidth + 1.5)); 0 until a run sets it.
 extern uint32_t binCount;
 // The analysis window table: a Hann window of DLAnalysisWindowLength floats,
 // 2 x frame size x max(1, trunc(0.065 s / time step + 0.5)). Null before the first start.
@@ -200,10 +200,11 @@ bool DLWorkerContextInit(DLBlockState* state);
 // Releases what DLWorkerContextInit made; the state may be initialised again.
 void DLWorkerContextFree(DLBlockState* state);
 
-// The run constants for the current track: DLRunOverlapFrames, DLRunBinCount, DLLookaheadFrames,
-// DLHistoryFrames, DLBlockBufferSamples, the analysis window table and the band table. Nothing
-// without a prepared current track. Starting thread, before any worker runs.
-void DLAnalysisSetRunConstants();
+// The run constants for the current track and the run's record: DLRunOverlapFrames, DLRunBinCount,
+// DLLookaheadFrames, DLHistoryFrames, DLBlockBufferSamples, binCount (up to the run's highest analysed
+// frequency), the analysis window table and the band table. Nothing without a prepared current track.
+// Starting thread, before any worker runs.
+void DLAnalysisSetRunConstants(const DLRunSettings& run);
 // The run's shared spectral state: region ids, the band filter bank, the spectrum rings and the
 // spectral frame windows. Starting thread, before any worker runs.
 void DLAnalysisSetupRunSpectra();

@@ -56,8 +56,9 @@ float MeanFundamentalOfStrongSeeds(const float* frequencies, const float* levels
     return used > 0 ? f : 0.0f;
 }
 
-float PitchOfHarmonic(float frequency) {
-    if (frequency >= DLHighestFrequency) return kUnreachablePitch;
+// The pitch of a harmonic, or kUnreachablePitch at or above the run's highest analysed frequency.
+float PitchOfHarmonic(float frequency, float highest) {
+    if (frequency >= highest) return kUnreachablePitch;
     return DLFrequencyToPitchF(frequency);
 }
 
@@ -77,7 +78,7 @@ void MatchHarmonics(const DLBlockState* state, const DLSpectralPeak* peaks, uint
         m->level[n - 1] = 0.0f;
         const float fn = DLHarmonicFrequency(kPartialHarmonic, static_cast<float>(n), h.inharmonicity, h.fundamental);
         if (reached + 1 != n || fn > kCandidateTopHz) {
-            if (n == 1) m->pitch[0] = PitchOfHarmonic(fn);
+            if (n == 1) m->pitch[0] = PitchOfHarmonic(fn, state->run.highestFrequency);
             else m->unreached |= uint64_t{1} << (n - 1);
             continue;
         }
@@ -124,12 +125,12 @@ void MatchHarmonics(const DLBlockState* state, const DLSpectralPeak* peaks, uint
 }
 
 // Fills the pitches MatchHarmonics left out, as it would have worked them out.
-void PitchesOfUnsearched(const Hypothesis& h, Match* m) {
+void PitchesOfUnsearched(const Hypothesis& h, float highest, Match* m) {
     for (uint32_t n = 2; n <= kRecordHarmonics; ++n) {
         const uint64_t bit = uint64_t{1} << (n - 1);
         if (((m->unsearched | m->unreached) & bit) == 0) continue;
         const float fn = DLHarmonicFrequency(kPartialHarmonic, static_cast<float>(n), h.inharmonicity, h.fundamental);
-        m->pitch[n - 1] = (m->unreached & bit) != 0 ? PitchOfHarmonic(fn) : DLFrequencyToPitchF(fn);
+        m->pitch[n - 1] = (m->unreached & bit) != 0 ? PitchOfHarmonic(fn, highest) : DLFrequencyToPitchF(fn);
     }
     m->unsearched = 0;
     m->unreached = 0;
@@ -314,7 +315,7 @@ bool DLFindFundamentalCandidates(DLBlockState* state, const DLSpectralPeak* peak
                 if (table.count == kMaxFrameCandidates) ShowMessageByKey(0, kFullCandidateTableKey);
             }
         }
-        PitchesOfUnsearched(h, &m);
+        PitchesOfUnsearched(h, state->run.highestFrequency, &m);
         WriteRecord(table.candidates[index], h, m, seeds, pan);
         written = true;
     }

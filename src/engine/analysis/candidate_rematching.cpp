@@ -175,7 +175,7 @@ void DLMatchCandidatePeaks(DLCandidateState* ctx, DLFundamentalCandidate* cand, 
         if (s.pitch != 0.0f) continue;
         const float fh =
             DLHarmonicFrequency(kPartialHarmonic, static_cast<float>(k + 1), cand->inharmonicity, cand->frequency);
-        s.pitch = fh >= DLHighestFrequency ? 255.0f : FreqToPitch(fh, 440.0f);
+        s.pitch = fh >= ctx->block->run.highestFrequency ? 255.0f : FreqToPitch(fh, 440.0f);
     }
     cand->harmonicCount = static_cast<uint8_t>(count);
 }

@@ -160,9 +160,9 @@ void DLSplitIntoBands(DLBlockState* state) {
     uint32_t first = 0;
     uint32_t unused = 0;
     uint32_t last = 0;
-    DLMeasureFrameRangeFrames(state->firstFrame, kSplitWindowKind, DLLowestFrequency, &first, &unused);
+    DLMeasureFrameRangeFrames(state->firstFrame, kSplitWindowKind, state->run.lowestFrequency, &first, &unused);
     DLMeasureFrameRangeFrames(DLLookaheadFrames + static_cast<uint32_t>(state->endFrame), kSplitWindowKind,
-                              DLLowestFrequency, &unused, &last);
+                              state->run.lowestFrequency, &unused, &last);
     const uint32_t totalFrames = state->run.blockFrames + 2 * state->run.overlapFrames;
     const uint32_t step = DLBandEdges[DLBandCount - 1].decimation;
     const uint32_t startFrame = (first / step) * step;

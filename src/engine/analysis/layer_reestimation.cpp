@@ -69,7 +69,8 @@ struct Passes {
 bool IsFinal(const DLPartialPoint& p) { return (p.flags & kPointFinal) != 0; }
 bool IsConsumed(const DLPartialPoint& p) { return (p.flags & kPointConsumed) != 0; }
 
-float UpperLimit() { return std::min(16000.0f, DLHighestFrequency); }
+// The highest frequency re-estimated in the run.
+float UpperLimit(const DLRunSettings& run) { return std::min(16000.0f, run.highestFrequency); }
 
 // The loudest layer 0 among a frame's listed points that are done with it (0 when none is).
 float LoudestDone(DLBlockState* state, int32_t frame) {
@@ -149,7 +150,7 @@ bool NextSeed(Passes& p, uint32_t* cursor, uint32_t layer, uint32_t* seedTrack, 
         if (track == nullptr || point == nullptr || IsConsumed(*point) || DLLayerDone(point, layer)) continue;
         DLPartialLayer& l = point->layers[layer];
         const float f = layer == 0 ? l.frequency[0] : point->layers[0].frequency[0];
-        if (f < DLLowestFrequency || f > UpperLimit()) {
+        if (f < state->run.lowestFrequency || f > UpperLimit(state->run)) {
             if (!IsFinal(*point)) {
                 l.phase[0] = l.phase[1] = 0.0f;
                 l.amplitude[0] = l.amplitude[1] = 0.0f;
@@ -245,7 +246,7 @@ void RecordDone(Passes& p, uint32_t seedTrack, uint32_t seedIndex, uint32_t laye
     const DLPartialTrack& track = state->tracks[seedTrack];
     const uint32_t frame = static_cast<uint32_t>(track.startFrame + static_cast<int32_t>(seedIndex));
     if (frame == state->firstFrame) {
-        const float half = std::max(DLLowestFrequency, LayerFrequency(track.points[seedIndex], layer) / 2.0f);
+        const float half = std::max(state->run.lowestFrequency, LayerFrequency(track.points[seedIndex], layer) / 2.0f);
         uint32_t from = 0;
         uint32_t to = 0;
         DLMeasureFrameRangeFrames(frame, 1, half, &from, &to);
@@ -320,8 +321,8 @@ float ReestimatePoint(DLBlockState* state, DLPartialTrack* track, uint32_t index
     record.windowEnd = end;
     record.bandSelector = static_cast<int32_t>(DLBandForFrequency(1, f));
     record.panSide = 0;
-    const float lo = std::max(DLLowestFrequency, f - 7.0f);
-    const float hi = std::min(DLHighestFrequency, f + 7.0f);
+    const float lo = std::max(state->run.lowestFrequency, f - 7.0f);
+    const float hi = std::min(state->run.highestFrequency, f + 7.0f);
     DLResetMeasureCache(state, start, end);
     const int32_t fit = DLRefinePartial(state, static_cast<uint32_t>(frame), &record, 1, lo, hi,
                                         std::max(0.25f, 2.0f * f / 17732.766f));

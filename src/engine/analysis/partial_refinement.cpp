@@ -1,6 +1,7 @@
 // Partial refinement (see partial_refinement.h): trajectory warping, the probe measurement, the
 // sliding and halving search, and its bin and peak drivers. Each call works on the caller's worker
-// state only; the window table, frequency limits and run geometry are read-only while workers run.
+// state only; the frequency limits are the worker's run record's (DLBlockState::run), and the window
+// table and run geometry are read-only while workers run.
 #include "engine/analysis/partial_refinement.h"
 
 #include <algorithm>
@@ -64,7 +65,7 @@ void WarpWeights(Search& s) {
 // The trajectory warped towards centre c (held within the analysed range), from frame k0 to before
 // kEnd (u is written there only: no reader looks outside).
 void Warp(const Search& s, float c, float u[kN]) {
-    const float centre = std::min(DLHighestFrequency, std::max(DLLowestFrequency, c));
+    const float centre = std::min(s.ctx->run.highestFrequency, std::max(s.ctx->run.lowestFrequency, c));
     for (uint32_t i = s.k0; i < s.kEnd; ++i) {
         if (s.t[i] == 0.0) {
             u[i] = 0.0f;
@@ -108,7 +109,7 @@ void ProbeTwo(const Search& s, float ca, float cb, DLPartialRecord* a, DLPartial
     DLMeasurePartialPair(s.ctx, s.frame, a, b, 1, 0, 0);
 }
 
-bool InRange(float c) { return c >= DLLowestFrequency && c <= DLHighestFrequency; }
+bool InRange(const DLRunSettings& run, float c) { return c >= run.lowestFrequency && c <= run.highestFrequency; }
 
 // Once a search has bracketed its maximum its verdict is settled, and it stops when its step is within
 // this fraction of the frequency (about a cent) if its own precision is finer: each further halving
@@ -174,7 +175,7 @@ int32_t DLRefinePartial(DLBlockState* ctx, uint32_t frame, DLPartialRecord* rec,
             const bool low = a.score > b.score;
             for (uint32_t slide = 0; slide + 1 < steps; ++slide) {
                 const float c = low ? lo - q : hi + q;
-                if (!InRange(c)) break;
+                if (!InRange(ctx->run, c)) break;
                 DLPartialRecord p;
                 Probe(s, c, &p);
                 if (!(p.score > (low ? a.score : b.score))) break;
@@ -254,7 +255,7 @@ uint32_t DLRefineNextBin(DLBlockState* ctx, uint32_t frame, const DLFrameBins* b
     const float f = bin.frequency;
     const uint32_t side = static_cast<uint32_t>(DLPanSide(bin.pan));
     const uint32_t steps = SpacingSteps(f);
-    const float lo0 = std::max(DLLowestFrequency, f - 7.0f * static_cast<float>(steps));
+    const float lo0 = std::max(ctx->run.lowestFrequency, f - 7.0f * static_cast<float>(steps));
     const float precision = 2.0f * std::max(0.0f, lo0 / 17732.766f);
     uint32_t start = 0, end = 0, ws = 0, we = 0;
     DLMeasureFrameRange(frame, 0, lo0, &start, &end, &ws, &we);
@@ -264,8 +265,8 @@ uint32_t DLRefineNextBin(DLBlockState* ctx, uint32_t frame, const DLFrameBins* b
     record.windowStart = start;
     record.windowEnd = end;
     record.panSide = side;
-    const float lo = std::max(DLLowestFrequency, f - 7.0f);
-    const float hi = std::min(DLHighestFrequency, f + 7.0f);
+    const float lo = std::max(ctx->run.lowestFrequency, f - 7.0f);
+    const float hi = std::min(ctx->run.highestFrequency, f + 7.0f);
     // The cached energies are those of this frame's window when the range is the same.
     if (!bins->frameMeasured || ctx->measureStart != start || ctx->measureEnd != end) {
         DLResetMeasureCache(ctx, start, end);
@@ -288,7 +289,7 @@ uint32_t DLRefinePeakTrack(DLBlockState* ctx, uint32_t frame, DLSpectralPeak* pe
     const float f = peak->frequency;
     const uint32_t side = static_cast<uint32_t>(DLPanSide(peak->pan));
     uint32_t steps = SpacingSteps(f);
-    float lo0 = std::max(DLLowestFrequency, f - 7.0f * static_cast<float>(steps));
+    float lo0 = std::max(ctx->run.lowestFrequency, f - 7.0f * static_cast<float>(steps));
     float precision = std::max(0.0f, lo0 / 17732.766f);
     double t[kN] = {};
     uint32_t start = 0, end = 0, ws = 0, we = 0;
@@ -356,7 +357,7 @@ uint32_t DLRefinePeakTrack(DLBlockState* ctx, uint32_t frame, DLSpectralPeak* pe
         }
         const int32_t limit = static_cast<int32_t>(dmax / 7.0 + 0.999);
         steps = static_cast<uint32_t>(std::max<int32_t>(1, std::min<int32_t>(static_cast<int32_t>(steps), limit)));
-        lo0 = std::max(DLLowestFrequency, f - 7.0f * static_cast<float>(steps));
+        lo0 = std::max(ctx->run.lowestFrequency, f - 7.0f * static_cast<float>(steps));
         precision = std::max(0.0f, lo0 / 17732.766f);
     }
     DLPartialRecord record{};
@@ -365,8 +366,8 @@ uint32_t DLRefinePeakTrack(DLBlockState* ctx, uint32_t frame, DLSpectralPeak* pe
     record.windowStart = start;
     record.windowEnd = end;
     record.panSide = side;
-    const float lo = std::max(DLLowestFrequency, f - 7.0f);
-    const float hi = std::min(DLHighestFrequency, f + 7.0f);
+    const float lo = std::max(ctx->run.lowestFrequency, f - 7.0f);
+    const float hi = std::min(ctx->run.highestFrequency, f + 7.0f);
     if (hi < lo) return 0;
     DLResetMeasureCache(ctx, start, end);
     DLRefinePartial(ctx, frame, &record, steps, lo, hi, precision);

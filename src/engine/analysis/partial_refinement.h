@@ -28,9 +28,9 @@ constexpr uint32_t kRefineTrajectoryFrames = kPartialChangeFrames;
 
 // Searches the centre frequency in [lo, hi] Hz of the partial around frame whose frequency trajectory
 // (Hz per frame from the window's first frame in rec->frequencyChanges, 0 = none) and window are in
-// rec. The trajectory is warped towards each probed centre (centres held in [DLLowestFrequency,
-// DLHighestFrequency]); on the first pass the search may slide up to steps - 1 interval widths to the
-// better side; the interval then halves towards the better probe until a quarter of it is at most
+// rec. The trajectory is warped towards each probed centre (centres held in the analysed range of
+// the worker's run, ctx->run); on the first pass the search may slide up to steps - 1 interval widths
+// to the better side; the interval then halves towards the better probe until a quarter of it is at most
 // 0.9 x precision. rec receives the best probe measured (its frequency the centre). Returns 0 when the
 // best centre lies inside the final interval, 1 when the search kept moving up, -1 when it kept moving
 // down or found nothing.

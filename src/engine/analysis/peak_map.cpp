@@ -24,7 +24,8 @@ uint32_t frameWindowKeys[2] = {0, 0};
 constexpr float kFineModeTopHz = 220.0f;
 
 // Writes the peaks of one mode's magnitudes into a peak map row.
-void PickPeaks(const double* magnitudes, uint32_t n, uint32_t mode, float binWidth, DLSpectrumBin* row) {
+void PickPeaks(const double* magnitudes, uint32_t n, uint32_t mode, float binWidth, float highest,
+               DLSpectrumBin* row) {
     if (n < 2) return;
     const uint32_t b = DLRunBinCount;
     const float scale = static_cast<float>(2 * b) / static_cast<float>(n);
@@ -34,7 +35,7 @@ void PickPeaks(const double* magnitudes, uint32_t n, uint32_t mode, float binWid
     for (uint32_t k = 0; k + 1 < n - 1; ++k) {
         const float frequency = static_cast<float>(k + 1) * binWidth;
         // Frequencies only rise from here, so the first bin past a mode's limit ends its search.
-        if (frequency > DLHighestFrequency) return;
+        if (frequency > highest) return;
         if (mode == 2 && frequency >= kFineModeTopHz) return;
         const float centre = static_cast<float>(magnitude(k + 1)) * scale;
         const float left = k == 0 ? 0.0f : static_cast<float>(magnitude(k)) * scale;
@@ -57,7 +58,7 @@ void PickPeaks(const double* magnitudes, uint32_t n, uint32_t mode, float binWid
 
 // How many of a mode's n magnitudes PickPeaks reads: it stops at the first bin past the mode's limit
 // and reads up to the bin after the last one it looks at. Kept per worker thread for the two modes.
-uint32_t PickedBins(uint32_t n, uint32_t mode, float binWidth) {
+uint32_t PickedBins(uint32_t n, uint32_t mode, float binWidth, float highest) {
     struct Known {
         uint32_t n = 0;
         float binWidth = 0.0f;
@@ -66,17 +67,17 @@ uint32_t PickedBins(uint32_t n, uint32_t mode, float binWidth) {
     };
     thread_local Known known[2];
     Known& k = known[mode == 2 ? 1 : 0];
-    if (k.n == n && k.binWidth == binWidth && k.highest == DLHighestFrequency) return k.count;
+    if (k.n == n && k.binWidth == binWidth && k.highest == highest) return k.count;
     uint32_t count = n;
     for (uint32_t j = 0; n >= 2 && j + 1 < n - 1; ++j) {
         // The same test as PickPeaks's, on the same float.
         const float frequency = static_cast<float>(j + 1) * binWidth;
-        if (frequency > DLHighestFrequency || (mode == 2 && frequency >= kFineModeTopHz)) {
+        if (frequency > highest || (mode == 2 && frequency >= kFineModeTopHz)) {
             count = std::min(n, j + 2);
             break;
         }
     }
-    k = Known{n, binWidth, DLHighestFrequency, count};
+    k = Known{n, binWidth, highest, count};
     return count;
 }
 
@@ -151,7 +152,7 @@ void MeasureFrame(DLBlockState* state, uint32_t c, int32_t p, DLFftPlan* plans[2
                             static_cast<uint32_t>(r + lookBack) < state->ringEntries;
         DLSpectrumRingEntry* entry = inRing ? &ring[r + lookBack] : nullptr;
         // Only the magnitudes the picking reads are worked out, kept and taken back.
-        const uint32_t picked = PickedBins(n, mode, binWidth);
+        const uint32_t picked = PickedBins(n, mode, binWidth, state->run.highestFrequency);
         if (entry != nullptr && entry->state == kRingStored) {
             std::memcpy(spectrum, entry->spectrum, static_cast<size_t>(picked) * sizeof(double));
         } else {
@@ -192,7 +193,7 @@ void MeasureFrame(DLBlockState* state, uint32_t c, int32_t p, DLFftPlan* plans[2
                 }
             }
         }
-        if (row != nullptr) PickPeaks(spectrum, n, mode, binWidth, row);
+        if (row != nullptr) PickPeaks(spectrum, n, mode, binWidth, state->run.highestFrequency, row);
     }
 }
 

@@ -15,7 +15,7 @@ struct DLBlockState;
 // Measures the frame that holds sample position p of channel group c's input block into that group's
 // bin row, which is cleared first (only for a frame of the block or its look-ahead: another frame has no
 // row, and only fills the rings). Mode 1 (bins of rate / 2B) covers
-// every frequency up to DLHighestFrequency; mode 2 (rate / 4B) adds the bins below 220 Hz and replaces
+// every frequency up to the run's highest analysed frequency (state->run); mode 2 (rate / 4B) adds the bins below 220 Hz and replaces
 // a cell only with a larger peak. plans: the forward plans of modes 1 and 2; a null one, or one of
 // another length (freed here), is made on use and left there for the caller to keep and free.
 // With a null state it only (re)builds the two frame windows when the FFT lengths changed.

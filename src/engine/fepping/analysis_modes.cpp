@@ -1,5 +1,5 @@
 // The analysis mode settings and their table (see analysis_modes.h). Relies on the current track's
-// sample rate and the analysis parameters' lowest frequency.
+// sample rate.
 #include "engine/fepping/analysis_modes.h"
 
 #include <algorithm>
@@ -80,8 +80,8 @@ void DLApplyAnalysisMode(DLRunSettings* target, uint16_t code) {
         {kModeDense, 12, 64, {&run.modeDense, nullptr}, kGeneralLow, 4300.0f, 4300.0f},
         {kModeWideFew, 8, 16, {&run.modeFewPeaks, &run.modeWide}, kKeepLow, 4300.0f, 4300.0f},
     };
-    // Half the lowest analysed frequency, never below 31 Hz (31 Hz with the usual 21 Hz limit).
-    const float generalLow = std::max(31.0f, DLLowestFrequency * 0.5f);
+    // Half the run's lowest analysed frequency, never below 31 Hz (31 Hz with the usual 21 Hz limit).
+    const float generalLow = std::max(31.0f, run.lowestFrequency * 0.5f);
     const ModeRow* row = nullptr;
     for (const ModeRow& candidate : kRows) {
         if (candidate.code == code) row = &candidate;

@@ -44,8 +44,8 @@ extern float DLFundamentalMax;     // highest fundamental sought, Hz
 extern float DLChoiceFrequencyMax; // highest fundamental the candidate choice accepts, Hz
 
 // Applies the mode code's row to the record: clears every mode flag, sets the pass budget to 24, then
-// the code's voices, pass budget, flags and fundamental range (the low end max(31, half the lowest
-// analysed frequency), kept as the record held it by 65286); the voices are then held to polyphonyCap.
+// the code's voices, pass budget, flags and fundamental range (the low end max(31, half the record's
+// lowest analysed frequency), kept as the record held it by 65286); the voices are then held to polyphonyCap.
 // Leaves the record's geometry alone. Any thread, on a record it owns.
 void DLApplyAnalysisMode(DLRunSettings* run, uint16_t code);
 

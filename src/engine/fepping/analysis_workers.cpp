@@ -193,13 +193,14 @@ DLBlockWorkFunctions DLBlockWork = kStandardBlockWork;
 
 bool DLAnalysisStart(bool sectioned, bool prepareOnly) {
     DLEngineMutexesInit();
+    // The geometry and analysed range first: the mode's fundamental range follows the analysed range.
+    DLRunSettingsTakeGeometry(&DLCurrentRun);
     DLSetAnalysisMode(FepAnalysisMode, false);
     if (!sectioned) {
         MutexGuard guard(&SectionMutex);
         DLBlockRoadCounter = 0;
     }
-    DLAnalysisSetRunConstants();
-    DLRunSettingsTakeGeometry(&DLCurrentRun);
+    DLAnalysisSetRunConstants(DLCurrentRun);
     if (prepareOnly) return true;
     // Buffers of an earlier run may be of another length.
     FreeSpareChannels();

@@ -17,6 +17,7 @@ void DLRunSettingsTakeGeometry(DLRunSettings* run) {
     run->frameSize = track != nullptr ? track->frameSize : 0;
     run->blockFrames = DLBlockFrames;
     run->overlapFrames = DLOverlapFrames;
+    DLAnalysedFrequencyRange(run->sampleRate, &run->lowestFrequency, &run->highestFrequency);
     run->channelGroups = AnalysisChannelSlots >= 3 ? 3 : 1;
     run->rangeStart = FepRangeStart;
     run->rangeEnd = FepRangeEnd;

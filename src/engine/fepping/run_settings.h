@@ -27,6 +27,8 @@ struct DLRunSettings {
     float fundamentalMin = 31.0f;        // lowest fundamental sought, Hz
     float fundamentalMax = 4300.0f;      // highest fundamental sought, Hz
     float choiceFrequencyMax = 4300.0f;  // highest fundamental the candidate choice accepts, Hz
+    float lowestFrequency = 21.0f;       // lowest analysed frequency, Hz
+    float highestFrequency = 22050.0f;   // highest analysed frequency, Hz
     uint32_t sampleRate = 0;      // the current track's rate when the run started
     uint32_t frameSize = 0;       // samples of one frame step
     uint32_t blockFrames = 0;     // DLBlockFrames when the run started
@@ -50,6 +52,7 @@ extern DLRunSettings DLWorkerRun;
 extern DLRunSettings DLCurrentRun;
 
 // Fills the run record's geometry from the current track, the analysis parameters and the fep options:
-// rate, frame size, block and overlap frames, channel groups and range. Starting thread, before any
+// rate, frame size, block and overlap frames, channel groups, the analysed frequency range (the current
+// track's, by its rate: DLAnalysedFrequencyRange) and the fepped range. Starting thread, before any
 // worker runs.
 void DLRunSettingsTakeGeometry(DLRunSettings* run);

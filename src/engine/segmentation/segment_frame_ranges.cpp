@@ -35,7 +35,7 @@ uint32_t DLFrameSampleRange(int32_t frame, int32_t offset, int32_t* start, int32
 
 void DLSegmentFrequencyLimits(const DLRunSettings& run, float* low, float* high) {
     if (run.modeVoice != 0) {
-        *low = DLLowestFrequency;
+        *low = run.lowestFrequency;
         *high = 24000.0f;
         return;
     }

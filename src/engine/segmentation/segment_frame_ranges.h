@@ -22,6 +22,6 @@ uint32_t DLFrameWindowLength();
 // Returns N.
 uint32_t DLFrameSampleRange(int32_t frame, int32_t offset, int32_t* start, int32_t* end);
 
-// The frequency limits of the segmentation's band-energy queries: DLLowestFrequency .. 24000 Hz in
-// voice mode (of the given run), else 0 .. 0 (so every query gives 0).
+// The frequency limits of the segmentation's band-energy queries: the run's lowest analysed frequency
+// .. 24000 Hz in voice mode (of the given run), else 0 .. 0 (so every query gives 0).
 void DLSegmentFrequencyLimits(const DLRunSettings& run, float* low, float* high);
