@@ -68,6 +68,7 @@
 #include "storage/fep_list_lookup.h"
 #include "scripting/host/command_contexts.h"
 #include "scripting/host/fep_script_store.h"
+#include "scripting/events/builtin_script_calls.h"
 #include "scripting/events/event_delivery.h"
 #include "scripting/events/script_windows.h"
 
@@ -147,7 +148,8 @@ void BeforeNotesPreview(const DocumentChangeRecord&) {
 }
 
 // What the running scripts and the menus hear of: every undo and redo carried out reaches the scripts'
-// Undo bindings, and a preview of notes about to start the menus and the script call running.
+// Undo bindings, a preview of notes about to start the menus and the script call running, and reshaped
+// notes the Harmonic Editor.
 std::vector<DocumentChangeListenerId> scriptListeners;
 void ListenForUndosAndPreviews() {
     for (const DocumentChangeListenerId id : scriptListeners) StopListeningToDocumentChanges(id);
@@ -155,6 +157,8 @@ void ListenForUndosAndPreviews() {
         ListenToDocumentChanges(DocumentChange::UndoCarriedOut,
                                 [](const DocumentChangeRecord&) { DeliverUndoEvent(); }),
         ListenToDocumentChanges(DocumentChange::NotesPreviewStarting, BeforeNotesPreview),
+        ListenToDocumentChanges(DocumentChange::NotesReshaped,
+                                [](const DocumentChangeRecord&) { HarmonicEditorRefresh(); }),
     };
 }
 

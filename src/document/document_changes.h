@@ -45,7 +45,8 @@ enum class DocumentChange : uint8_t {
     // The note waveform editor, when it is the tool, shows note `value` of track `track`'s first note
     // list, or none (kWaveformShowsNoNote): the selection it follows changed.
     WaveformNoteShown,
-    // The selection an edit of temporal effect points worked on was cleared: that edit ends; no fields.
+    // An edit of temporal effect points ends: the selection it worked on was cleared, or a Sound Palette
+    // command changes the effects it shows; no fields.
     TemporalEffectEditEnd,
     // A FepList entry whose stem pre-separation runs is being removed with its queued jobs, so the
     // running separation is to be cancelled; fep: the entry's Fep id.
@@ -110,6 +111,27 @@ enum class DocumentChange : uint8_t {
     // no longer stands for them; fep: the Fep or FepCut id of the note's document, value: the note's
     // index in its first note list.
     NoteBodyReplaced,
+    // Notes of the current track were moved, stretched, split, joined or redrawn: the panels that follow
+    // the notes (the Harmonic Editor) show them again; no fields.
+    NotesReshaped,
+    // Notes live input records into the current track's layers changed: the view rebuilds the images it
+    // keeps of them. With an indexMap, the count notes of track `track`'s first note list it names (the
+    // view's rule for a large set applies); without one, record `value` of the live-input note table
+    // (DLLiveNoteTable), or every record for -1. Announced on the main thread only.
+    LiveNoteImagesStale,
+    // Live input changed layers of the current track from `seconds` on: the view drops its images of the
+    // notes of those layers that end later. indexMap: the layer ids (count of them). Announced on the
+    // main thread only.
+    LayerNoteImagesStale,
+    // The transport moved the play pointer (the collapsed selection) to `seconds`: the view scrolls to
+    // show it; no other fields.
+    PlayPointerMoved,
+    // A playback of the current track ended with the selection collapsed to the pointer: the view
+    // scrolls to the pointer when it is out of view; no fields.
+    PlaybackEndedAtPointer,
+    // A Sound Palette click took away the effect a drag in the editing view may be working on: a drag in
+    // progress ends; no fields.
+    EditorDragEnd,
 };
 
 // Values of a NoteImagesStale record.
@@ -124,7 +146,7 @@ constexpr int32_t kDocumentReadWhole = 0;
 constexpr int32_t kDocumentReadRestored = 1;
 
 // The last kind: every kind from the first up to it is one a program's root must answer.
-constexpr DocumentChange kLastDocumentChange = DocumentChange::NoteBodyReplaced;
+constexpr DocumentChange kLastDocumentChange = DocumentChange::EditorDragEnd;
 
 struct DocumentChangeRecord {
     DocumentChange change = DocumentChange::FepDocumentUnloaded;
@@ -133,6 +155,7 @@ struct DocumentChangeRecord {
     int32_t value = 0;   // a kind's own number, as its kind says
     int32_t count = 0;   // how many items a kind concerns, as its kind says
     int32_t to = 0;      // where a kind's items went, as its kind says
+    float seconds = 0.0f;  // a time a kind names, as its kind says
     // An array the announcer owns, as its kind says: read only while the listeners run, which they do at
     // once for the kinds that carry one (announced on the main thread only).
     const uint32_t* indexMap = nullptr;

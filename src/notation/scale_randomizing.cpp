@@ -5,10 +5,10 @@
 #include <atomic>
 #include <cstdlib>
 
+#include "document/document_changes.h"
 #include "document/timing/bar_lines.h"
 #include "document/timing/playback_start_time.h"
 #include "document/tracks/track_table.h"
-#include "editor/notes/note_image_cache.h"
 #include "document/timing/musical_scales.h"
 #include "platform/main_queue.h"
 #include "platform/task.h"
@@ -73,5 +73,5 @@ void RandomizeScales(int32_t track) {
         DLMarkPlaybackRenderDirty(-1, -1.0f, -1.0f);
         DLFlushDeferredNoteFrees();
     }
-    if (changed) NoteImageCacheClear(-1, true);
+    if (changed) AnnounceDocumentChange({DocumentChange::NoteImagesStale, -1, -1, kNoteImagesDropAtNextPass});
 }

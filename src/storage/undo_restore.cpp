@@ -22,6 +22,7 @@
 #include "document/notes/note_sets_remap.h"
 #include "document/panel_refresh.h"
 #include "document/script_index_notices.h"
+#include "document/timing/playback_mode.h"
 #include "document/tracks/track_modified.h"
 #include "document/tracks/track_table.h"
 #include "editor/editor_state_routines.h"

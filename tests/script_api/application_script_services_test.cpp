@@ -11,6 +11,7 @@
 #include "document/progress_overlay.h"
 #include "gui/toolkit/toolbar_script_menus.h"
 #include "platform/clocks.h"
+#include "platform/message_box.h"
 #include "platform/system_string.h"
 #include "scripting/events/builtin_script_calls.h"
 #include "scripting/host/command_contexts.h"

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "audio_io/playback/preview_playback.h"
+#include "document/document_changes.h"
 #include "document/selection/edit_lock.h"
 #include "document/notes/note_access.h"
 #include "document/notes/note_data.h"
@@ -28,7 +29,6 @@
 #include "editor/notes/note_view_refresh.h"
 #include "editor/view/view_pointer_state.h"
 #include "document/effects/effect_entry.h"
-#include "scripting/events/builtin_script_calls.h"
 #include "storage/undo_change_set.h"
 #include "storage/undo_note_log.h"
 
@@ -373,7 +373,7 @@ int32_t NoteSetSplitAtRange(NoteSet* set, bool atStart, bool atEnd, bool deleteO
     if (isSelection) {
         DLSortNotes(0, t, 0, 0, 0, set->count > 1024);
         if (changed) {
-            HarmonicEditorRefresh();
+            AnnounceDocumentChange({DocumentChange::NotesReshaped});
             ChordTrackDirty = true;
         }
     }

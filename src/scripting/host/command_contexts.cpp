@@ -24,6 +24,7 @@
 #include "editor/notes/note_image_cache.h"
 #include "editor/view/view_scroll_range.h"
 #include "app/fepper/fepper_pending_files.h"
+#include "editor/view/view_settings.h"
 #include "platform/gui_activity.h"
 #include "document/progress_overlay.h"
 #include "platform/key_state.h"
