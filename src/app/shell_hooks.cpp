@@ -53,7 +53,6 @@
 #include "gui/in_window_menus.h"
 #include "gui/main_opengl_view.h"
 #include "gui/popup_menu.h"
-#include "gui/toolkit/progress_overlay.h"
 #include "gui/side_panel_refresh.h"
 #include "document/progress_overlay.h"
 #include "media/import_prompt.h"
@@ -74,6 +73,7 @@
 #include "storage/fep_list_lookup.h"
 #include "scripting/host/command_contexts.h"
 #include "scripting/host/fep_script_store.h"
+#include "scripting/events/builtin_script_calls.h"
 #include "scripting/events/event_delivery.h"
 #include "scripting/events/script_windows.h"
 
@@ -154,7 +154,8 @@ void BeforeNotesPreview(const DocumentChangeRecord&) {
 }
 
 // What the running scripts and the menus hear of: every undo and redo carried out reaches the scripts'
-// Undo bindings, and a preview of notes about to start the menus and the script call running.
+// Undo bindings, a preview of notes about to start the menus and the script call running, and reshaped
+// notes the Harmonic Editor.
 std::vector<DocumentChangeListenerId> scriptListeners;
 void ListenForUndosAndPreviews() {
     for (const DocumentChangeListenerId id : scriptListeners) StopListeningToDocumentChanges(id);
@@ -162,6 +163,8 @@ void ListenForUndosAndPreviews() {
         ListenToDocumentChanges(DocumentChange::UndoCarriedOut,
                                 [](const DocumentChangeRecord&) { DeliverUndoEvent(); }),
         ListenToDocumentChanges(DocumentChange::NotesPreviewStarting, BeforeNotesPreview),
+        ListenToDocumentChanges(DocumentChange::NotesReshaped,
+                                [](const DocumentChangeRecord&) { HarmonicEditorRefresh(); }),
     };
 }
 

@@ -1,7 +1,7 @@
 // The application's listeners to document change records (see view_change_listeners.h). Relies on the
-// editor's title, side panels, note images, scroll range and pointer state, the Sound Palette's panels
-// and drag, the panel refresh, the view's in-window menus, the capture's counters, the score layout, the
-// video window, the live script objects of notes, the Harmonic Editor and the chord track for what each
+// editor's title, side panels, note images (live input's too), scrolling, drags and pointer state, the
+// Sound Palette's panels and drag, the panel refresh, the view's in-window menus, the capture's counters,
+// the score layout, the video window, the live script objects of notes and the chord track for what each
 // kind asks. Main thread.
 #include "app/view_change_listeners.h"
 
@@ -15,18 +15,23 @@
 #include "document/feps/fep_selected_range.h"
 #include "document/notes/note_record.h"
 #include "document/notes/note_set.h"
+#include "document/timing/playback_mode.h"
 #include "document/tracks/track_table.h"
 #include "document/view_edit_hooks.h"
+#include "editor/drag/drag_action.h"
+#include "editor/drag/drag_callbacks.h"
 #include "editor/editor_state_routines.h"
 #include "editor/main_window_title.h"
 #include "editor/notes/note_image_cache.h"
 #include "editor/notes/note_view_refresh.h"
 #include "editor/notes/note_waveform_editor.h"
+#include "editor/view/editor_scroll_bars.h"
 #include "editor/view/pitch_column_cache.h"
 #include "editor/side_panels.h"
 #include "editor/effects/temporal_effect_edit.h"
 #include "editor/view/view_scroll_range.h"
 #include "gui/edit_view_menu.h"
+#include "editor/view/view_time_axis.h"
 #include "gui/gui_panels.h"
 #include "gui/in_window_menus.h"
 #include "gui/input_panel_reveal.h"
@@ -92,6 +97,28 @@ void RefreshDocumentPanels(const DocumentChangeRecord&) {
     AskPanelsRefresh();
 }
 
+// The images of the notes live input changed are built again: the notes the record names, or the
+// records of the live-input note table.
+void RefreshLiveNoteImages(const DocumentChangeRecord& record) {
+    if (record.indexMap == nullptr) {
+        RefreshInputLayerNoteImages(record.value);
+        return;
+    }
+    std::vector<uint32_t> indexes(record.indexMap, record.indexMap + record.count);
+    NoteSet set{};
+    set.indexes = indexes.data();
+    set.count = set.capacity = static_cast<uint32_t>(indexes.size());
+    set.start = set.end = -1.0f;
+    set.track = static_cast<int16_t>(record.track);
+    RefreshNoteSetImages(true, &set);
+}
+
+// The images of the notes of the changed layers that end after the record's time are dropped.
+void DropLayerNoteImages(const DocumentChangeRecord& record) {
+    const std::vector<uint16_t> ids(record.indexMap, record.indexMap + record.count);
+    NoteImageCacheClearLayers(ids.data(), static_cast<uint32_t>(ids.size()), record.seconds);
+}
+
 }  // namespace
 
 void InstallViewChangeListeners() {
@@ -138,11 +165,16 @@ void InstallViewChangeListeners() {
         if ((record.value & kCloseMenuBarMenus) != 0) CloseMenuBarMenus(1);
         if ((record.value & kClosePopupMenu) != 0) ClosePopupMenu();
     });
+    Listen(DocumentChange::LiveNoteImagesStale, RefreshLiveNoteImages);
+    Listen(DocumentChange::LayerNoteImagesStale, DropLayerNoteImages);
+    Listen(DocumentChange::PlayPointerMoved,
+           [](const DocumentChangeRecord& record) { ScrollToTime(0, 0, 1, record.seconds, -1.0f); });
+    Listen(DocumentChange::PlaybackEndedAtPointer,
+           [](const DocumentChangeRecord&) { ScrollToSelectionAfterPlayback(true); });
+    Listen(DocumentChange::EditorDragEnd, [](const DocumentChangeRecord&) {
+        if (DragAction != kDragNone) EndDragAction();
+    });
     Listen(DocumentChange::NoteBodyReplaced, [](const DocumentChangeRecord& record) {
         ScriptInvalidateNoteObjects(static_cast<uint32_t>(record.fep), static_cast<uint32_t>(record.value));
-    });
-    Listen(DocumentChange::SelectionNotesCut, [](const DocumentChangeRecord&) {
-        HarmonicEditorRefresh();
-        ChordTrackDirty = true;
     });
 }

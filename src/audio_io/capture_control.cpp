@@ -6,6 +6,7 @@
 
 #include "audio_io/capture/audio_capture.h"
 #include "audio_io/input_layers/input_layer_commands.h"
+#include "document/document_changes.h"
 #include "render/playback_position.h"
 #include "audio_io/playback/transport.h"
 #include "document/analysis/capture_work_state.h"
@@ -17,7 +18,6 @@
 #include "document/tracks/track_table.h"
 #include "document/tracks/track_temp_files.h"
 #include "gui/toolkit/main_view_presence.h"
-#include "editor/main_window_title.h"
 #include "engine/fepping/engine_mutexes.h"
 #include "engine/fepping/fepping_state.h"
 #include "audio_io/fepping_task.h"
@@ -141,7 +141,7 @@ void DLBeginLoadingDisplay(bool clearView, bool storeUndo) {
     LoadAppString("MGS_DLescapetostoploading", text, kTimedStatusCapacity);
     DLShowTimedStatus(u"%s", text);
     SetTimer(0, kLoadingRedrawTimerId, kLoadingRedrawMs, LoadingRedraw);
-    SetMainWindowTitle();
+    AnnounceDocumentChange({DocumentChange::MainWindowTitle});
 }
 
 void DLCaptureReset() { CaptureStateReset(); }

@@ -12,6 +12,7 @@
 #include "audio_io/input_layers/midi_learn.h"
 #include "document/analysis/input_activity.h"
 #include "document/analysis/input_layer_recording.h"
+#include "document/analysis/midi_learn_state.h"
 #include "document/tracks/track_table.h"
 #include "gui/toolkit/panel_records.h"
 #include "platform/mutex.h"

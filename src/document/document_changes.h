@@ -48,7 +48,8 @@ enum class DocumentChange : uint8_t {
     // The note waveform editor, when it is the tool, shows note `value` of track `track`'s first note
     // list, or none (kWaveformShowsNoNote): the selection it follows changed.
     WaveformNoteShown,
-    // The selection an edit of temporal effect points worked on was cleared: that edit ends; no fields.
+    // An edit of temporal effect points ends: the selection it worked on was cleared, or a Sound Palette
+    // command changes the effects it shows; no fields.
     TemporalEffectEditEnd,
     // A FepList entry whose stem pre-separation runs is being removed with its queued jobs, so the
     // running separation is to be cancelled; fep: the entry's Fep id.
@@ -129,9 +130,6 @@ enum class DocumentChange : uint8_t {
     // no longer stands for them; fep: the Fep or FepCut id of the note's document, value: the note's
     // index in its first note list.
     NoteBodyReplaced,
-    // Notes of the selection were cut apart at its range's edges or band: the Harmonic Editor refreshes and
-    // the chord track lays itself out again; no fields.
-    SelectionNotesCut,
     // The FepCut whose track is track was deleted: the undo files kept for it go and its history is
     // cleared before its block is freed. Announced on the main thread only.
     FepCutHistoryDropped,
@@ -191,6 +189,27 @@ enum class DocumentChange : uint8_t {
     // A window asks for a Help menu command (value: its id, 152-205): the application runs it at once.
     // Main thread.
     HelpCommandAsked,
+    // Notes of the current track were moved, stretched, split, joined or redrawn: the panels that follow
+    // the notes (the Harmonic Editor) show them again; no fields.
+    NotesReshaped,
+    // Notes live input records into the current track's layers changed: the view rebuilds the images it
+    // keeps of them. With an indexMap, the count notes of track `track`'s first note list it names (the
+    // view's rule for a large set applies); without one, record `value` of the live-input note table
+    // (DLLiveNoteTable), or every record for -1. Announced on the main thread only.
+    LiveNoteImagesStale,
+    // Live input changed layers of the current track from `seconds` on: the view drops its images of the
+    // notes of those layers that end later. indexMap: the layer ids (count of them). Announced on the
+    // main thread only.
+    LayerNoteImagesStale,
+    // The transport moved the play pointer (the collapsed selection) to `seconds`: the view scrolls to
+    // show it; no other fields.
+    PlayPointerMoved,
+    // A playback of the current track ended with the selection collapsed to the pointer: the view
+    // scrolls to the pointer when it is out of view; no fields.
+    PlaybackEndedAtPointer,
+    // A Sound Palette click took away the effect a drag in the editing view may be working on: a drag in
+    // progress ends; no fields.
+    EditorDragEnd,
 };
 
 // Values of a NoteImagesStale record.
@@ -209,7 +228,7 @@ constexpr int32_t kDocumentReadWhole = 0;
 constexpr int32_t kDocumentReadRestored = 1;
 
 // The last kind: every kind from the first up to it is one a program's root must answer.
-constexpr DocumentChange kLastDocumentChange = DocumentChange::HelpCommandAsked;
+constexpr DocumentChange kLastDocumentChange = DocumentChange::EditorDragEnd;
 
 struct DocumentChangeRecord {
     DocumentChange change = DocumentChange::FepDocumentUnloaded;

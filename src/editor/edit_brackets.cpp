@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "audio_io/layer_prompt.h"
+#include "document/document_changes.h"
 #include "document/selection/bulk_edit_state.h"
 #include "document/selection/edit_lock.h"
 #include "document/notes/note_chord_groups.h"
@@ -24,7 +25,6 @@
 #include "editor/notes/selection_edge_split.h"
 #include "document/progress_overlay.h"
 #include "platform/message_text.h"
-#include "scripting/events/builtin_script_calls.h"
 #include "sounds/sounds_panel.h"
 #include "storage/undo_change_set.h"
 #include "storage/undo_change_set_builders.h"
@@ -95,7 +95,7 @@ void EndApplyingEdits(bool allImages, NoteSet* set, bool sort) {
     } else {
         RefreshNoteSetImages(true, set != nullptr ? set : NoteSelectionSet);
     }
-    HarmonicEditorRefresh();
+    AnnounceDocumentChange({DocumentChange::NotesReshaped});
     DLInvalidateSoundsPanel();
     ChordTrackDirty = true;
     EndProgress();
@@ -137,7 +137,7 @@ void EndTimeSelectionEdit(bool sort) {
     EditUnlock();
     SplitAtTimeSelection = 1;
     NoteImageCacheClear(-1, true);
-    HarmonicEditorRefresh();
+    AnnounceDocumentChange({DocumentChange::NotesReshaped});
     DLInvalidateSoundsPanel();
     ChordTrackDirty = true;
     DLTrackMarkChanged(0, -1);

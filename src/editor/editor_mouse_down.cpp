@@ -37,7 +37,7 @@
 #include "editor/view/editor_scroll_bars.h"
 #include "document/layers_panel_add_list.h"
 #include "gui/toolkit/main_view_presence.h"
-#include "editor/midi_learn_mode.h"
+#include "document/analysis/midi_learn_state.h"
 #include "editor/drag/note_drag_snapshots.h"
 #include "editor/notes/note_group_hover.h"
 #include "editor/notes/note_group_press.h"

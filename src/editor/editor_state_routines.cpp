@@ -12,15 +12,13 @@
 #include "document/notes/note_set.h"
 #include "document/selection/selection.h"
 #include "document/selection/selection_queries.h"
+#include "document/timing/playback_mode.h"
 #include "document/tracks/track_table.h"
 #include "editor/mouse_cursor.h"
 #include "gui/toolkit/main_view_presence.h"
 #include "editor/pointer_transient_state.h"
 #include "platform/clocks.h"
 
-uint32_t PlaybackModeSetting = kPlaybackModeAudio;
-uint32_t PlaybackModeTarget = kPlaybackModeAudio;
-uint32_t PlaybackModeChangeTime = 0;
 uint32_t ScaleModeSetting = kScaleModeDefault;
 uint32_t ScaleModeTarget = kScaleModeDefault;
 uint32_t ScaleModeChangeTime = 0;

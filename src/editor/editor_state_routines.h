@@ -10,20 +10,11 @@
 struct DLNote;
 struct DLNoteData;
 
-// Playback mode bits (the value of the setting "DL Playback Mode").
-constexpr uint32_t kPlaybackModeSilent = 1;  // an ordinary start plays nothing unless forced
-constexpr uint32_t kPlaybackModeAudio = 2;   // playback plays audio
 // The scale mode that the undo restore and every reset go to.
 constexpr uint32_t kScaleModeDefault = 32;
 
-// The playback mode word: kPlaybackModeAudio at start; while a change is animated it holds the old
-// and the new bit, PlaybackModeTarget the new one and PlaybackModeChangeTime when the change began
-// (hundredths of a second); the frame drawing finishes the transition.
-extern uint32_t PlaybackModeSetting;
-extern uint32_t PlaybackModeTarget;
-extern uint32_t PlaybackModeChangeTime;
-
-// The scale mode word (the setting "DL Scale Mode"), animated the same way.
+// The scale mode word (the setting "DL Scale Mode"), animated like the playback mode word
+// (document/timing/playback_mode.h).
 extern uint32_t ScaleModeSetting;
 extern uint32_t ScaleModeTarget;
 extern uint32_t ScaleModeChangeTime;

@@ -16,7 +16,7 @@
 #include "document/selection/selection.h"
 #include "editor/drag/drag_action.h"
 #include "editor/drag/drag_callbacks.h"
-#include "editor/midi_learn_mode.h"
+#include "document/analysis/midi_learn_state.h"
 #include "editor/drag/note_drag_snapshots.h"
 #include "editor/drag/press_state.h"
 #include "editor/drag/rubber_band.h"

@@ -8,21 +8,15 @@
 #include "document/analysis/input_activity.h"
 #include "document/analysis/input_layer_recording.h"
 #include "document/tracks/layer_record.h"
-#include "document/notes/note_set.h"
 #include "document/tracks/track_table.h"
-#include "editor/midi_learn_mode.h"
-#include "editor/view/view_settings.h"
 #include "document/tracks/layer_operations.h"
 #include "render/mix_gains.h"
-
-uint8_t SoundToolsRangeSwitch = 1;
 
 namespace {
 
 constexpr float kLevelLimit = 30.0f;
 constexpr float kPanLimit = 32767.0f;
 constexpr uint32_t kNoIndex = 0xFFFFFFFF;
-constexpr uint32_t kScriptDrawingSound = 5;
 
 // The levels of a row: main, then bands 1..3 (1/128 dB), and its pan. False when the row does not exist.
 bool RowValues(uint32_t rowKey, int16_t levels[4], int16_t* pan) {
@@ -105,15 +99,4 @@ std::u16string LayerBandName(int32_t band) {
 uint32_t LayerIndexById(uint16_t id) {
     const uint16_t index = DLLayerIndexById(id, -1);
     return index == kNoLayerIndex ? kNoIndex : index;
-}
-
-bool SoundTargetIsLayer(bool checkRecording) {
-    if (IsMidiLearnActive() || DLFirstSelectedLayer(-1) == nullptr) return false;
-    const bool recording = InputLayerRecordingActive(false, false);
-    const NoteSet* s = NoteSelectionSet;
-    const bool emptySelection = s == nullptr || (s->count == 0 && !(s->end > s->start));
-    if (SoundToolsRangeSwitch == 0 && emptySelection) return checkRecording ? !recording : true;
-    const bool r = recording || ScriptViewMode == kScriptDrawingSound;
-    if (checkRecording && r) return !recording;
-    return r;
 }

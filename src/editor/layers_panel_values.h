@@ -1,7 +1,6 @@
 // What the Layers panel's sliders show and the small queries around the layers: the level and pan of a
 // row (the Master, the metronome or a layer of the current track) as slider values and texts, the band
-// names, and whether sounds and effects go to the selected layer rather than the
-// selected notes. Relies on the current track's layers (document/tracks/track_table.h), its mix values
+// names. Relies on the current track's layers (document/tracks/track_table.h), its mix values
 // (render/mix_gains.h) and the live-input state (document/analysis/input_layer_recording.h). Main thread.
 #pragma once
 
@@ -29,13 +28,3 @@ std::u16string LayerBandName(int32_t band);
 
 // The index of the layer with the id in the current track, or 0xFFFFFFFF.
 uint32_t LayerIndexById(uint16_t id);
-
-// The sound tools' range switch: when clear, sounds and effects on an empty selection go to the layer.
-// A plain byte, set at start; nothing clears it.
-extern uint8_t SoundToolsRangeSwitch;
-
-// Whether sounds and effects go to the selected layer: false in MIDI-learn mode or without a selected
-// layer (a selected metronome counts while live input records); with the range switch clear and an
-// empty selection, true (with checkRecording: while no live input records); otherwise whether live input
-// records or a script's view mode is 5 (with checkRecording and live input recording: false).
-bool SoundTargetIsLayer(bool checkRecording);

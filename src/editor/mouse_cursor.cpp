@@ -18,7 +18,6 @@
 #include "gui/toolkit/panel_drag_record.h"
 #include "platform/backing_scale.h"
 #include "platform/pointer_cursors.h"
-#include "scripting/events/script_control.h"
 #include "storage/fep_list.h"
 #include "audio_io/playback/fep_time_range.h"
 

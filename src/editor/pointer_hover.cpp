@@ -28,7 +28,7 @@
 #include "editor/edit_modes.h"
 #include "editor/editor_state_routines.h"
 #include "editor/hover_status_texts.h"
-#include "editor/midi_learn_mode.h"
+#include "document/analysis/midi_learn_state.h"
 #include "editor/notes/note_group_hover.h"
 #include "document/notes/note_names.h"
 #include "editor/notes/note_vertical_band.h"

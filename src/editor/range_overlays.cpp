@@ -16,7 +16,7 @@
 #include "editor/drag/drag_action.h"
 #include "editor/edit_modes.h"
 #include "editor/view/editor_scroll_bars.h"
-#include "editor/midi_learn_mode.h"
+#include "document/analysis/midi_learn_state.h"
 #include "editor/notes/note_image_cache.h"
 #include "editor/view/pitch_axis_layout.h"
 #include "editor/view/pitch_column_cache.h"

@@ -23,6 +23,7 @@
 #include "document/notes/undo_note_map.h"
 #include "document/panel_refresh.h"
 #include "document/script_index_notices.h"
+#include "document/timing/playback_mode.h"
 #include "document/tracks/track_modified.h"
 #include "document/tracks/track_table.h"
 #include "editor/editor_state_routines.h"

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "audio_io/input_layers/midi_learn.h"
+#include "document/analysis/midi_learn_state.h"
 #include "document/tracks/track_table.h"
 #include "editor/view/view_furniture_hover.h"
 #include "gui/background_image.h"

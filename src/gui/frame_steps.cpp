@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <iterator>
 
-#include "audio_io/input_layers/key_assignment_overlay.h"
+#include "editor/view/key_assignment_overlay.h"
 #include "audio_io/input_layers/midi_learn.h"
 #include "audio_io/playback/transport.h"
 #include "document/selection/edit_lock.h"
@@ -29,7 +29,7 @@
 #include "editor/edit_modes.h"
 #include "editor/effects/effect_label_queue.h"
 #include "gui/toolkit/guide_view_flags.h"
-#include "editor/midi_learn_mode.h"
+#include "document/analysis/midi_learn_state.h"
 #include "editor/notes/note_image_cache.h"
 #include "editor/notes/note_waveform_editor.h"
 #include "editor/notes/note_group_frames.h"

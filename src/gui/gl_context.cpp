@@ -17,7 +17,6 @@
 #include "platform/message_box.h"
 #include "platform/mouse_tracking.h"
 #include "platform/rgb_color.h"
-#include "scripting/host/python_host.h"
 
 uint32_t FrameVertexBuffer = 0;
 uint32_t QuadVertexBuffer = 0;

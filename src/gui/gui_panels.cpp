@@ -7,6 +7,7 @@
 
 #include "audio_io/input_layers/midi_learn.h"
 #include "audio_io/midi/midi_input_start.h"
+#include "document/analysis/midi_learn_state.h"
 #include "gui/frame_drawing.h"
 #include "gui/panel_layout.h"
 #include "gui/toolkit/panel_lookups.h"

@@ -13,7 +13,7 @@
 #include "document/analysis/input_layer_recording.h"
 #include "document/layers_panel_add_list.h"
 #include "editor/layers_panel_values.h"
-#include "editor/midi_learn_mode.h"
+#include "document/analysis/midi_learn_state.h"
 #include "gui/gui_panels.h"
 #include "gui/toolkit/panel_lookups.h"
 #include "gui/side_panel_pointer.h"

@@ -8,7 +8,7 @@
 
 #include "document/document_changes.h"
 #include "audio_io/input_layers/midi_learn.h"
-#include "editor/midi_learn_mode.h"
+#include "document/analysis/midi_learn_state.h"
 #include "gui/in_window_menus.h"
 #include "gui/menu_bar_layout.h"
 #include "gui/menu_bar_model.h"

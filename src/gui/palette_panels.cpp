@@ -10,6 +10,7 @@
 
 #include "audio_io/input_layers/input_devices.h"
 #include "audio_io/input_layers/midi_learn.h"
+#include "document/analysis/midi_learn_state.h"
 #include "render/playback_state.h"
 #include "audio_io/playback/transport.h"
 #include "document/selection/edit_lock.h"

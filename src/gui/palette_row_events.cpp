@@ -4,6 +4,7 @@
 #include <variant>
 
 #include "audio_io/input_layers/midi_learn.h"
+#include "document/analysis/midi_learn_state.h"
 #include "editor/side_panels.h"
 #include "gui/gui_panels.h"
 #include "gui/popup_menu.h"

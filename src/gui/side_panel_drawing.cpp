@@ -14,8 +14,7 @@
 #include "audio_io/text_with_halo.h"
 #include "document/selection/selection.h"
 #include "document/view_ranges.h"
-#include "editor/midi_learn_mode.h"
-#include "editor/notes/selection_bounds_and_copies.h"
+#include "document/analysis/midi_learn_state.h"
 #include "editor/view/view_time_axis.h"
 #include "gui/fep_list_panel.h"
 #include "gui/frame_drawing.h"
@@ -35,6 +34,7 @@
 #include "platform/clocks.h"
 #include "platform/gui_activity.h"
 #include "gui/palette_panels.h"
+#include "render/note_effect_tail.h"
 #include "sounds/palette_targets.h"
 #include "sounds/panel_row_types.h"
 

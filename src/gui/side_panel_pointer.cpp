@@ -10,6 +10,7 @@
 #include "audio_io/input_layers/input_panel.h"
 #include "audio_io/input_layers/input_panel_rows.h"
 #include "audio_io/input_layers/midi_learn.h"
+#include "document/analysis/midi_learn_state.h"
 #include "document/feps/fep_cuts.h"
 #include "document/feps/fep_view_state.h"
 #include "document/tracks/track_table.h"

@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "document/document_changes.h"
 #include "document/timing/bar_lines.h"
 #include "document/tracks/track_change_mark.h"
 #include "document/tracks/track_table.h"
-#include "editor/notes/note_image_cache.h"
 #include "notation/key_detection.h"
 #include "document/timing/musical_scales.h"
 #include "document/tracks/layer_operations.h"
@@ -166,5 +166,5 @@ void DetectScaleAtBar(int32_t barLine, int32_t track) {
     DLTrackMarkChanged(0, t);
     DLMarkPlaybackRenderDirty(t, -1.0f, -1.0f);
     DLFlushDeferredNoteFrees();
-    if (t == DLCurrentTrack) NoteImageCacheClear(-1, false);
+    if (t == DLCurrentTrack) AnnounceDocumentChange({DocumentChange::NoteImagesStale});
 }

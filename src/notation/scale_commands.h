@@ -2,8 +2,8 @@
 // remove the segments at a bar line for the selected layers, and give a new segment the selected
 // layers. Each edit stores one undo step of the track first and marks the rendering out of date.
 // Relies on notation/key_detection.h, the undo store (storage/undo_change_set.h), the playback render
-// marks (render/) and the note image cache (editor/notes/note_image_cache.h). Main thread; the scale track
-// has no lock of its own.
+// marks (render/) and the NoteImagesStale change record (document/document_changes.h). Main thread; the
+// scale track has no lock of its own.
 #pragma once
 
 #include <cstdint>

@@ -11,6 +11,8 @@
 #include "platform/system_string.h"
 #include "platform/task.h"
 
+const char16_t* const kSupportEmailAddress = u"support@korvo.example";
+
 namespace {
 
 MessageBoxHook installedHook = ShowMessageOnErrorStream;

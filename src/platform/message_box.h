@@ -8,6 +8,9 @@
 
 #include <cstdint>
 
+// The address the messages that report a fault ask the user to write to.
+extern const char16_t* const kSupportEmailAddress;
+
 // Shows text in an information box. value and extra are not used (callers pass 0). Does nothing when
 // called from a thread other than the main task, or with a null text. Otherwise hands the call to the
 // installed message-box hook; stops the program when the hook was taken out (set to null). Returns when

@@ -1,8 +1,8 @@
 // Support suffixes and the raising of script error texts (see script_error_texts.h). Relies on the
-// scripting host's support address. Main thread, interpreter lock held.
+// support address of platform/message_box.h. Main thread, interpreter lock held.
 #include "script_api/script_error_texts.h"
 
-#include "scripting/host/python_host.h"
+#include "platform/message_box.h"
 
 namespace {
 

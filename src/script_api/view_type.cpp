@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "document/feps/fep_view_hooks.h"
+#include "document/selection/selection_view_state.h"
 #include "document/tracks/level_pan_conversions.h"
 #include "document/notes/note_data.h"
 #include "document/tracks/track_table.h"

@@ -1,10 +1,10 @@
-// The built-in Sound Palette (see builtin_palette.h). Fade presets get their envelope points through the
-// editor's PaletteValueAppendPoint (editor/effects/derived_envelopes.h). Main thread.
+// The built-in Sound Palette (see builtin_palette.h). Fade presets get their envelope points through
+// PaletteValueAppendPoint (document/effects/palette_entry.h). Main thread.
 #include "sounds/builtin_palette.h"
 
 #include <cstdint>
 
-#include "editor/effects/derived_envelopes.h"
+#include "document/effects/palette_entry.h"
 #include "sounds/palette_slider_values.h"
 #include "document/effects/palette_steps.h"
 #include "document/effects/palette_table.h"

@@ -6,7 +6,7 @@
 #include "document/effect_type_constants.h"
 #include "document/tracks/track_table.h"
 #include "document/tracks/track_tempo.h"
-#include "editor/midi_learn_mode.h"
+#include "document/analysis/midi_learn_state.h"
 #include "document/notes/note_names.h"
 #include "platform/wide_format.h"
 #include "render/effects/dynamics_filter_appliers.h"

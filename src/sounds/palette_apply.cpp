@@ -8,14 +8,12 @@
 #include "audio_io/layer_prompt.h"
 #include "audio_io/playback/transport.h"
 #include "document/analysis/input_layer_recording.h"
+#include "document/document_changes.h"
 #include "document/notes/note_set.h"
 #include "document/notes/note_sorting.h"
 #include "document/tracks/track_table.h"
-#include "editor/drag/drag_action.h"
-#include "editor/drag/drag_callbacks.h"
 #include "editor/edit_brackets.h"
 #include "editor/effects/temporal_effect_drawing.h"
-#include "editor/effects/temporal_effect_edit.h"
 #include "platform/clocks.h"
 #include "render/effects/effect_class_tests.h"
 #include "render/effects/note_time_effects.h"
@@ -69,7 +67,7 @@ void Arm(EffectKey key, EffectKey stepKey, uint32_t slider) {
     PaletteArmed.key = key;
     PaletteArmed.stepKey = stepKey;
     PaletteArmed.valueIndex = slider;
-    EndTemporalEffectEdit(false);
+    AnnounceDocumentChange({DocumentChange::TemporalEffectEditEnd});
 }
 
 // Picks the time-range effect the arming refers to and lists its box for the editing view's temporal
@@ -124,7 +122,7 @@ bool DLCancelPaletteDrag(int32_t clearHover) {
         PaletteHover.stepKey = kPaletteKeyNone;
         PaletteHover.valueIndex = 0;
     }
-    EndTemporalEffectEdit(false);
+    AnnounceDocumentChange({DocumentChange::TemporalEffectEditEnd});
     if (!PaletteSelectionHoldsItem(PaletteArmed)) return false;
     PaletteArmed.key = kPaletteKeyNone;
     PaletteArmed.stepKey = kPaletteKeyNone;
@@ -163,7 +161,7 @@ int32_t PaletteSelectTrackEffect() {
         PaletteArmed.stepKey = kNoPaletteStep;
         PaletteArmed.valueIndex = 0;
     }
-    EndTemporalEffectEdit(false);
+    AnnounceDocumentChange({DocumentChange::TemporalEffectEditEnd});
     return found;
 }
 
@@ -322,7 +320,7 @@ bool PalettePanelClick(int32_t /*x*/, int32_t /*y*/, bool first, bool second, co
             if (active) {
                 DLRemovePaletteEffect(target.key);
                 DLCancelPaletteDrag(0);
-                if (DragAction != kDragNone) EndDragAction();
+                AnnounceDocumentChange({DocumentChange::EditorDragEnd});
                 DLInvalidateSoundsPanel();
                 return false;
             }

@@ -4,10 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "document/document_changes.h"
 #include "document/selection/edit_lock.h"
 #include "document/tracks/track_table.h"
-#include "editor/notes/note_image_cache.h"
-#include "editor/effects/temporal_effect_edit.h"
 #include "gui/toolkit/progress_overlay.h"
 #include "platform/message_box.h"
 #include "render/effects/note_time_effects.h"
@@ -45,7 +44,7 @@ bool DLApplyPaletteCombo(EffectKey key) {
         EditLockGuard lock;
         if (end > start) DLTrackApplyTimeEffectsInRange(track, start, end);
     }
-    NoteImageCacheClear(-1, false);
+    AnnounceDocumentChange({DocumentChange::NoteImagesStale});
     EffectKey* keys = static_cast<EffectKey*>(std::malloc(16 * sizeof(EffectKey)));
     if (keys == nullptr) return false;
     uint32_t count = 1;
@@ -118,7 +117,7 @@ bool PaletteDeleteCombo(EffectKey key) {
         auto index = static_cast<int32_t>(entry - PaletteTable);
         PaletteEntryRemoveAt(&index, true);
     }
-    EndTemporalEffectEdit(false);
+    AnnounceDocumentChange({DocumentChange::TemporalEffectEditEnd});
     DLCancelPaletteDrag(1);
     DLInvalidateSoundsPanel();
     SaveAfterCommand();
@@ -135,7 +134,7 @@ bool PaletteDeleteStep(EffectKey comboKey, uint32_t stepIndex) {
         --combo->stepCount;
     }
     DLApplyPaletteCombo(comboKey);
-    EndTemporalEffectEdit(false);
+    AnnounceDocumentChange({DocumentChange::TemporalEffectEditEnd});
     DLCancelPaletteDrag(1);
     DLInvalidateSoundsPanel();
     SaveAfterCommand();

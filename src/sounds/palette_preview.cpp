@@ -4,11 +4,11 @@
 #include <algorithm>
 
 #include "audio_io/playback/transport.h"
+#include "document/document_changes.h"
 #include "document/selection/edit_lock.h"
 #include "document/analysis/input_layer_recording.h"
 #include "document/notes/note_sorting.h"
 #include "document/tracks/track_table.h"
-#include "editor/effects/temporal_effect_edit.h"
 #include "sounds/palette_effect_commands.h"
 #include "sounds/palette_selection.h"
 #include "document/effects/palette_table.h"
@@ -110,7 +110,7 @@ void PalettePreviewCommit() {
         PaletteArmed.key = key;
         PaletteArmed.stepKey = kNoPaletteStep;
         PaletteArmed.valueIndex = slider;
-        EndTemporalEffectEdit(false);
+        AnnounceDocumentChange({DocumentChange::TemporalEffectEditEnd});
     }
     PaletteHover.key = key;
     PaletteHover.stepKey = kNoPaletteStep;

@@ -5,7 +5,19 @@
 // (sounds/palette_selection.h). Main thread.
 #pragma once
 
+#include <cstdint>
+
 struct PanelEntry;
+
+// The sound tools' range switch: when clear, sounds and effects on an empty selection go to the layer.
+// A plain byte, set at start; nothing clears it.
+extern uint8_t SoundToolsRangeSwitch;
+
+// Whether sounds and effects go to the selected layer: false in MIDI-learn mode or without a selected
+// layer (a selected metronome counts while live input records); with the range switch clear and an
+// empty selection, true (with checkRecording: while no live input records); otherwise whether live input
+// records or a script's view mode is 5 (with checkRecording and live input recording: false).
+bool SoundTargetIsLayer(bool checkRecording);
 
 // True when the palette's effects go to the selection: not while they go to the selected layers.
 bool PaletteToolsFree();

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "audio_io/input_layers/midi_learn.h"
+#include "document/analysis/midi_learn_state.h"
 #include "document/feps/fep_cuts.h"
 #include "document/feps/fep_name_kinds.h"
 #include "gui/toolkit/panel_records.h"

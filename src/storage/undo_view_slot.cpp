@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "document/timing/playback_mode.h"
 #include "storage/captured_audio_length.h"
 #include "document/selection/bar_selection.h"
 #include "document/feps/fep_view_state.h"

@@ -13,6 +13,7 @@
 #include "app/editor_settings.h"
 #include "app/preferences_window.h"
 #include "app/shell_window_state.h"
+#include "document/timing/playback_mode.h"
 #include "document/tracks/track_table.h"
 #include "document/tracks/track_tempo.h"
 #include "editor/editor_state_routines.h"

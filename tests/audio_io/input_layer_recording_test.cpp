@@ -17,6 +17,7 @@
 #include "audio_io/input_layers/metronome_clicks.h"
 #include "audio_io/input_layers/midi_learn.h"
 #include "audio_io/midi/midi_input_start.h"
+#include "document/analysis/midi_learn_state.h"
 #include "render/playback_position.h"
 #include "render/playback_state.h"
 #include "document/timing/playback_start_time.h"

@@ -11,6 +11,7 @@
 #include "audio_io/input_layers/midi_learn.h"
 #include "audio_io/input_layers/practice_clips.h"
 #include "document/analysis/input_activity.h"
+#include "document/analysis/midi_learn_state.h"
 #include "document/track_fixture.h"
 #include "engine/fepping/fepping_state.h"
 #include "platform/timed_status.h"

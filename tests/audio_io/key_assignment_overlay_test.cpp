@@ -5,7 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "audio_io/input_layers/input_devices.h"
-#include "audio_io/input_layers/key_assignment_overlay.h"
+#include "document/analysis/midi_learn_state.h"
+#include "editor/view/key_assignment_overlay.h"
 #include "audio_io/input_layers/midi_learn.h"
 #include "document/track_fixture.h"
 #include "gui/toolkit/fades_and_colours.h"

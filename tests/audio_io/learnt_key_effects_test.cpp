@@ -8,6 +8,7 @@
 #include "audio_io/input_layers/input_devices.h"
 #include "audio_io/input_layers/input_key_effects.h"
 #include "audio_io/input_layers/midi_learn.h"
+#include "document/analysis/midi_learn_state.h"
 #include "document/track_fixture.h"
 #include "render/effects/effect_value_edits.h"
 #include "sounds/palette_effect_commands.h"

@@ -24,6 +24,7 @@
 #include "document/analysis/input_activity.h"
 #include "audio_io/output_setup.h"
 #include "audio_io/play_cursor_freeze.h"
+#include "document/timing/playback_mode.h"
 #include "render/playback_position.h"
 #include "render/playback_state.h"
 #include "audio_io/playback/playback_transport.h"

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "audio_io/input_layers/midi_learn.h"
+#include "document/analysis/midi_learn_state.h"
 #include "document/tracks/layer_record.h"
 #include "document/view_ranges.h"
 #include "editor/view/chord_track.h"

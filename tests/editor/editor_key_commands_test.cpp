@@ -10,6 +10,7 @@
 
 #include "../document/track_fixture.h"
 #include "audio_io/input_layers/midi_learn.h"
+#include "document/analysis/midi_learn_state.h"
 #include "document/tracks/layer_record.h"
 #include "document/notes/note_group_tree.h"
 #include "document/notes/note_visibility.h"

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "audio_io/input_layers/midi_learn.h"
+#include "document/analysis/midi_learn_state.h"
 #include "document/fep_owned_track_fixture.h"
 #include "document/analysis/input_activity.h"
 #include "document/notes/note_set.h"

@@ -14,6 +14,7 @@
 #include "document/notes/note_record.h"
 #include "document/notes/note_set.h"
 #include "document/selection/selection.h"
+#include "document/timing/playback_mode.h"
 #include "document/tracks/track_table.h"
 #include "editor/editor_state_routines.h"
 #include "gui/toolkit/main_view_presence.h"

@@ -15,6 +15,7 @@
 #include "audio_io/input_layers/input_devices.h"
 #include "audio_io/input_layers/midi_learn.h"
 #include "app/commands/layer_commands.h"
+#include "document/analysis/midi_learn_state.h"
 #include "document/tracks/track_table.h"
 #include "editor/drag/drag_action.h"
 #include "editor/layer_for_sound.h"

@@ -2,12 +2,14 @@
 // 2 s (4/4, beats every 0.5 s, snap distance 0.1 s at the starting zoom of 128 points a second): when
 // a note move engages and what it stores, grid snapping, the stop before 0 s, whole-semitone pitch moves
 // and the range limit, percussion notes, edge stretches, the step throttle on a fake processor clock,
-// the playback range's handles and the ruler zoom, and how a release or Escape ends each drag.
+// the playback range's handles and the ruler zoom, and how a release, Escape or an announced end ends
+// each drag.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
+#include "document/document_changes.h"
 #include "document/tracks/track_extent.h"
 #include "editor/editor_keys.h"
 #include "editor/view/editor_scroll_bars.h"
@@ -64,6 +66,22 @@ TEST_F(NoteDrag, AMoveThatNeverEngagedStoresNothingButEnds) {
     EXPECT_EQ(DragAction, 0u) << "the end of an unengaged move must reset the drag action";
     EXPECT_FALSE(CanUndo()) << "an unengaged move stored an undo step";
     EXPECT_STARTS((std::vector<float>{1.0f}), "an unengaged move moved the note");
+}
+
+// A Sound Palette click that takes an effect away announces the end of the editor's drag: the drag
+// ends as a release would end it, and with no drag in progress the announcement changes nothing.
+TEST_F(NoteDrag, AnAnnouncedDragEndEndsTheDragInProgress) {
+    MakeNotes({{0.92f, 0.25f, false}});
+    Select({0});
+    Press(kDragMoveNotes, 0, 1.0f);
+    MoveBy(13, 0);
+    ASSERT_EQ(DragAction, kDragMoveNotes) << "the move did not start";
+    AnnounceDocumentChange({DocumentChange::EditorDragEnd});
+    EXPECT_EQ(DragAction, 0u) << "the announced end left the drag running";
+    EXPECT_STARTS((std::vector<float>{1.0f}), "the ended drag did not keep its move");
+    AnnounceDocumentChange({DocumentChange::EditorDragEnd});
+    EXPECT_EQ(DragAction, 0u);
+    EXPECT_STARTS((std::vector<float>{1.0f}), "an end without a drag changed the notes");
 }
 
 TEST_F(NoteDrag, DraggingLeftPastZeroStopsAtTheLastValidPlace) {

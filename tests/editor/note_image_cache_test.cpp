@@ -1,12 +1,13 @@
 // The note image cache's table: clearing by body id, the 4,096-entry limit and the purge that makes
 // room, refreshing sets up to 256 notes in place and clearing for more, the purge while playing and
-// idle, highlight expiry (a kind-1 item removes its entry), ghost images, and the deferred clear a
-// playback-thread caller asks for.
+// idle, highlight expiry (a kind-1 item removes its entry), ghost images, the deferred clear a
+// playback-thread caller asks for, and the images live input has dropped or rebuilt by its announcements.
 #include <gtest/gtest.h>
 
 #include <thread>
 #include <vector>
 
+#include "document/document_changes.h"
 #include "document/notes/note_set.h"
 #include "editor/notes/note_highlights.h"
 #include "editor/notes/note_image_build.h"
@@ -209,4 +210,58 @@ TEST_F(NoteImageCacheTable, ADeferredClearFromAnotherThreadLandsAtTheNextNotesPa
         EXPECT_EQ(NoteImageCacheEntryCount(), 0u) << "the notes pass did not carry out the deferred clear";
         EXPECT_FALSE(NoteImageCacheRunDeferredClear()) << "the deferred clear ran twice";
     }
+}
+
+// Live input names the layers it changed and the notes it changed; the view drops the images of those
+// layers' notes that end after the given time and rebuilds the named notes' images in place.
+TEST_F(NoteImageCacheTable, LiveInputAnnouncementsDropLayerImagesAndRebuildNamedNotes) {
+    DLNote& a = AddImageNote(0.0f);
+    DLNote& b = AddImageNote(0.5f);
+    NoteImageCacheEntry* imageA = nullptr;
+    NoteImageCacheEntry* imageB = nullptr;
+    {
+        NoteImageCacheLock lock;
+        imageA = BuildCached(a);
+        imageB = BuildCached(b);
+        ASSERT_NE(imageA, nullptr);
+        ASSERT_NE(imageB, nullptr);
+        imageA->layerId = 3;
+        imageB->layerId = 4;
+        imageA->endTime = imageB->endTime = 2.0f;
+    }
+    struct Row {
+        const char* name;
+        uint32_t layerId;
+        float seconds;
+        uint32_t imagesLeft;
+    };
+    const Row kRows[] = {
+        {"an image ending before the time stays", 4, 3.0f, 2},
+        {"an image of another layer stays", 5, 1.0f, 2},
+        {"the named layer's image ending later goes", 3, 1.0f, 1},
+    };
+    for (const Row& row : kRows) {
+        SCOPED_TRACE(row.name);
+        const uint32_t ids[] = {row.layerId};
+        DocumentChangeRecord record{DocumentChange::LayerNoteImagesStale, DLCurrentTrack};
+        record.count = 1;
+        record.seconds = row.seconds;
+        record.indexMap = ids;
+        AnnounceDocumentChange(record);
+        EXPECT_EQ(ImageCount(), row.imagesLeft);
+    }
+    {
+        NoteImageCacheLock lock;
+        ASSERT_EQ(NoteImageCacheFind(&b, 1), imageB) << "the other layer's image went with the drop";
+        imageB->state = 7;  // a mark a rebuild does not keep
+    }
+    const uint32_t notes[] = {1};  // b, the second note of the list
+    DocumentChangeRecord record{DocumentChange::LiveNoteImagesStale, DLCurrentTrack};
+    record.count = 1;
+    record.indexMap = notes;
+    AnnounceDocumentChange(record);
+    NoteImageCacheLock lock;
+    ASSERT_EQ(NoteImageCacheEntryCount(), 1u) << "the rebuild changed how many images there are";
+    EXPECT_EQ(NoteImageCacheEntryAt(0), imageB) << "the named note's image was not rebuilt in its own entry";
+    EXPECT_EQ(imageB->state, 0) << "the named note's image was left as it was";
 }

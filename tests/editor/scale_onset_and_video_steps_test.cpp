@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "audio_io/input_layers/midi_learn.h"
+#include "document/analysis/midi_learn_state.h"
 #include "document/feps/fep_view_hooks.h"
 #include "document/tracks/track_table.h"
 #include "editor/editor_keys.h"

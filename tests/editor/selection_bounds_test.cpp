@@ -6,6 +6,7 @@
 
 #include "../document/note_set_fixture.h"
 #include "editor/notes/selection_bounds_and_copies.h"
+#include "render/note_effect_tail.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include "document/notes/note_set.h"
 #include "editor/edit_modes.h"
 #include "editor/notes/note_waveform_editor.h"
+#include "editor/view/view_settings.h"
 #include "gui/tool_menu_commands.h"
 #include "note_image_fixture.h"
-#include "scripting/events/script_control.h"
 
 class ToolMenuCommands : public NoteImageTrack {
 protected:

@@ -24,7 +24,6 @@
 #include "gui/side_panel_pointer.h"
 #include "platform/system_string.h"
 #include "editor/view/view_settings.h"
-#include "scripting/events/script_control.h"
 #include "scripting/events/script_windows.h"
 #include "storage/fep_list.h"
 

@@ -8,6 +8,7 @@
 
 #include "analysis_track_fixture.h"
 #include "document/analysis/frame_time_conversions.h"
+#include "document/timing/playback_mode.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 
 #include "document/harmonics/frequency_limits.h"
 #include "document/analysis/input_activity.h"
+#include "document/timing/playback_mode.h"
 #include "document/tracks/track_table.h"
 #include "document/view_ranges.h"
 #include "editor/edit_modes.h"

@@ -11,6 +11,7 @@
 #include "audio_io/input_layers/input_panel_rows.h"
 #include "audio_io/input_layers/live_note_input.h"
 #include "audio_io/input_layers/midi_learn.h"
+#include "document/analysis/midi_learn_state.h"
 #include "document/track_fixture.h"
 #include "gui/layers_panel_build.h"
 #include "gui/controller_panel_sliders.h"

@@ -8,7 +8,8 @@
 #include <cmath>
 
 #include "audio_io/input_layers/input_devices.h"
-#include "audio_io/input_layers/key_assignment_overlay.h"
+#include "document/analysis/midi_learn_state.h"
+#include "editor/view/key_assignment_overlay.h"
 #include "audio_io/input_layers/midi_learn.h"
 #include "editor/view/pitch_axis_layout.h"
 #include "gl_window_fixture.h"

@@ -8,6 +8,7 @@
 
 #include "audio_io/input_layers/input_devices.h"
 #include "audio_io/input_layers/midi_learn.h"
+#include "document/analysis/midi_learn_state.h"
 #include "gui/in_window_menus.h"
 #include "gui/menu_bar_layout.h"
 #include "gui/menu_bar_model.h"

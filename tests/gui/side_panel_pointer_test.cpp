@@ -13,6 +13,7 @@
 
 #include "audio_io/input_layers/input_devices.h"
 #include "audio_io/input_layers/midi_learn.h"
+#include "document/analysis/midi_learn_state.h"
 #include "editor/drag/drag_action.h"
 #include "document/layers_panel_add_list.h"
 #include "gui/layers_panel_build.h"

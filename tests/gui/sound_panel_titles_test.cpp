@@ -12,10 +12,10 @@
 #include "../document/note_set_fixture.h"
 #include "audio_io/input_layers/device_config_file.h"
 #include "audio_io/input_layers/midi_learn.h"
+#include "document/analysis/midi_learn_state.h"
 #include "document/tracks/layer_record.h"
 #include "gui/gui_panels.h"
 #include "gui/panel_titles.h"
-#include "editor/layers_panel_values.h"
 #include "sounds/palette_targets.h"
 #include "document/selection/selection_view_state.h"
 

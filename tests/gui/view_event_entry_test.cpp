@@ -14,6 +14,7 @@
 #include "render/playback_state.h"
 #include "audio_io/playback/transport.h"
 #include "document/notes/note_set.h"
+#include "document/timing/playback_mode.h"
 #include "document/tracks/track_table.h"
 #include "editor/drag/drag_action.h"
 #include "editor/editor_state_routines.h"

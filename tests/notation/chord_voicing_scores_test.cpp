@@ -16,7 +16,7 @@
 #include "editor/notes/note_image_cache.h"
 #include "editor/view/straight_notes_view.h"
 #include "editor/view/view_options.h"
-#include "notation/chords/chord_voicing_scores.h"
+#include "editor/view/chord_voicing_scores.h"
 #include "notation/chords/guitar_chord.h"
 #include "notation/chords/guitar_chord_database.h"
 #include "platform/folders.h"

@@ -11,6 +11,7 @@
 #include "document/progress_overlay.h"
 #include "gui/toolkit/toolbar_script_menus.h"
 #include "platform/clocks.h"
+#include "platform/message_box.h"
 #include "platform/system_string.h"
 #include "script_api/application_script_services.h"
 #include "scripting/host/command_contexts.h"

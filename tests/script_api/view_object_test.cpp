@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "document/selection/selection_view_state.h"
 #include "document/view_ranges.h"
 #include "editor/edit_modes.h"
 #include "gui/toolkit/guide_view_flags.h"
@@ -14,7 +15,6 @@
 #include "editor/view/view_settings.h"
 #include "platform/editor_setting_values.h"
 #include "scripting/events/event_bindings.h"
-#include "scripting/events/script_control.h"
 #include "scripting/host/command_contexts.h"
 #include "scripting/host/fep_script_store.h"
 #include "document/script_context_state.h"

@@ -1,7 +1,7 @@
 // The application's calls into the built-in panels under the embedded interpreter: the Harmonic Editor
 // refreshed at most every 100 ms (further requests within that time wait for one timer), the Sound
-// Palette asked to check its selection with its errors cleared, and nothing called while a panel's
-// script does not run. The scripting object is replaced by a plain Python object that counts the calls.
+// Palette asked to check its selection with its errors cleared, nothing called while a panel's script
+// does not run, and the Harmonic Editor refreshed when notes are announced reshaped. The scripting object is replaced by a plain Python object that counts the calls.
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
 
@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "app/shell/alert_box.h"
+#include "document/document_changes.h"
 #include "platform/clocks.h"
 #include "platform/folders.h"
 #include "platform/system_string.h"
@@ -123,4 +124,11 @@ TEST_F(BuiltInPanelCalls, PanelsAreCalledOnlyWhileTheirScriptsRun) {
     EXPECT_FALSE(SoundPaletteValidateSelection());
     EXPECT_EQ(Count("refresh"), 0) << "a Harmonic Editor that does not run was refreshed";
     EXPECT_EQ(Count("validate"), 1) << "a Sound Palette that does not run was asked";
+}
+
+// An edit that moves, splits, joins or redraws notes announces it; the running Harmonic Editor hears it.
+TEST_F(BuiltInPanelCalls, ReshapedNotesRefreshTheHarmonicEditor) {
+    AnnounceDocumentChange({DocumentChange::NotesReshaped});
+    EXPECT_EQ(Count("refresh"), 1) << "the announcement did not reach the Harmonic Editor";
+    EXPECT_EQ(HarmonicEditorTimerId, 0u) << "a first refresh waited for a timer";
 }

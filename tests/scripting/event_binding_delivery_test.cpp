@@ -16,6 +16,7 @@
 #include "app/shell/alert_box.h"
 #include "editor/drag/drag_action.h"
 #include "editor/pointer_hover.h"
+#include "editor/view/view_settings.h"
 #include "platform/folders.h"
 #include "platform/system_string.h"
 #include "scripting/events/event_bindings.h"

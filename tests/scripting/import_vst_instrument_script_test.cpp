@@ -18,7 +18,7 @@
 #include "scripting/host/fep_script_store.h"
 #include "scripting/host/python_host.h"
 #include "scripting/script_test_helpers.h"
-#include "sounds/vst_instrument_host.h"
+#include "scripting/instruments/vst_instrument_host.h"
 #include "support/open_script_window.h"
 #include "support/python_main_namespace.h"
 #include "support/shown_messages.h"

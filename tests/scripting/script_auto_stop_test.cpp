@@ -11,7 +11,7 @@
 
 #include <vector>
 
-#include "scripting/events/script_control.h"
+#include "editor/view/view_settings.h"
 #include "scripting/host/command_contexts.h"
 #include "scripting/host/fep_script_store.h"
 #include "scripting/host/script_toolbar_menus.h"

@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "editor/effects/temporal_effect_edit.h"
+#include "document/analysis/midi_learn_state.h"
 #include "palette_panel_fixture.h"
 #include "render/effects/effect_list_append.h"
 #include "sounds/palette_notices.h"

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "editor/effects/derived_envelopes.h"
+#include "document/effects/palette_entry.h"
 #include "palette_panel_fixture.h"
 #include "document/effects/effect_entry.h"
 #include "render/effects/effect_list_append.h"

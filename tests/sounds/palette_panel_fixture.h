@@ -16,6 +16,7 @@
 
 #include "audio_io/input_layers/input_devices.h"
 #include "audio_io/input_layers/midi_learn.h"
+#include "document/analysis/midi_learn_state.h"
 #include "document/notes/note_set.h"
 #include "document/track_fixture.h"
 #include "gui/gui_panels.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/system_string.h"
-#include "sounds/rendered_samples.h"
+#include "app/fepper/rendered_samples.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "palette_panel_fixture.h"
 #include "audio_io/input_layers/device_config_file.h"
-#include "editor/layers_panel_values.h"
+#include "document/analysis/midi_learn_state.h"
 #include "platform/key_state.h"
 #include "sounds/palette_targets.h"
 #include "sounds/sound_library.h"

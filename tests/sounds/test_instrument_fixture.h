@@ -16,7 +16,7 @@
 #include "platform/message_text.h"
 #include "platform/wide_format.h"
 #include "platform/system_string.h"
-#include "sounds/vst_instrument_host.h"
+#include "scripting/instruments/vst_instrument_host.h"
 #include "support/shown_messages.h"
 
 // The ".vst3" folder of a test instrument module ("TestSynth", "TestSynthNoView", "TestEffect",

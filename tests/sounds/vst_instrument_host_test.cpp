@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/main_queue.h"
-#include "sounds/vst_instrument_render.h"
+#include "scripting/instruments/vst_instrument_render.h"
 #include "test_instrument_fixture.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "document/wave/wave_reader.h"
 #include "platform/folders.h"
-#include "sounds/vst_instrument_render.h"
+#include "scripting/instruments/vst_instrument_render.h"
 #include "storage/open_file_queue.h"
 #include "test_instrument_fixture.h"
 

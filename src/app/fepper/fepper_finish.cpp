@@ -18,7 +18,7 @@
 #include "platform/file_operations.h"
 #include "platform/folders.h"
 #include "platform/wide_string.h"
-#include "sounds/rendered_samples.h"
+#include "app/fepper/rendered_samples.h"
 #include "document/feps/fep_list_table.h"
 #include "storage/fep_list_entries.h"
 #include "document/feps/fep_list_paths.h"

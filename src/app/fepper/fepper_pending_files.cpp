@@ -43,7 +43,7 @@
 #include "platform/wide_format.h"
 #include "platform/wide_string.h"
 #include "scripting/script_references.h"
-#include "sounds/rendered_samples.h"
+#include "app/fepper/rendered_samples.h"
 #include "storage/fep_list.h"
 #include "storage/fep_list_entries.h"
 #include "document/feps/fep_list_paths.h"

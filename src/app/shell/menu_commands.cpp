@@ -37,7 +37,6 @@
 #include "scripting/editor/script_editor_window.h"
 #include "platform/system_string.h"
 #include "scripting/events/builtin_script_calls.h"
-#include "app/shell/credits_display.h"
 #include "scripting/host/fep_script_runner.h"
 #include "scripting/events/script_windows.h"
 #include "app/commands/fep_file_commands.h"

@@ -6,6 +6,7 @@
 
 #include "audio_io/input_layers/input_devices.h"
 #include "audio_io/input_layers/midi_learn.h"
+#include "document/analysis/midi_learn_state.h"
 #include "document/selection/edit_lock.h"
 #include "document/tracks/layer_record.h"
 #include "document/tracks/track_table.h"

@@ -20,6 +20,7 @@
 #include "audio_io/capture/recording_start.h"
 #include "audio_io/capture_control.h"
 #include "audio_io/midi/midi_live_port_cntrl.h"
+#include "document/analysis/midi_learn_state.h"
 #include "render/playback_position.h"
 #include "render/playback_state.h"
 #include "audio_io/playback/transport.h"
@@ -35,8 +36,6 @@
 #include "document/tracks/track_extent.h"
 #include "document/notes/note_set.h"
 #include "document/tracks/track_table.h"
-#include "editor/notes/note_view_refresh.h"
-#include "editor/side_panels.h"
 #include "gui/toolkit/panel_records.h"
 #include "platform/task.h"
 #include "recognition/layer_changes.h"
@@ -134,7 +133,7 @@ void DLSetInputLayerMode(bool on, bool keep) {
     }
     DLInvalidateInputLayerPanel();
     DLInvalidateSoundsPanel();
-    SidePanelsRebuild();
+    AnnounceDocumentChange({DocumentChange::SidePanelsRebuild});
 }
 
 float DLCountIn(float start) {
@@ -365,7 +364,7 @@ bool DLFinishLiveNotes(int32_t track) {
         for (int32_t k = 0; k < static_cast<int32_t>(DLLiveNoteTable.size()); ++k) DLFinishLiveNote(now, &k, true, track);
         // The kept notes stay in the table (with their indexes lowered past deleted ones) and are drawn as
         // they now end.
-        if (track == DLCurrentTrack) RefreshInputLayerNoteImages(-1);
+        if (track == DLCurrentTrack) AnnounceDocumentChange({DocumentChange::LiveNoteImagesStale, track, -1, -1});
         DLLiveNoteTableReset(false);
     }
     return any;

@@ -13,6 +13,7 @@
 #include "audio_io/input_layers/midi_learn.h"
 #include "audio_io/input_layers/live_note_input.h"
 #include "audio_io/input_layers/live_note_table.h"
+#include "document/analysis/midi_learn_state.h"
 #include "render/playback_position.h"
 #include "render/playback_state.h"
 #include "document/timing/playback_start_time.h"

@@ -9,6 +9,7 @@
 #include "audio_io/input_layers/input_devices.h"
 #include "audio_io/input_layers/input_panel.h"
 #include "audio_io/input_layers/midi_learn.h"
+#include "document/analysis/midi_learn_state.h"
 #include "gui/gui_panels.h"
 #include "gui/popup_menu.h"
 #include "gui/toolkit/popup_menu_tables.h"

@@ -16,6 +16,7 @@
 #include "audio_io/input_layers/metronome_clicks.h"
 #include "audio_io/live_input_state.h"
 #include "audio_io/midi/midi_live_port_cntrl.h"
+#include "document/document_changes.h"
 #include "render/playback_position.h"
 #include "audio_io/playback/transport.h"
 #include "document/selection/edit_lock.h"
@@ -27,11 +28,8 @@
 #include "document/notes/note_record.h"
 #include "document/notes/note_sorting.h"
 #include "document/notes/notes_from_slices.h"
-#include "document/notes/note_set.h"
 #include "document/tracks/track_table.h"
 #include "gui/toolkit/layers_panel_rows.h"
-#include "editor/notes/note_image_cache.h"
-#include "editor/notes/note_view_refresh.h"
 #include "engine/segmentation/drum_layer_pass.h"
 #include "gui/toolkit/panel_records.h"
 #include "engine/fepping/fepping_state.h"
@@ -100,7 +98,14 @@ void RefreshChangedLayers(DLTrack* record) {
     }
     if (!ids.empty()) {
         DLMarkRenderPendingByLayers(ids.data(), static_cast<uint32_t>(ids.size()));
-        if (InputLayerTrack == DLCurrentTrack) NoteImageCacheClearLayers(ids.data(), static_cast<uint32_t>(ids.size()), PendingLayerRefreshTime);
+        if (InputLayerTrack == DLCurrentTrack) {
+            const std::vector<uint32_t> layerIds(ids.begin(), ids.end());
+            DocumentChangeRecord record{DocumentChange::LayerNoteImagesStale, InputLayerTrack};
+            record.count = static_cast<int32_t>(layerIds.size());
+            record.seconds = PendingLayerRefreshTime;
+            record.indexMap = layerIds.data();
+            AnnounceDocumentChange(record);
+        }
     }
     PendingLayerRefreshTime = -1.0f;
 }
@@ -173,12 +178,10 @@ void TakeLiveNoteChanges() {
     }
     if (rendered) HandOver(record);
     if (!redraw.empty() && InputLayerTrack == DLCurrentTrack) {
-        NoteSet set{};
-        set.indexes = redraw.data();
-        set.count = set.capacity = static_cast<uint32_t>(redraw.size());
-        set.start = set.end = -1.0f;
-        set.track = static_cast<int16_t>(InputLayerTrack);
-        RefreshNoteSetImages(true, &set);
+        DocumentChangeRecord record{DocumentChange::LiveNoteImagesStale, InputLayerTrack};
+        record.count = static_cast<int32_t>(redraw.size());
+        record.indexMap = redraw.data();
+        AnnounceDocumentChange(record);
     }
 }
 

@@ -14,6 +14,7 @@
 #include "audio_io/input_layers/practice_clips.h"
 #include "document/analysis/input_activity.h"
 #include "audio_io/midi/midi_input_start.h"
+#include "document/document_changes.h"
 #include "render/playback_position.h"
 #include "document/timing/playback_start_time.h"
 #include "document/selection/edit_lock.h"
@@ -22,11 +23,9 @@
 #include "document/notes/note_record.h"
 #include "document/tracks/track_beats.h"
 #include "document/tracks/track_extent.h"
-#include "document/notes/note_set.h"
 #include "document/notes/note_splitting.h"
 #include "document/tracks/track_table.h"
-#include "editor/midi_learn_mode.h"
-#include "editor/notes/note_view_refresh.h"
+#include "document/analysis/midi_learn_state.h"
 #include "gui/controller_panel_sliders.h"
 #include "gui/toolkit/panel_records.h"
 #include "gui/toolkit/pending_midi_command.h"
@@ -410,12 +409,10 @@ bool DLInputNoteOff(InputDevice* device, uint32_t key, uint32_t channel, uint32_
     }
     // The kept notes now end where their keys went up: their images follow (on the current track).
     if (!kept.empty() && track == DLCurrentTrack) {
-        NoteSet released{};
-        released.indexes = kept.data();
-        released.count = released.capacity = static_cast<uint32_t>(kept.size());
-        released.start = released.end = -1.0f;
-        released.track = static_cast<int16_t>(track);
-        RefreshNoteSetImages(true, &released);
+        DocumentChangeRecord released{DocumentChange::LiveNoteImagesStale, track};
+        released.count = static_cast<int32_t>(kept.size());
+        released.indexMap = kept.data();
+        AnnounceDocumentChange(released);
     }
     return true;
 }

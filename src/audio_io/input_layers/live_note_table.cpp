@@ -3,8 +3,8 @@
 
 #include <new>
 
+#include "document/document_changes.h"
 #include "document/notes/note_data.h"
-#include "editor/side_panels.h"
 #include "sounds/sounds_panel.h"
 
 std::vector<DLLiveNote> DLLiveNoteTable;
@@ -84,6 +84,6 @@ void DLSelectInputDevice(InputDevice* device, bool alone) {
         }
     }
     DLInvalidateInputLayerPanel();
-    SidePanelsRebuild();
+    AnnounceDocumentChange({DocumentChange::SidePanelsRebuild});
     DLInvalidateSoundsPanel();
 }

@@ -14,7 +14,7 @@
 #include "document/notes/note_list.h"
 #include "document/timing/playback_start_time.h"
 #include "document/tracks/track_table.h"
-#include "editor/view/beat_subdivisions.h"
+#include "notation/bar_beat_points.h"
 #include "sounds/layer_sounds.h"
 #include "sounds/sound_notes.h"
 #include "document/feps/fep_selected_range.h"
@@ -60,7 +60,7 @@ int32_t DLScheduleMetronomeClicks(float renderTime, float endTime) {
 
     // The positions in a bar at the coarsest grid, with the bar line first.
     std::vector<BeatGridEntry> grid(kAutoBeatGridEntries);
-    const uint32_t points = BuildBeatSubdivisions(grid.data(), static_cast<uint32_t>(grid.size()), 1, 0.0f);
+    const uint32_t points = BuildBarBeatPoints(grid.data(), static_cast<uint32_t>(grid.size()), 1, 0.0f);
     grid.resize(points);
     grid.insert(grid.begin(), BeatGridEntry{0.0, 0});
 

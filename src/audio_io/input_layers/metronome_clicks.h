@@ -2,7 +2,7 @@
 // metronome layer, made just ahead of the render position and dropped once they are over, and how far
 // the count-in has come (shown on the metronome row). The mixer brings the list up to date for each
 // block it renders and plays it with the other notes (through input_recording_state.h). Relies on
-// audio_io/input_layers/input_layer_commands.h (click length), document/ (bars, notes), editor/ (the
+// audio_io/input_layers/input_layer_commands.h (click length), document/ (bars, notes), notation/ (the
 // bar's beat grid) and sounds/ (sound notes). Called by the mixer under its render lock; freed on the
 // main thread only when live input starts or ends.
 #pragma once

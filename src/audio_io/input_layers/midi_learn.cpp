@@ -8,6 +8,7 @@
 #include "audio_io/input_layers/input_devices.h"
 #include "audio_io/input_layers/input_layer_commands.h"
 #include "audio_io/input_layers/live_note_table.h"
+#include "document/analysis/midi_learn_state.h"
 #include "document/effect_type_constants.h"
 #include "sounds/instrument_entries.h"
 #include "document/tracks/layer_record.h"
@@ -18,13 +19,6 @@
 #include "sounds/palette_rows.h"
 #include "sounds/panel_row_types.h"
 #include "sounds/sounds_panel.h"
-
-uint32_t MidiLearnMode = 0;
-int8_t MidiLearnController = -1;
-int8_t MidiLearnPitch = -1;
-InputDevice* MidiLearnInput = nullptr;
-uint32_t MidiLearnCount = 0;
-uint32_t MidiLearnStartTime = 0;
 
 namespace {
 

@@ -1,4 +1,4 @@
-// MIDI learn: the learn state (off, on with nothing chosen, a controller or key chosen), choosing a key
+// MIDI learn (the state it keeps is document/analysis/midi_learn_state.h): choosing a key
 // or controller of an input device, connecting a controller to sliders and buttons (controller records
 // of the device's assignments), the default connections of a new MIDI device, and the queries and
 // texts that show existing connections. Relies on the input devices (input_devices.h), the side panels
@@ -10,18 +10,6 @@
 #include <string>
 
 struct InputDevice;
-
-// The learn state: 0 off, 1 on with nothing chosen yet, 2 a controller or key chosen.
-extern uint32_t MidiLearnMode;
-// The chosen controller and key (negative for none); at most one is set.
-extern int8_t MidiLearnController;
-extern int8_t MidiLearnPitch;
-// The device being learnt, or null.
-extern InputDevice* MidiLearnInput;
-// Connections made since the controller or key was chosen.
-extern uint32_t MidiLearnCount;
-// GetTickCount when learn mode was last turned on.
-extern uint32_t MidiLearnStartTime;
 
 // Turns learn mode on (nothing chosen; input-layer mode off with its keep flag) or off (channel 1's
 // positions of the selected inputs reset and applied, every device file written); the panels are

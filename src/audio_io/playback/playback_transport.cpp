@@ -12,7 +12,6 @@
 #include "document/notes/note_set.h"
 #include "document/panel_refresh.h"
 #include "document/tracks/track_table.h"
-#include "editor/view/editor_scroll_bars.h"
 #include "document/analysis/input_layer_recording.h"
 #include "platform/main_queue.h"
 #include "platform/mutex.h"
@@ -63,7 +62,9 @@ void DLPlaybackFinished() {
         if (PlaybackTrack == DLCurrentTrack) {
             PostToMainQueue([] {
                 const NoteSet* selection = NoteSelectionSet;
-                if (selection != nullptr && selection->start == selection->end) ScrollToSelectionAfterPlayback(true);
+                if (selection != nullptr && selection->start == selection->end) {
+                    AnnounceDocumentChange({DocumentChange::PlaybackEndedAtPointer});
+                }
             });
         }
     }

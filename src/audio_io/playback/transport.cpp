@@ -6,8 +6,9 @@
 #include <algorithm>
 #include <atomic>
 
-#include "storage/fep_source_file.h"
 #include "document/document_changes.h"
+#include "render/note_effect_tail.h"
+#include "storage/fep_source_file.h"
 #include "document/feps/fep_view_hooks.h"
 #include "document/analysis/input_activity.h"
 #include "audio_io/play_cursor_freeze.h"
@@ -23,13 +24,11 @@
 #include "document/panel_refresh.h"
 #include "document/tracks/track_extent.h"
 #include "document/tracks/track_table.h"
-#include "editor/editor_state_routines.h"
+#include "document/timing/playback_mode.h"
 #include "document/analysis/input_layer_recording.h"
 #include "gui/toolkit/main_view_presence.h"
-#include "editor/notes/selection_bounds_and_copies.h"
 #include "document/selection/selection_view_state.h"
 #include "document/view_ranges.h"
-#include "editor/view/view_time_axis.h"
 #include "document/analysis/frame_time_conversions.h"
 #include "gui/toolkit/in_view_menus_close.h"
 #include "document/wave/wave_header_guard.h"
@@ -304,7 +303,9 @@ namespace {
 void MovePointerAndRestart(float pointer, bool ran) {
     if (NoteSelectionSet != nullptr) NoteSelectionSet->start = NoteSelectionSet->end = pointer;
     TimeSelectionFirst = 0;
-    ScrollToTime(0, 0, 1, pointer, -1.0f);
+    DocumentChangeRecord moved{DocumentChange::PlayPointerMoved};
+    moved.seconds = pointer;
+    AnnounceDocumentChange(moved);
     if (FepSourceFileExists()) FepViewSeekVideo(std::max(0.0f, pointer));
     if (ran) DLTogglePlayback(false, nullptr, -1.0f, -1.0f);
 }

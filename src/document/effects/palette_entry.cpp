@@ -24,6 +24,17 @@ float ScaledValue(const PaletteSlider& slider, bool centred, float position) {
     return slider.fullScale * s;
 }
 
+template <typename Record>
+bool AppendPoint(Record* record, uint32_t k, float time, float value) {
+    if (record == nullptr || k >= record->sliderCount) return false;
+    PaletteSlider& slider = record->sliders[k];
+    const uint32_t count = slider.envelope != nullptr ? slider.envelope->count : 0;
+    if (!EffectEnvelopeReserve(&slider.envelope, 1)) return true;
+    slider.envelope->points[count] = EffectPoint{time, value};
+    slider.envelope->count = count + 1;
+    return true;
+}
+
 }  // namespace
 
 const PaletteEntry* PaletteEntryScaleSliders(EffectKey key, float* out0, float* out1, float* out2, bool centred,
@@ -50,4 +61,12 @@ float PaletteStepValueAt(const PaletteEntry* entry, uint32_t step, uint32_t valu
     if (valueIndex >= record.sliderCount) return 0.0f;
     const PaletteSlider& slider = record.sliders[valueIndex];
     return slider.neutral + (slider.position - slider.neutral) * position;
+}
+
+bool PaletteValueAppendPoint(PaletteEntry* record, uint32_t k, float time, float value) {
+    return AppendPoint(record, k, time, value);
+}
+
+bool PaletteValueAppendPoint(PaletteStep* record, uint32_t k, float time, float value) {
+    return AppendPoint(record, k, time, value);
 }

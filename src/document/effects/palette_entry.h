@@ -1,7 +1,7 @@
 // Sound Palette records as the rest of the system sees them: the palette key, the entry, step and slider
 // records of the palette table (document/effects/palette_table.h owns the table), the lookup of an entry by key
 // and the arithmetic that turns slider positions into effect parameter values for the renderer, the
-// input layers and the editor's effect tools. Relies on document/effects/effect_entry.h for EffectKey and
+// input layers and the editor's effect tools, and the points added to a slider's envelope. Relies on document/effects/effect_entry.h for EffectKey and
 // EffectEnvelope and on document/effect_type_constants.h. The table has no lock of its own: it changes only
 // on the main thread (commands, start-up, file reading); readers elsewhere hold the edit lock.
 #pragma once
@@ -103,3 +103,9 @@ float PaletteEntrySliderValue(EffectKey key, uint32_t slider, uint32_t centred, 
 // neutral_k + (position_k - neutral_k) x p, so p = 0 changes nothing and p = 1 gives the step's own
 // setting, in slider positions. 0 for a null entry, a step beyond the count or k beyond the step's sliders.
 float PaletteStepValueAt(const PaletteEntry* entry, uint32_t step, uint32_t valueIndex, float position);
+
+// Appends (time, value) to the envelope of value record (slider) k of a palette entry or step, making
+// the envelope (scale 1.0) when absent. False when k is not below the record's slider count; true
+// otherwise, also when the envelope cannot grow (nothing is added then).
+bool PaletteValueAppendPoint(PaletteEntry* record, uint32_t k, float time, float value);
+bool PaletteValueAppendPoint(PaletteStep* record, uint32_t k, float time, float value);

@@ -373,7 +373,10 @@ int32_t NoteSetSplitAtRange(NoteSet* set, bool atStart, bool atEnd, bool deleteO
 
     if (isSelection) {
         DLSortNotes(0, t, 0, 0, 0, set->count > 1024);
-        if (changed) AnnounceDocumentChange({DocumentChange::SelectionNotesCut});
+        if (changed) {
+            AnnounceDocumentChange({DocumentChange::NotesReshaped});
+            ChordTrackDirty = true;
+        }
     }
     if (otherGained) NoteSetSortIndexes(other);
     if (isSelection) EditUnlock();

@@ -4,6 +4,7 @@
 uint8_t RubberBandActive = 0;
 bool ViewRangeSelectionFlag = false;
 uint8_t TimeSelectionFirst = 0;
+uint32_t ScriptViewMode = 0;
 bool PaletteSelectionTargetFlag = false;
 
 void GroupHighlightRefreshStub() {}

@@ -1,6 +1,7 @@
-// The editing view's state around the selection: whether a rubber band runs, the time-range-only mark
-// and the highlight hooks that group and layer-group changes call. The rubber band (editor/drag/rubber_band.h)
-// and the selection operations set them; the selection code reads them. Main thread.
+// The editing view's state around the selection: whether a rubber band runs, the time-range-only mark,
+// the edit mode a script chose and the highlight hooks that group and layer-group changes call. The
+// rubber band (editor/drag/rubber_band.h), the scripts' View and the selection operations set them; the
+// selection code and the sound tools read them. Main thread.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,10 @@ extern uint8_t RubberBandActive;
 // The selection is a time range only: the rubber band's time-range-only result, the mark a track switch
 // restores with the saved range. Clearing the selection with its range collapsed clears it.
 extern bool ViewRangeSelectionFlag;
+
+// The mode a script last passed to View.set_edit_mode (0..5; 5 lets the sound tools act on the
+// selection); 0 at start.
+extern uint32_t ScriptViewMode;
 
 // Set when the time selection, not the selected notes, gives a ranged playback its range; 0 at start.
 // Moving the pointer from the transport clears it.

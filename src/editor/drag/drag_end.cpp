@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "document/document_changes.h"
 #include "document/selection/bulk_edit_state.h"
 #include "document/selection/edit_lock.h"
 #include "document/feps/fep_view_state.h"
@@ -33,7 +34,6 @@
 #include "platform/mouse_tracking.h"
 #include "recognition/onset_curve.h"
 #include "render/effects/note_time_effects.h"
-#include "scripting/events/builtin_script_calls.h"
 #include "audio_io/playback/fep_time_range.h"
 
 namespace {
@@ -130,7 +130,7 @@ void Commit(uint32_t action) {
     if (action == kDragPanel) EndPanelDrag(DragCancelled != 0);
     if (action == kDragTemporalEffect) EndTemporalEffectDrag(false);
     if (action == kDragJoin) {
-        HarmonicEditorRefresh();
+        AnnounceDocumentChange({DocumentChange::NotesReshaped});
         ChordTrackDirty = true;
     }
     if (action == kDragNoteStart || action == kDragNoteEnd) CommitStretch();
@@ -138,7 +138,7 @@ void Commit(uint32_t action) {
     if (action == kDragMoveNotes || action == kDragNoteEnd) FepStoreDurationAndTempo();
     if (action == kDragMoveNotes || action == kDragNoteStart || action == kDragNoteEnd) SortLargeSelection();
     if (action == kDragMoveNotes || action == kDragNoteStart || action == kDragNoteEnd || action == kDragDrawPitch) {
-        HarmonicEditorRefresh();
+        AnnounceDocumentChange({DocumentChange::NotesReshaped});
         ChordTrackDirty = true;
     }
 }

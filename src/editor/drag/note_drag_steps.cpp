@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "document/document_changes.h"
 #include "render/playback_position.h"
 #include "audio_io/playback/transport.h"
 #include "document/feps/fep_view_hooks.h"
@@ -32,7 +33,6 @@
 #include "platform/editor_setting_values.h"
 #include "platform/key_state.h"
 #include "render/effects/note_time_effects.h"
-#include "scripting/events/builtin_script_calls.h"
 
 namespace {
 
@@ -364,7 +364,7 @@ void NoteMoveStep(float dt, float pointerFreq) {
         NoteMoveMovedY = 1;
         LastGoodPointerFreq = freq;
         LastPitchRatio = PitchMoveRatio(freq);
-        HarmonicEditorRefresh();
+        AnnounceDocumentChange({DocumentChange::NotesReshaped});
         ChordTrackDirty = true;
     }
     SortNotesDuringDrag(shift);
@@ -434,7 +434,7 @@ void DrawPitchStep(float pointerTime, float pointerFreq) {
     }
     NoteRefreshPartSummary(note, 0, -1);
     NoteLayerMarkDirty(note);
-    HarmonicEditorRefresh();
+    AnnounceDocumentChange({DocumentChange::NotesReshaped});
     ChordTrackDirty = true;
     FepViewSeekVideo(t);
     const NoteSet* selection = NoteSelectionSet;

@@ -17,7 +17,6 @@
 #include "document/effects/effect_entry.h"
 #include "render/effects/effected_note_previews.h"
 #include "render/effects/note_harmonic_pointers.h"
-#include "document/effects/palette_entry.h"
 
 namespace {
 
@@ -51,17 +50,6 @@ void AddNoteLoudness(DLNote& note, int32_t track, const EffectEntry& e, EffectEn
     if (saved != nullptr) DLNoteDataSetHarmonicPointers(body, saved);
 }
 
-template <typename Record>
-bool AppendPoint(Record* record, uint32_t k, float time, float value) {
-    if (record == nullptr || k >= record->sliderCount) return false;
-    PaletteSlider& slider = record->sliders[k];
-    const uint32_t count = slider.envelope != nullptr ? slider.envelope->count : 0;
-    if (!EffectEnvelopeReserve(&slider.envelope, 1)) return true;
-    slider.envelope->points[count] = EffectPoint{time, value};
-    slider.envelope->count = count + 1;
-    return true;
-}
-
 }  // namespace
 
 bool BuildLoudnessEnvelope(EffectEntry* e, uint32_t k) {
@@ -91,12 +79,4 @@ bool BuildLoudnessEnvelope(EffectEntry* e, uint32_t k) {
         AddNoteLoudness(note, DLCurrentTrack, *e, *envelope, frameStep, gain);
     }
     return true;
-}
-
-bool PaletteValueAppendPoint(PaletteEntry* record, uint32_t k, float time, float value) {
-    return AppendPoint(record, k, time, value);
-}
-
-bool PaletteValueAppendPoint(PaletteStep* record, uint32_t k, float time, float value) {
-    return AppendPoint(record, k, time, value);
 }

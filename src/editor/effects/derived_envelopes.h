@@ -1,15 +1,12 @@
-// Envelopes the editing view derives for effect entries: the envelope that follows the loudness of the
-// notes of chosen source layers over an effect's span, and the points the Sound Palette's built-in
-// presets are given. Relies on the current track's notes and bodies, the effected amplitude previews
-// (render/effects/) and the envelope storage of effect entries. Main thread; callers hold the edit lock
-// (inside an edit bracket) while an open document's entries change.
+// The envelope the editing view derives for effect entries: the one that follows the loudness of the
+// notes of chosen source layers over an effect's span. Relies on the current track's notes and bodies,
+// the effected amplitude previews (render/effects/) and the envelope storage of effect entries. Main
+// thread; callers hold the edit lock (inside an edit bracket) while an open document's entries change.
 #pragma once
 
 #include <cstdint>
 
 struct EffectEntry;
-struct PaletteEntry;
-struct PaletteStep;
 
 // Most points a loudness envelope gets.
 constexpr uint32_t kMaxLoudnessPoints = 2000000;
@@ -21,9 +18,3 @@ constexpr uint32_t kMaxLoudnessPoints = 2000000;
 // envelope's scale x 0.1. An empty list leaves every point at 0; an envelope that cannot grow is left
 // empty. False when the slot has no envelope or the envelope has no source list; true otherwise.
 bool BuildLoudnessEnvelope(EffectEntry* e, uint32_t k);
-
-// Appends (time, value) to the envelope of value record (slider) k of a palette entry or step, making
-// the envelope (scale 1.0) when absent. False when k is not below the record's slider count; true
-// otherwise, also when the envelope cannot grow (nothing is added then).
-bool PaletteValueAppendPoint(PaletteEntry* record, uint32_t k, float time, float value);
-bool PaletteValueAppendPoint(PaletteStep* record, uint32_t k, float time, float value);

@@ -18,7 +18,7 @@
 #include "editor/effects/derived_envelopes.h"
 #include "editor/edit_brackets.h"
 #include "editor/effects/effect_step_proxy.h"
-#include "editor/midi_learn_mode.h"
+#include "document/analysis/midi_learn_state.h"
 #include "editor/notes/note_image_cache.h"
 #include "editor/effects/temporal_effect_edit.h"
 #include "editor/effects/temporal_effect_mouse.h"

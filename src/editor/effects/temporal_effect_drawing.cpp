@@ -22,7 +22,7 @@
 #include "editor/effects/effect_label_queue.h"
 #include "editor/effects/effect_lanes.h"
 #include "editor/effects/effect_step_proxy.h"
-#include "editor/midi_learn_mode.h"
+#include "document/analysis/midi_learn_state.h"
 #include "editor/effects/temporal_effect_edit.h"
 #include "editor/effects/temporal_effect_hover.h"
 #include "editor/view/view_pointer_state.h"

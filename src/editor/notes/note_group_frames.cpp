@@ -12,7 +12,7 @@
 #include "editor/edit_modes.h"
 #include "editor/view/editor_scroll_bars.h"
 #include "editor/effects/effect_label_queue.h"
-#include "editor/midi_learn_mode.h"
+#include "document/analysis/midi_learn_state.h"
 #include "editor/notes/notes_pass.h"
 #include "editor/view/pitch_axis_layout.h"
 #include "editor/pointer_hover.h"

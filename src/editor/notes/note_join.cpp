@@ -40,7 +40,6 @@
 #include "render/effects/effect_range_edits.h"
 #include "render/effects/note_time_effects.h"
 #include "render/note_rendering.h"
-#include "scripting/host/python_host.h"
 #include "storage/undo_change_set.h"
 #include "storage/undo_change_set_builders.h"
 

@@ -8,20 +8,17 @@
 
 #include "document/notes/note_record.h"
 #include "document/notes/note_set.h"
-#include "document/notes/note_set_track.h"
 #include "document/tracks/track_table.h"
 #include "editor/view/editor_client_rect.h"
 #include "editor/editor_state_routines.h"
 #include "editor/pointer_hover.h"
 #include "platform/pointer_cursors.h"
 #include "platform/window_changes.h"
-#include "render/note_effect_tail.h"
 
 float SavedTimeSelection[2] = {-1.0f, -1.0f};
 
 namespace {
 
-constexpr float kEndSlack = 0.001f;
 // The hand drag keeps the pointer this far inside the editing area.
 constexpr int32_t kHandInset = 2;
 
@@ -29,37 +26,6 @@ std::vector<uint32_t> savedIndexes;
 bool indexesSaved = false;
 
 }  // namespace
-
-void SelectionTimeBounds(float* start, float* end, bool tails, const NoteSet* set) {
-    if (set == nullptr) set = NoteSelectionSet;
-    float low = 1e8f;
-    float high = -1e8f;
-    float tailEnd = -1e8f;
-    const int32_t trackIndex = set != nullptr ? DLTargetTrack(set) : -1;
-    const DLTrack* track = DLTrackRecord(trackIndex);
-    uint32_t counted = 0;
-    for (uint32_t k = 0; set != nullptr && track != nullptr && k < set->count; ++k) {
-        if (set->indexes[k] >= track->noteLists[0].count) continue;
-        const DLNote& note = track->noteLists[0].notes[set->indexes[k]];
-        low = std::min(low, note.placementStart);
-        high = std::max(high, note.placementEnd);
-        if (tails && std::abs(note.placementEnd - set->end) <= kEndSlack) {
-            tailEnd = std::max(tailEnd, note.placementEnd + DLNoteEffectTail(&note, trackIndex));
-        }
-        ++counted;
-    }
-    if (counted == 0) {
-        if (start != nullptr) *start = -1.0f;
-        if (end != nullptr) *end = -1.0f;
-        return;
-    }
-    if (set->end >= 0.0f) {
-        low = std::max(low, set->start);
-        high = std::max(tailEnd, std::min(high, set->end));
-    }
-    if (start != nullptr) *start = low;
-    if (end != nullptr) *end = high;
-}
 
 void SaveSelectionIndexes(bool keep) {
     savedIndexes.clear();

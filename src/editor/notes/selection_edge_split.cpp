@@ -2,6 +2,7 @@
 // append their later parts, so the indexes the set already holds keep naming their notes.
 #include "editor/notes/selection_edge_split.h"
 
+#include "document/document_changes.h"
 #include "document/selection/edit_lock.h"
 #include "document/notes/note_access.h"
 #include "document/notes/note_record.h"
@@ -12,7 +13,6 @@
 #include "document/tracks/track_table.h"
 #include "editor/notes/note_image_cache.h"
 #include "editor/notes/note_view_refresh.h"
-#include "scripting/events/builtin_script_calls.h"
 #include "storage/undo_change_set.h"
 
 namespace {
@@ -101,7 +101,7 @@ uint32_t SplitNotesAtSelectionEdges(NoteSet* set, bool dropOutside, float start,
         set->end = rangeEnd;
     }
 
-    HarmonicEditorRefresh();
+    AnnounceDocumentChange({DocumentChange::NotesReshaped});
     NoteImageCacheClear(-1, true);
     ChordTrackDirty = true;
     EditUnlock();

@@ -12,7 +12,7 @@
 #include "document/tracks/track_table.h"
 #include "editor/view/chord_track_layout.h"
 #include "editor/view/editor_scroll_bars.h"
-#include "editor/midi_learn_mode.h"
+#include "document/analysis/midi_learn_state.h"
 #include "editor/notes/note_view_refresh.h"
 #include "editor/view/view_options.h"
 #include "editor/view/view_pointer_state.h"

@@ -12,7 +12,7 @@
 #include "document/tracks/track_table.h"
 #include "editor/notes/note_view_refresh.h"
 #include "editor/view/view_pointer_state.h"
-#include "notation/chords/chord_voicing_scores.h"
+#include "editor/view/chord_voicing_scores.h"
 #include "notation/chords/guitar_chord.h"
 #include "notation/key_detection.h"
 #include "platform/clocks.h"

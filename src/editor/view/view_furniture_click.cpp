@@ -10,7 +10,7 @@
 #include "document/tracks/track_table.h"
 #include "editor/editor_mouse_down.h"
 #include "editor/view/editor_scroll_bars.h"
-#include "editor/midi_learn_mode.h"
+#include "document/analysis/midi_learn_state.h"
 #include "editor/notes/note_group_hover.h"
 #include "editor/notes/note_waveform_editor.h"
 #include "editor/pointer_hover.h"

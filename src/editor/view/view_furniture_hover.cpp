@@ -12,7 +12,7 @@
 #include "editor/view/editor_scroll_bars.h"
 #include "editor/editor_state_routines.h"
 #include "editor/hover_status_texts.h"
-#include "editor/midi_learn_mode.h"
+#include "document/analysis/midi_learn_state.h"
 #include "editor/notes/note_waveform_editor.h"
 #include "editor/view/pitch_axis_layout.h"
 #include "editor/pointer_hover.h"

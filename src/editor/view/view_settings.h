@@ -1,20 +1,19 @@
-// The editing view's settings that FepScripts set through quendal.View and the editor reads: the last
-// edit mode a script chose, the pointer shown while a script holds control of the view, the spotlight,
-// the unpitched mode's contrast and fine drag selections. They keep their last values across scripts
+// The editing view's settings that FepScripts set through quendal.View and the editor reads: the script
+// in control of the view and the pointer shown meanwhile, the spotlight, the unpitched mode's contrast
+// and fine drag selections. They keep their last values across scripts
 // and documents. Main thread, no lock: read by the frame drawing on the same thread.
 #pragma once
 
 #include <cstdint>
-
-// The mode a script last passed to View.set_edit_mode (0..5; 5 lets the sound tools act on the
-// selection); 0 at start.
-extern uint32_t ScriptViewMode;
 
 // The script cursor table: the value a script passes to View.set_pointer, 0..14, is row
 // kScriptCursorRows[value] of the editing view's cursor table (gui/toolkit/gui_cursors.h), which holds each
 // image with its hot spot and its high-resolution variant.
 constexpr uint32_t kScriptCursorCount = 15;
 extern const int32_t kScriptCursorRows[kScriptCursorCount];
+// The id of the FepScript in control of the view, -1 when none (the value at start).
+extern int32_t ScriptControlId;
+
 // The cursor row shown in the editing view while a script holds control: the FepScript pointer when it
 // takes control, then what View.set_pointer chose.
 extern int32_t ScriptPointer;

@@ -1,7 +1,8 @@
 // Event bindings: the sequence parser's word tables, binding and unbinding. Relies on the whole-word
 // search of platform/shortcut_text.h, the keysym table (keysym_names.h), the current script of the
-// script contexts (scripting/host/command_contexts.h) and view control (script_control.h). Main thread;
-// references are taken and released with the interpreter lock held.
+// script contexts (scripting/host/command_contexts.h) and the script in control of the view
+// (editor/view/view_settings.h). Main thread; references are taken and released with the interpreter
+// lock held.
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
 
@@ -13,11 +14,11 @@
 #include <string>
 
 #include "scripting/host/vexmoor_tool_menu.h"
+#include "editor/view/view_settings.h"
 #include "platform/clocks.h"
 #include "platform/shortcut_text.h"
 #include "scripting/events/events_internal.h"
 #include "scripting/events/keysym_names.h"
-#include "scripting/events/script_control.h"
 #include "scripting/host/command_contexts.h"
 #include "scripting/host/fep_script_store.h"
 

@@ -1,18 +1,19 @@
 // Delivery of pointer, timer and undo events to script bindings. Relies on the shared walk
-// (events_internal.h), the call functions (bound_function_calls.h), view control (script_control.h),
-// the editing view's pointer (editor/view/view_pointer_state.h, editor/drag/press_state.h), the current Fep
-// (storage/fep_list_lookup.h) and the GUI activity clock. Main thread.
+// (events_internal.h), the call functions (bound_function_calls.h), the script in control of the view
+// and the editing view's pointer (editor/view/view_settings.h, editor/view/view_pointer_state.h,
+// editor/drag/press_state.h), the current Fep (storage/fep_list_lookup.h) and the GUI activity clock.
+// Main thread.
 #include "scripting/events/event_delivery.h"
 
 #include "editor/pointer_hover.h"
 #include "editor/drag/press_state.h"
 #include "editor/view/view_pointer_state.h"
+#include "editor/view/view_settings.h"
 #include "gui/toolkit/script_help_text.h"
 #include "platform/clocks.h"
 #include "platform/gui_activity.h"
 #include "scripting/events/bound_function_calls.h"
 #include "scripting/events/events_internal.h"
-#include "scripting/events/script_control.h"
 #include "storage/fep_list_lookup.h"
 
 namespace {

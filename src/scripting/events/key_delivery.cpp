@@ -8,13 +8,13 @@
 
 #include "editor/drag/drag_action.h"
 #include "editor/drag/drag_callbacks.h"
+#include "editor/view/view_settings.h"
 #include "platform/gui_activity.h"
 #include "platform/mouse_tracking.h"
 #include "scripting/events/bound_function_calls.h"
 #include "scripting/events/events_internal.h"
 #include "scripting/events/key_translation.h"
 #include "scripting/events/keysym_names.h"
-#include "scripting/events/script_control.h"
 #include "scripting/events/script_windows.h"
 #include "scripting/host/script_track_edit.h"
 

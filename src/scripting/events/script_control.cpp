@@ -6,10 +6,9 @@
 
 #include "document/selection/script_note_edits.h"
 #include "editor/mouse_cursor.h"
+#include "editor/view/view_settings.h"
 #include "scripting/events/bound_function_calls.h"
 #include "scripting/events/events_internal.h"
-
-int32_t ScriptControlId = -1;
 
 namespace {
 

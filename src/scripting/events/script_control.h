@@ -6,9 +6,6 @@
 
 #include <cstdint>
 
-// The id of the FepScript in control of the view, -1 when none (the value at start).
-extern int32_t ScriptControlId;
-
 // The current script takes control of the view (the View's take_control). The previous controller's
 // control ends deferred: it gets its ControlEnded when the running call is left. Returns false, with
 // nothing changed, when the current script already had control.

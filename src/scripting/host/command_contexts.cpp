@@ -23,6 +23,7 @@
 #include "editor/editor_keys.h"
 #include "editor/notes/note_image_cache.h"
 #include "editor/view/view_scroll_range.h"
+#include "editor/view/view_settings.h"
 #include "platform/gui_activity.h"
 #include "document/progress_overlay.h"
 #include "platform/key_state.h"

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "document/selection/script_note_edits.h"
+#include "editor/view/view_settings.h"
 #include "platform/collation.h"
 #include "platform/folders.h"
 #include "platform/key_codes.h"
@@ -23,7 +24,6 @@
 #include "scripting/host/script_menu_shortcuts.h"
 #include "gui/toolkit/panel_refresh_request.h"
 #include "scripting/host/vexmoor_tool_menu.h"
-#include "scripting/events/script_control.h"
 #include "scripting/events/script_windows.h"
 #include "scripting/host/command_contexts.h"
 #include "scripting/host/script_toolbar_menus.h"

@@ -34,7 +34,6 @@ PyObjectHandle TkinterModule = nullptr;
 PyObjectHandle TkRoot = nullptr;
 PyObjectHandle JediEnvironment = nullptr;
 
-const char16_t* const kSupportEmailAddress = u"support@korvo.example";
 const char16_t* const kFepScriptStoreHost = u"https://korvo.example";
 
 namespace {

@@ -21,8 +21,6 @@ extern PyObjectHandle TkinterModule;
 extern PyObjectHandle TkRoot;
 extern PyObjectHandle JediEnvironment;
 
-// The address the start-up messages ask the user to write to.
-extern const char16_t* const kSupportEmailAddress;
 // The scheme and host of the FepScript store's web pages.
 extern const char16_t* const kFepScriptStoreHost;
 

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/folders.h"
+#include "platform/message_box.h"
 #include "platform/mutex.h"
 #include "platform/system_string.h"
 #include "scripting/host/command_contexts.h"

@@ -1,6 +1,6 @@
 // The VST3 instrument host (see vst_instrument_host.h): the host object's life, module loading, opening
 // the plug-in and its editor window, the window controller and the component handler. Main thread.
-#include "sounds/vst_instrument_host.h"
+#include "scripting/instruments/vst_instrument_host.h"
 
 #include <cstring>
 

@@ -1,5 +1,5 @@
 // Rendering a hosted instrument's notes (see vst_instrument_render.h). Main thread.
-#include "sounds/vst_instrument_render.h"
+#include "scripting/instruments/vst_instrument_render.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,7 +14,7 @@
 #include "platform/message_by_key.h"
 #include "platform/wide_format.h"
 #include "render/wave_block_writer.h"
-#include "sounds/vst_instrument_host.h"
+#include "scripting/instruments/vst_instrument_host.h"
 #include "storage/open_file_queue.h"
 #include "vst/vst_processor.h"
 

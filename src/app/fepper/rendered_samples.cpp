@@ -1,5 +1,5 @@
 // Rendered instrument samples (see rendered_samples.h). Main thread.
-#include "sounds/rendered_samples.h"
+#include "app/fepper/rendered_samples.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,7 +27,7 @@
 #include "sounds/quiet_layers.h"
 #include "sounds/sound_groups.h"
 #include "sounds/sound_library.h"
-#include "sounds/vst_instrument_render.h"
+#include "scripting/instruments/vst_instrument_render.h"
 #include "storage/fep_list.h"
 #include "storage/fep_list_entries.h"
 #include "storage/fep_list_lookup.h"

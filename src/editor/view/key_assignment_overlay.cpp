@@ -1,5 +1,5 @@
 // The key overlay while MIDI learn is on (see key_assignment_overlay.h).
-#include "audio_io/input_layers/key_assignment_overlay.h"
+#include "editor/view/key_assignment_overlay.h"
 
 #include <string>
 #include <vector>
@@ -7,6 +7,7 @@
 #include "audio_io/input_layers/input_devices.h"
 #include "audio_io/input_layers/midi_learn.h"
 #include "audio_io/text_with_halo.h"
+#include "document/analysis/midi_learn_state.h"
 #include "gui/toolkit/gl_draw_text.h"
 #include "document/tracks/layer_record.h"
 #include "document/tracks/track_table.h"

@@ -3,8 +3,9 @@
 // offline through the plug-in's processor in blocks of 512, tails faded, written as a stereo 16-bit
 // wave named "#<plug-in>#.<name>.<from>.<to>.<step>.<blocks>.<setting>.wav" in the shared folder and
 // queued for fepping. Failures show "ER_QDVSTProcessError" (codes 1-9) or
-// "ER_QDVSTActivateInputEventBusError". Relies on sounds/vst_instrument_host.h, the analysis block
-// sizes (engine), the render file "TEMP.fw" (audio_io, render) and the open-file queue. Main thread.
+// "ER_QDVSTActivateInputEventBusError". Relies on scripting/instruments/vst_instrument_host.h, the
+// analysis block sizes (engine), the render file "TEMP.fw" (audio_io, render) and the open-file queue.
+// Main thread.
 #pragma once
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 // bodies of the document, the layer lock and visibility of notes, recognition's instrument classes,
 // the scale track's key signature and the editor's note image cache (its mutex is taken only while
 // note images are in use). Main thread.
-#include "notation/chords/chord_voicing_scores.h"
+#include "editor/view/chord_voicing_scores.h"
 
 #include <algorithm>
 #include <array>
