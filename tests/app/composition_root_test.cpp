@@ -31,13 +31,10 @@
 #include "editor/view/chord_track.h"
 #include "editor/editor_mouse_down.h"
 #include "gui/toolkit/main_view_presence.h"
-#include "editor/notes/note_image_cache.h"
-#include "editor/notes/note_waveform_editor.h"
 #include "editor/view/rulers.h"
 #include "app/fepper/fepper_stem_merge.h"
 #include "engine/fepping_task.h"
 #include "document/progress_overlay.h"
-#include "gui/view_event_services.h"
 #include "media/import_prompt.h"
 #include "media/media_export_hooks.h"
 #include "media/svp_import_hooks.h"
@@ -103,7 +100,6 @@ std::set<Slot> EmptySlots() {
     TABLE(RulerTextServices, SetRulerTextServices);
     TABLE(FepperStemsOnlyHooks, SetFepperStemsOnlyHooks);
     TABLE(ProgressOverlayServices, SetProgressOverlayServices);
-    TABLE(ViewEventServices, SetViewEventServices);
     TABLE(MediaExportHooks, SetMediaExportHooks);
     TABLE(SvpImportHooks, SetSvpImportHooks);
     TABLE(MouseTrackingHooks, SetMouseTrackingHooks);
@@ -120,8 +116,6 @@ std::set<Slot> EmptySlots() {
     TABLE(SavePanelPickerHook, SetSavePanelPickerHook);
     TABLE(NoteLayerLockHook, SetNoteLayerLockHook);
     TABLE(EditorMouseDownHook, SetEditorMouseDownHook);
-    TABLE(NoteImageCacheClearHook, SetNoteImageCacheClearHook);
-    TABLE(NoteWaveformHook, SetNoteWaveformHook);
     TABLE(OpenWaveFileHook, SetOpenWaveFileHook);
     TABLE(ImportPromptHook, SetImportPromptHook);
     TABLE(MessageBoxHook, SetMessageBoxHook);
