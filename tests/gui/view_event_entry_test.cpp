@@ -122,6 +122,9 @@ protected:
         // geometry may have left a shorter one.
         savedScrollMax_ = ViewScrollMaxX;
         ViewScrollMaxX = 2480;
+        // The wheel and the pinch move the pitch axis; both of its ranges are put back afterwards.
+        std::copy(ViewPitchRange, ViewPitchRange + 2, savedPitchRange_);
+        std::copy(ViewFreqRange, ViewFreqRange + 2, savedFreqRange_);
         LastPanelWheelTick = static_cast<int32_t>(GetTickCount() - 1000);
         // A current track 100 s long and without bar lines (so the zoom keeps its fixed limits), so that
         // time scrolls have room to glide.
@@ -150,6 +153,8 @@ protected:
         ViewScrollX = 0.0f;
         ViewZoomToFit = 0;
         ViewScrollMaxX = savedScrollMax_;
+        std::copy(savedPitchRange_, savedPitchRange_ + 2, ViewPitchRange);
+        std::copy(savedFreqRange_, savedFreqRange_ + 2, ViewFreqRange);
         SmoothScrollCancel();
         FreeBareCurrentTrack();
         EmptyOpenFileQueue();
@@ -162,6 +167,8 @@ protected:
     SDL_Window* window_ = nullptr;
     std::unique_ptr<QDOpenGLView> view_;
     int32_t savedScrollMax_ = 0;
+    float savedPitchRange_[2] = {};
+    float savedFreqRange_[2] = {};
     ScopedHook<OpenFileQueueHooks> queueHooks_{SetOpenFileQueueHooks, BusyInputQueue()};
     ScopedHook<EditorMouseDownHook> pressHook_{SetEditorMouseDownHook, RecordPress};
     ScopedHook<MouseTrackingHooks> trackingHooks_{SetMouseTrackingHooks, MouseTrackingHooks{nullptr, RecordTrackingEnd, nullptr}};
@@ -624,6 +631,7 @@ TEST_F(ViewEventEntry, OptionChangesRerunTheHoverAndTheRubberBand) {
     view_->mouseDragged(moved);
     const float timeAtPointer = PointerTime;
     PointerTime = -5.0f;
+    NoteSetsInit();  // the rubber band rebuilds the selection
     RubberBandActive = 1;
     ViewEvent option;
     option.keyCode = 58;
