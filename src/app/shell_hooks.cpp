@@ -4,7 +4,7 @@
 // platform/shell_operations.h and recognition/ (recognition, metronome and rhythm hooks) for the hooks;
 // app/range_edit_services.h, app/track_command_services.h and app/note_command_services.h install the
 // document's services; app/shell/text_prompt.h is the text prompt's alert
-// (gui/toolkit/progress_overlay.h); app/shell/information_box.h, editor/view/view_geometry.h, editor/editor_mouse_down.h,
+// (gui/toolkit/progress_overlay.h); app/shell/information_box.h, editor/view/view_geometry.h, gui/main_view_press.h,
 // editor/drag/drag_action.h, scripting/events/script_windows.h, the engine's analysis modes, the effect-list merge,
 // the documents lock and time signatures for what they call; the scripting host and the menus for the
 // records they hear of (undos carried out, previews about to start). Main thread.
@@ -37,16 +37,13 @@
 #include "app/shell/text_prompt.h"
 #include "editor/view/view_geometry.h"
 #include "app/track_command_services.h"
-#include "app/view_event_consumers.h"
 #include "app/training_services.h"
 #include "document/document_changes.h"
 #include "document/notes/note_layer_lock.h"
 #include "editor/drag/drag_action.h"
-#include "editor/editor_mouse_down.h"
+#include "gui/main_view_press.h"
 #include "gui/toolkit/main_view_presence.h"
 #include "gui/toolkit/progress_overlay.h"
-#include "editor/notes/note_image_cache.h"
-#include "editor/notes/note_waveform_editor.h"
 #include "audio_io/fepping_task.h"
 #include "engine/fepping/analysis_modes.h"
 #include "gui/gui_panels.h"
@@ -83,7 +80,7 @@ namespace {
 void EditorDragStarted(int32_t x, int32_t negatedY, uint32_t buttonState, WindowHandle /*view*/,
                        uint32_t /*modifiers*/) {
     const PressRecord record{x, negatedY, buttonState, -1};
-    StartViewDrag(&record);
+    EditorOnMouseDown(&record, kMainViewKind);
 }
 
 // The button went up: the view's drag callbacks end (the editor's end callback commits the drag by its
@@ -137,11 +134,9 @@ void ListenToIndexNoticesBeforeScripts() {
 // its answer then) no note is on a locked layer.
 bool NoLayerLockedWithoutScripts(const DLNote*, int32_t, int32_t) { return false; }
 
-// Nothing in the program watches the presses that reach the editor, the note images cleared, the notes
-// whose waveform is shown or the audio files opened for fepping (tests put in their own watchers).
+// Nothing in the program watches the presses that reach the editor or the audio files opened for fepping
+// (tests put in their own watchers).
 void NoWatcherOfEditorPresses(const PressRecord*, int32_t) {}
-void NoWatcherOfImageClears(int32_t, bool) {}
-void NoWatcherOfShownWaveforms(const DLNote*, bool) {}
 void NoWatcherOfOpenedWaveFiles(const char16_t*, bool, float) {}
 
 
@@ -201,7 +196,6 @@ void InstallShellHooks() {
     InstallFepperSeparationServices();
     InstallMediaExportServices();
     InstallSvpImportServices();
-    InstallViewEventConsumers();
     SetScriptBoundFepQuestion(FepBoundByRunningScript);
     SetNoteLayerLockHook(NoLayerLockedWithoutScripts);
     ListenToIndexNoticesBeforeScripts();
@@ -209,8 +203,6 @@ void InstallShellHooks() {
     SetOpenPanelPickerHook(TkPickFiles);
     SetSavePanelPickerHook(TkPickSavePath);
     SetEditorMouseDownHook(NoWatcherOfEditorPresses);
-    SetNoteImageCacheClearHook(NoWatcherOfImageClears);
-    SetNoteWaveformHook(NoWatcherOfShownWaveforms);
     SetOpenWaveFileHook(NoWatcherOfOpenedWaveFiles);
     InstallViewChangeListeners();
     InstallAskedCommands();

@@ -1,7 +1,8 @@
-// The editing view's button-down handler (see editor_mouse_down.h). Main thread only.
+// The editing view's press rules (see editor_mouse_down.h). Main thread only.
 //
 // Sections: helpers over the selection and the modifier keys; the context rules; the press rules by
-// target; the double-click rules on notes; the drag-start rules; EditorOnMouseDown's press order.
+// target; the double-click rules on notes; the drag-start rules; the press order, before and after the
+// FepScript bindings (gui/main_view_press.h offers them the press).
 #include "editor/editor_mouse_down.h"
 
 #include <algorithm>
@@ -64,7 +65,6 @@
 #include "platform/gui_activity.h"
 #include "gui/toolkit/in_view_menus_close.h"
 #include "gui/toolkit/menu_bar_geometry.h"
-#include "gui/view_event_services.h"
 #include "platform/clocks.h"
 #include "platform/key_state.h"
 #include "sounds/palette_effect_to_edit.h"
@@ -95,7 +95,7 @@ constexpr uint8_t kNoKeepTempoBit = 0x08;
 bool CommandHeld() { return IsKeyDown(kKeyCommand, false) != 0; }
 bool ShiftHeld() { return IsKeyDown(kKeyShift, false) != 0; }
 
-bool IsContext(uint32_t kind) { return (kind & 2u) != 0; }
+bool IsDragStart(uint32_t kind) { return kind == PressDragStart || kind == PressDragStartOption; }
 
 NoteSet& Selection() { return *NoteSelectionSet; }
 bool NotesSelected() { return NoteSelectionSet != nullptr && NoteSelectionSet->count > 0; }
@@ -167,16 +167,6 @@ void ClearShiftAnchors() {
     PlayPointerPlaced = 0;
 }
 
-// The press point's place in the view.
-struct PressPlace {
-    int32_t x;          // points from the view's left edge
-    int32_t y;          // points from its top
-    float t;            // seconds under the press, at least 0
-    bool overRuler;     // the band above the notes area
-    bool overPitchAxis; // the keyboard strip
-    bool overVerticalBar;
-    bool inNoteArea;    // over no border area and no bar line
-};
 
 PressPlace PlaceOf(const PressRecord& record) {
     PressPlace p{};
@@ -607,22 +597,20 @@ bool TripleClick(uint32_t kind, const PressRecord& record) {
 
 }  // namespace
 
-void EditorOnMouseDown(const PressRecord* record, int32_t viewKind) {
-    if (record == nullptr) return;
-    RequiredHook(mouseDownHook, "EditorMouseDownHook")(record, viewKind);
-    if (DragAction != 0 || RubberBandActive != 0 || HandDragActive != 0) return;
-    uint32_t kind = record->kind;
+bool EditorPressBegins(const PressRecord& record, int32_t viewKind, EditorPress* press) {
+    RequiredHook(mouseDownHook, "EditorMouseDownHook")(&record, viewKind);
+    if (DragAction != 0 || RubberBandActive != 0 || HandDragActive != 0) return false;
+    uint32_t kind = record.kind;
     if (SwallowNextDoubleClick != 0 && kind == PressDoubleClick) kind = PressButtonDown;
     SwallowNextDoubleClick = 0;
-    const uint32_t received = record->kind;
-    const bool dragStart = kind == PressDragStart || kind == PressDragStartOption;
-    const PressPlace p = PlaceOf(*record);
+    const PressPlace p = PlaceOf(record);
+    *press = EditorPress{record, kind, p};
     if (viewKind == kMainViewKind) {
         EditorOnMouseMove(0, p.x + static_cast<int32_t>(ViewScrollX), p.y, 1, kMainViewKind,
-                          IsContext(kind) ? 1 : 0);
+                          IsContextPress(kind) ? 1 : 0);
         Rect32 bounds{};
         GetClientRect(kEditingViewHandle, &bounds);
-        if (p.x < bounds.left || p.x >= bounds.right || p.y < bounds.top || p.y >= bounds.bottom) return;
+        if (p.x < bounds.left || p.x >= bounds.right || p.y < bounds.top || p.y >= bounds.bottom) return false;
         RecordGuiActivity(0);
         // The credits box of Help > Credits lives until the next click in the view; the click goes on.
         if (CreditsShownAt >= 0) {
@@ -630,41 +618,40 @@ void EditorOnMouseDown(const PressRecord* record, int32_t viewKind) {
             RequestMainViewRedraw();
         }
     }
-    if (viewKind != kMainViewKind) return;
+    if (viewKind != kMainViewKind) return false;
     // A press beside an open popup menu closes it; only a context press goes on to open another.
-    if (CloseInViewMenus(kClosePopupMenu) && !IsContext(kind)) return;
-    if ((kind == PressButtonDown || kind == PressDoubleClick || IsContext(kind)) &&
-        ViewFurnitureClick(p.x, p.y, kind == PressDoubleClick, IsContext(kind), 3)) {
-        return;
+    if (CloseInViewMenus(kClosePopupMenu) && !IsContextPress(kind)) return false;
+    if ((kind == PressButtonDown || kind == PressDoubleClick || IsContextPress(kind)) &&
+        ViewFurnitureClick(p.x, p.y, kind == PressDoubleClick, IsContextPress(kind), 3)) {
+        return false;
     }
     // A Sound Palette preview stops once the side panels (which may commit it) have passed on the press.
     DLStopSoundPreview(true);
-    if (!dragStart && p.inNoteArea) {
+    if (!IsDragStart(kind) && p.inNoteArea) {
         // A press among the notes ends live input into layers and MIDI learn.
         DLStopInputLayersIfActive();
         if (MidiLearnMode != 0) DLToggleMidiLearn();
         LayersPanelSetAddListCollapsed(true);
         PendingPointRemoval = -1;
     }
-    if (IsMidiLearnActive() && !p.overPitchAxis) return;
+    if (IsMidiLearnActive() && !p.overPitchAxis) return false;
     Rect32 bounds{};
     GetClientRect(kEditingViewHandle, &bounds);
-    if (p.x < 0 || p.x >= bounds.right || (!dragStart && p.overVerticalBar)) return;
-    const bool offered = kind == PressButtonDown || kind == PressDoubleClick || IsContext(kind);
-    if (offered && p.inNoteArea) {
-        const bool taken =
-            RequiredHook(ViewServices.DeliverMouseButtonEvent, "ViewEventServices.DeliverMouseButtonEvent")(
-                true, IsContext(kind) ? 3 : 1, kind == PressDoubleClick ? 1 : 0, GetModifierKeyMask());
-        if (taken || (kind == PressDoubleClick && ScriptTookPress != 0)) {
-            ResetMouseTracking();
-            RubberBandActive = 0;
-            ScriptTookPress = 1;
-            AuditionOnRelease = 0;
-            return;
-        }
-        ScriptTookPress = 0;
-    }
-    if (IsContext(kind)) {
+    return p.x >= 0 && p.x < bounds.right && (IsDragStart(kind) || !p.overVerticalBar);
+}
+
+bool PressOfferedToBindings(const EditorPress& press) {
+    const uint32_t kind = press.kind;
+    return (kind == PressButtonDown || kind == PressDoubleClick || IsContextPress(kind)) && press.place.inNoteArea;
+}
+
+void EditorPressRules(const EditorPress& press) {
+    const PressRecord& record = press.record;
+    const PressPlace& p = press.place;
+    uint32_t kind = press.kind;
+    const uint32_t received = record.kind;
+    const bool dragStart = IsDragStart(kind);
+    if (IsContextPress(kind)) {
         ContextRules(p);
         return;
     }
@@ -679,7 +666,7 @@ void EditorOnMouseDown(const PressRecord* record, int32_t viewKind) {
         if (kind == PressButtonDown) SwallowNextDoubleClick = 1;
         if (received != PressDoubleClick) return;
     }
-    if (TripleClick(kind, *record)) return;
+    if (TripleClick(kind, record)) return;
     if (kind == PressDoubleClick && DoubleClickAwayFromNotes(p)) return;
     if (DLTrackRecord(-1) == nullptr) return;
     const bool onGroupHandle = HoverGroup != 0 && HoverGroupBody != 0;

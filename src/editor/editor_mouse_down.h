@@ -1,5 +1,5 @@
-// The editing view's button-down handler and the press record it takes. The main view calls it for every
-// press of a mouse button (gui/main_opengl_view.h); mouse tracking calls it again with a drag-start kind
+// The editing view's press rules and the press record they take. The main view's press handler
+// (gui/main_view_press.h) runs them for every press of a mouse button and again with a drag-start kind
 // when a press has just become a drag at the press point (platform/mouse_tracking.h). Main thread.
 #pragma once
 
@@ -23,23 +23,50 @@ constexpr uint32_t PressControlClick = 2;
 constexpr uint32_t PressDragStart = 64;
 constexpr uint32_t PressDragStartOption = 16;
 
+// Whether a press of this kind is a context press.
+constexpr bool IsContextPress(uint32_t kind) { return (kind & 2u) != 0; }
+
 // The view kind of the main window's editing view; 0-2 are the menu windows.
 constexpr int32_t kMainViewKind = 3;
 
-// Handles a press (or a drag start) in the view of viewKind, inside the view's command bracket: refreshes
-// the hover at the press point, offers the press to the FepScript bindings, then changes the selection by
-// the edit mode and the modifier keys (context press, press by target, double and triple clicks), or on a
-// drag start chooses DragAction and installs the drag callbacks. Takes the edit lock after the border
-// areas and releases it on every path.
-void EditorOnMouseDown(const PressRecord* record, int32_t viewKind);
+// The press point's place in the view.
+struct PressPlace {
+    int32_t x;          // points from the view's left edge
+    int32_t y;          // points from its top
+    float t;            // seconds under the press, at least 0
+    bool overRuler;     // the band above the notes area
+    bool overPitchAxis; // the keyboard strip
+    bool overVerticalBar;
+    bool inNoteArea;    // over no border area and no bar line
+};
+
+// A press on its way through the editor: its record, its kind once a swallowed double click became a
+// plain press, and its place as it was before the press refreshed the hover.
+struct EditorPress {
+    PressRecord record;
+    uint32_t kind;
+    PressPlace place;
+};
+
+// The first part of a press in the view of viewKind: refreshes the hover at the press point, lets an open
+// popup menu, the view's furniture and the border areas take it and ends live input and MIDI learn over
+// the notes. Fills press and answers whether the press goes on to the editor's rules.
+bool EditorPressBegins(const PressRecord& record, int32_t viewKind, EditorPress* press);
+// Whether the FepScript bindings are offered the press before the rules: a plain, double or context
+// press over the notes area.
+bool PressOfferedToBindings(const EditorPress& press);
+// The rest of the press: changes the selection by the edit mode and the modifier keys (context press,
+// press by target, double and triple clicks), or on a drag start chooses DragAction and installs the drag
+// callbacks. Takes the edit lock after the border areas and releases it on every path.
+void EditorPressRules(const EditorPress& press);
 
 // The release's deferred selection: the hovered note becomes the only selection. Takes the edit lock.
 void ApplyDeferredSelect();
 
-// Called by EditorOnMouseDown with its arguments before it acts: a watcher of the presses that reach the
+// Called by EditorPressBegins with its arguments before it acts: a watcher of the presses that reach the
 // editor. The program has none; its composition root installs one that ignores them.
 using EditorMouseDownHook = void (*)(const PressRecord* record, int32_t viewKind);
 
-// Installs the hook EditorOnMouseDown calls and returns the one it replaces; a press stops the program
+// Installs the hook EditorPressBegins calls and returns the one it replaces; a press stops the program
 // when none is installed. Main thread.
 EditorMouseDownHook SetEditorMouseDownHook(EditorMouseDownHook hook);

@@ -1,8 +1,9 @@
 // The main view's event entry (see main_opengl_view.h): presses, releases, moves, wheel and pinch, keys,
 // modifier changes and dropped files, each inside a command bracket. Relies on platform/mouse_tracking.h
-// for drag detection, the editor's press state (editor/drag/press_state.h) and press handler, the scripts' key
-// delivery, the transport for the audition and gui/view_event_services.h for the consumers not built yet.
-// Main thread only.
+// for drag detection, the editor's press state (editor/drag/press_state.h), the press handler
+// (gui/main_view_press.h), pointer hover, rubber band, pitch axis and temporal effects, the menu bar, the
+// popup menu and the side panels, the scripts' shortcut, button and key delivery, the open-file queue and
+// the transport for the audition. Main thread only.
 #include <SDL.h>
 
 #include <algorithm>
@@ -16,6 +17,9 @@
 #include "editor/drag/drag_action.h"
 #include "editor/editor_keys.h"
 #include "editor/editor_mouse_down.h"
+#include "editor/drag/rubber_band.h"
+#include "editor/effects/temporal_effect_edit.h"
+#include "editor/view/pitch_axis_moves.h"
 #include "editor/mouse_cursor.h"
 #include "editor/pointer_hover.h"
 #include "editor/drag/press_state.h"
@@ -27,7 +31,10 @@
 #include "editor/view/view_scroll_state.h"
 #include "platform/gui_activity.h"
 #include "gui/main_opengl_view.h"
-#include "gui/view_event_services.h"
+#include "gui/main_view_press.h"
+#include "gui/menu_bar_tracking.h"
+#include "gui/popup_menu_commands.h"
+#include "gui/side_panel_pointer.h"
 #include "audio_io/playback/preview_playback.h"
 #include "platform/clocks.h"
 #include "platform/key_codes.h"
@@ -39,8 +46,9 @@
 #include "scripting/events/event_delivery.h"
 #include "scripting/events/key_delivery.h"
 #include "scripting/host/command_contexts.h"
+#include "scripting/host/fep_script_runner.h"
 #include "sounds/palette_notices.h"
-#include "platform/required_hook.h"
+#include "storage/open_file_queue.h"
 
 uint64_t PreviousModifierFlags = 0;
 int32_t LastPanelWheelTick = 0;
@@ -126,7 +134,7 @@ void ScrollPitch(float delta, bool wheel, bool option, uint32_t now) {
     int32_t pixels = static_cast<int32_t>(delta * -8.0f);
     if (wheel) pixels *= 3;
     if (option) pixels *= 10;
-    RequiredHook(ViewServices.PitchScrollBy, "ViewEventServices.PitchScrollBy")(-pixels);
+    PitchScrollBy(-pixels);
     LastPitchScrollTick = static_cast<int32_t>(now);
 }
 
@@ -143,6 +151,23 @@ void ScrollTime(float delta, bool wheel, bool option, uint32_t now) {
         SmoothScrollTo(true, false, false, static_cast<float>(start + pixels));
     }
     LastTimeScrollTick = static_cast<int32_t>(now);
+}
+
+// A typed character (a letter in either case) with the modifier mask starts or stops the FepScript whose
+// shortcut it is; true when one was. The application's own shortcuts are never a script's.
+bool StartFepScriptForShortcut(uint32_t character, uint32_t modifiers) {
+    if (character == 0) return false;
+    // Upper-cased here: a small p..u would otherwise be read as the key codes of F1..F6.
+    if (character >= 'a' && character <= 'z') character -= 'a' - 'A';
+    return FepScriptForShortcut(static_cast<int32_t>(character), static_cast<int32_t>(modifiers), true, nullptr) !=
+           nullptr;
+}
+
+// A dropped file joins the open-file queue when its kind is one Korvo opens; false once the queue is full.
+bool QueueDroppedFile(const char16_t* path) {
+    bool queued = false;
+    bool full = false;
+    return OpenFileByExtension(path, &queued, &full) && !full;
 }
 
 // The pitch axis already shows the whole pitch range of the track.
@@ -214,27 +239,24 @@ void QDOpenGLView::mouseUp(const ViewEvent& event) {
         PaletteDragOverView = 0;
     }
     if (PendingPointRemoval >= 0) {
-        RequiredHook(ViewServices.RemoveTemporalEffect, "ViewEventServices.RemoveTemporalEffect")(PendingPointRemoval);
+        TemporalEffectListRemoveAt(static_cast<uint32_t>(PendingPointRemoval));
         PendingPointRemoval = -1;
     }
     const bool menuWindow = menuWindowType_ != kMainViewKind;
     if (menuWindow) EndMouseTracking();
     bool used = false;
-    used = RequiredHook(ViewServices.MenuBarButtonEvent, "ViewEventServices.MenuBarButtonEvent")(
-               0, 0, 0, true, menuWindowType_) ||
-           used;
-    used = RequiredHook(ViewServices.DispatchPopupCommand, "ViewEventServices.DispatchPopupCommand")(
-               0, 0, 1, menuWindowType_) ||
-           used;
-    used = RequiredHook(ViewServices.PanelsOnMouseButton, "ViewEventServices.PanelsOnMouseButton")(0, 0, 0, 0, 1) ||
-           used;
+    // Each of the menu bar (it chooses the hovered item of an open drop-down), the popup menu and the side
+    // panels hears the release, whichever takes it.
+    used = MenuBarButtonEvent(0, 0, GetTime100ths(), true, menuWindowType_) || used;
+    used = DispatchPopupCommand(0, 0, 1, menuWindowType_) || used;
+    used = PanelsOnMouseButton(0, 0, false, false, true) || used;
     if (used || menuWindow) {
         if (!menuWindow) EndMouseTracking();
         return;
     }
     if (!AnyScrollBarPressed() && DragAction < 7 &&
-        RequiredHook(ViewServices.DeliverMouseButtonEvent, "ViewEventServices.DeliverMouseButtonEvent")(
-            false, 1, event.clickCount - 1, MaskOfFlags(event.modifierFlags))) {
+        DeliverMouseButtonEvent(false, 1, static_cast<uint32_t>(event.clickCount - 1),
+                                MaskOfFlags(event.modifierFlags))) {
         EndMouseTracking();
         return;
     }
@@ -247,7 +269,7 @@ void QDOpenGLView::mouseUp(const ViewEvent& event) {
     }
     if (ScriptTookPress == 0 && DeferredSelect != 0 && HoverTested != 0 && DragAction == 0 &&
         RubberBandActive == 0) {
-        RequiredHook(ViewServices.ApplyDeferredSelect, "ViewEventServices.ApplyDeferredSelect")();
+        ApplyDeferredSelect();
     }
     if (StopPreviewOnRelease != 0) {
         DLStopPreviewPlayback(true, false);
@@ -285,7 +307,7 @@ void QDOpenGLView::mouseMovedOrDragged(const ViewEvent& event) {
     EditorPointer = EditorPointerPosition{static_cast<int16_t>(h), static_cast<int16_t>(v)};
     TrackMouseDrag(WindowHandleFromSDL(window_), h, v, MaskOfFlags(event.modifierFlags));
     const int32_t x = menuWindowType_ == kMainViewKind ? static_cast<int32_t>(ViewScrollX + static_cast<float>(h)) : h;
-    RequiredHook(ViewServices.EditorOnMouseMove, "ViewEventServices.EditorOnMouseMove")(0, x, v, 0, menuWindowType_, 0);
+    EditorOnMouseMove(0, x, v, 0, menuWindowType_, 0);
     DeliverMotionEvent();
 }
 
@@ -319,7 +341,7 @@ void QDOpenGLView::scrollWheel(const ViewEvent& event) {
     if (command || (trackpad && shift)) {
         if (delta == 0.0f || momentum) return;
         if ((trackpad && vertical) || (!trackpad && shift)) {
-            RequiredHook(ViewServices.PitchZoomStep, "ViewEventServices.PitchZoomStep")(delta < 0.0f ? 1 : -1, -1);
+            PitchZoomStep(delta < 0.0f ? 1 : -1, -1);
             return;
         }
         const float factor = delta >= 1.0f ? kZoomInFactor : (delta <= -1.0f ? kZoomOutFactor : 1.0f);
@@ -328,17 +350,11 @@ void QDOpenGLView::scrollWheel(const ViewEvent& event) {
     }
     const uint32_t now = GetTickCount();
     if (!trackpad) {
-        if (RequiredHook(ViewServices.PanelsScrollWheel, "ViewEventServices.PanelsScrollWheel")(
-                RoundAway(3.0f * -delta), 2)) {
-            return;
-        }
+        if (PanelsScrollWheel(RoundAway(3.0f * -delta), 2)) return;
     } else {
         if (!TicksReached(now, static_cast<uint32_t>(LastPanelWheelTick), kPanelWheelIntervalMs)) return;
         LastPanelWheelTick = static_cast<int32_t>(now);
-        if (RequiredHook(ViewServices.PanelsScrollWheel, "ViewEventServices.PanelsScrollWheel")(RoundAway(-delta),
-                                                                                                vertical ? 1 : 0)) {
-            return;
-        }
+        if (PanelsScrollWheel(RoundAway(-delta), vertical ? 1 : 0)) return;
     }
     if (!vertical) {
         ScrollTime(delta, !trackpad, option, now);
@@ -354,8 +370,7 @@ void QDOpenGLView::magnifyWithEvent(const ViewEvent& event) {
     const uint64_t flags = event.modifierFlags;
     if ((flags & (kEventFlagShift | kEventFlagCommand)) != 0) {
         if (event.magnification != 0.0f) {
-            RequiredHook(ViewServices.PitchZoomStep, "ViewEventServices.PitchZoomStep")(
-                event.magnification < 0.0f ? 1 : -1, -1);
+            PitchZoomStep(event.magnification < 0.0f ? 1 : -1, -1);
             RecordGuiActivity(0);
         }
         return;
@@ -368,10 +383,7 @@ void QDOpenGLView::keyDown(const ViewEvent& event) {
     const int32_t message = ViewEventKeyMessage(event);
     const uint32_t character = static_cast<uint32_t>(event.character & 0xFF);
     const uint32_t mask = MaskOfFlags(event.modifierFlags);
-    if (RequiredHook(ViewServices.FepScriptForShortcut, "ViewEventServices.FepScriptForShortcut")(character, mask, 1,
-                                                                                                  0)) {
-        return;
-    }
+    if (StartFepScriptForShortcut(character, mask)) return;
     const uint16_t keyMessage = static_cast<uint16_t>(message);
     if (DeliverKeyEvent(true, static_cast<uint32_t>(KeyMessageToBindingCode(keyMessage)), mask, character)) return;
     EditorOnKey(static_cast<uint32_t>(KeyMessageToCommandCode(keyMessage)), 1);
@@ -401,10 +413,10 @@ void QDOpenGLView::flagsChanged(const ViewEvent& event) {
         // view and the readout named a pitch several octaves too high).
         XYPoint pointer{0, 0};
         GetMouse(&pointer);
-        RequiredHook(ViewServices.EditorOnMouseMove, "ViewEventServices.EditorOnMouseMove")(
-            static_cast<int32_t>(WindowHandleFromSDL(window_)),
-            static_cast<int32_t>(ViewScrollX + static_cast<float>(pointer.x)), pointer.y, 0, menuWindowType_, 0);
-        if (RubberBandActive != 0) RequiredHook(ViewServices.RubberBandMove, "ViewEventServices.RubberBandMove")();
+        EditorOnMouseMove(static_cast<int32_t>(WindowHandleFromSDL(window_)),
+                          static_cast<int32_t>(ViewScrollX + static_cast<float>(pointer.x)), pointer.y, 0,
+                          menuWindowType_, 0);
+        if (RubberBandActive != 0) RubberBandModifierChanged();
     }
     const bool commandOrShift = (flags & (kEventFlagCommand | kEventFlagShift)) != 0;
     if (NothingButPreviewPlays() && PlayOnModifierRelease != 0 && !commandOrShift && SuppressAudition == 0 &&
@@ -419,13 +431,11 @@ bool QDOpenGLView::performDragOperation(const std::vector<std::string>& paths) {
     for (const std::string& path : paths) {
         std::u16string wide = Utf8ToWide(path);
         if (wide.size() > kDroppedPathUnits) wide.resize(kDroppedPathUnits);
-        if (!RequiredHook(ViewServices.OpenFileByExtension, "ViewEventServices.OpenFileByExtension")(wide.c_str())) {
-            break;
-        }
+        if (!QueueDroppedFile(wide.c_str())) break;
     }
-    if (RequiredHook(ViewServices.OpenFileQueueCount, "ViewEventServices.OpenFileQueueCount")() >= 1) {
+    if (OpenFileQueue.count >= 1) {
         SDL_RaiseWindow(window_);
-        RequiredHook(ViewServices.ScheduleOpenQueuedFiles, "ViewEventServices.ScheduleOpenQueuedFiles")(0);
+        ScheduleOpenQueuedFiles(0);
     }
     return true;
 }

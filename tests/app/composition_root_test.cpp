@@ -31,14 +31,11 @@
 #include "editor/view/chord_track.h"
 #include "editor/editor_mouse_down.h"
 #include "gui/toolkit/main_view_presence.h"
-#include "editor/notes/note_image_cache.h"
-#include "editor/notes/note_waveform_editor.h"
 #include "editor/view/rulers.h"
 #include "app/fepper/fepper_stem_merge.h"
 #include "audio_io/fepping_task.h"
 #include "document/progress_overlay.h"
 #include "gui/toolkit/progress_overlay.h"
-#include "gui/view_event_services.h"
 #include "media/import_prompt.h"
 #include "media/media_export_hooks.h"
 #include "media/svp_import_hooks.h"
@@ -104,7 +101,6 @@ std::set<Slot> EmptySlots() {
     TABLE(RulerTextServices, SetRulerTextServices);
     TABLE(FepperStemsOnlyHooks, SetFepperStemsOnlyHooks);
     TABLE(ProgressOverlayServices, SetProgressOverlayServices);
-    TABLE(ViewEventServices, SetViewEventServices);
     TABLE(MediaExportHooks, SetMediaExportHooks);
     TABLE(SvpImportHooks, SetSvpImportHooks);
     TABLE(MouseTrackingHooks, SetMouseTrackingHooks);
@@ -122,8 +118,6 @@ std::set<Slot> EmptySlots() {
     TABLE(SavePanelPickerHook, SetSavePanelPickerHook);
     TABLE(NoteLayerLockHook, SetNoteLayerLockHook);
     TABLE(EditorMouseDownHook, SetEditorMouseDownHook);
-    TABLE(NoteImageCacheClearHook, SetNoteImageCacheClearHook);
-    TABLE(NoteWaveformHook, SetNoteWaveformHook);
     TABLE(OpenWaveFileHook, SetOpenWaveFileHook);
     TABLE(ImportPromptHook, SetImportPromptHook);
     TABLE(MessageBoxHook, SetMessageBoxHook);

@@ -14,6 +14,7 @@
 #include "document/selection/selection.h"
 #include "document/selection/selection_queries.h"
 #include "document/selection/selection_view_state.h"
+#include "editor/drag/press_state.h"
 #include "editor/notes/note_waveform_editor.h"
 #include "gui/gui_panels.h"
 #include "note_set_fixture.h"
@@ -23,8 +24,6 @@
 
 namespace {
 
-// What the waveform editor hook was told during a test.
-std::vector<const DLNote*> waveformShows;
 
 FixtureNote Pitched(float start, float end) {
     FixtureNote note;
@@ -198,21 +197,22 @@ TEST_F(SelectionEditing, WholeRangeHasNoNotesAndTheWholeExtent) {
 }
 
 TEST_F(SelectionEditing, SortHoldsStillWhileARectangleIsDragged) {
-    ASSERT_GE(AddTrack(BodilessTrack({0.1f, 0.2f, 0.3f, 0.4f})), 0);
+    // Notes with bodies, so that the waveform editor can show one.
+    FixtureTrack table;
+    for (float start : {0.1f, 0.2f, 0.3f, 0.4f}) table.notes.push_back(FixtureNote{start, start + 0.05f});
+    ASSERT_GE(AddTrack(table), 0);
     for (uint32_t note : {3u, 1u, 2u}) {
         ASSERT_EQ(NoteSelect(note, nullptr, nullptr, kSelectNoteAlone, kSelectKeepOrder, kSelectTestDuplicate,
                              kSelectOptionsNone), 1u);
     }
     EditMode = kEditModeWaveform;
-    waveformShows.clear();
-    ScopedHook<NoteWaveformHook> shown(SetNoteWaveformHook,
-                                       [](const DLNote* note, bool) { waveformShows.push_back(note); });
+    ShowNoteWaveform(&NoteAt(0, 0), false);
+    ASSERT_EQ(WaveEditorNote, 0) << "the waveform editor cannot show a fixture note";
 
     RubberBandActive = 1;
     NoteSelectionSort(0, true);
     EXPECT_EQ(Entries(NoteSelectionSet), (std::vector<uint32_t>{3, 1, 2})) << "the selection was sorted during a drag";
-    ASSERT_EQ(waveformShows.size(), 1u) << "the waveform editor was not refreshed once during a drag";
-    EXPECT_EQ(waveformShows.back(), nullptr) << "the waveform editor shows a note while three are selected";
+    EXPECT_EQ(WaveEditorNote, -1) << "the waveform editor shows a note while three are selected";
 
     RubberBandActive = 0;
     NoteSelectionSort(0, true);
@@ -220,8 +220,8 @@ TEST_F(SelectionEditing, SortHoldsStillWhileARectangleIsDragged) {
 
     ASSERT_EQ(NoteDeselect(1, false, false), 1u);
     ASSERT_EQ(NoteDeselect(3, false, false), 1u);
-    ASSERT_FALSE(waveformShows.empty()) << "the waveform editor was not told of the one selected note";
-    EXPECT_EQ(waveformShows.back(), &NoteAt(0, 2)) << "the waveform editor does not show the one selected note";
+    EXPECT_EQ(WaveEditorNote, 2) << "the waveform editor does not show the one selected note";
+    ShowNoteWaveform(nullptr, false);
 }
 
 TEST_F(SelectionEditing, MarkAllMirrorsTheSelection) {

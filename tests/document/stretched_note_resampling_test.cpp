@@ -10,14 +10,12 @@
 #include "document/analysis/frame_ranges.h"
 #include "document/notes/note_data.h"
 #include "document/notes/note_set.h"
-#include "editor/notes/note_image_cache.h"
-#include "support/scoped_hook.h"
+#include "support/note_image_stand_ins.h"
 #include "track_fixture.h"
 
 namespace {
 
 // Clears of the note image cache seen by its hook during a test.
-int imageClears = 0;
 
 class StretchedNoteTest : public TrackTableFixture {
 protected:
@@ -62,8 +60,7 @@ TEST_F(StretchedNoteTest, AStronglyStretchedNoteGetsThreeTimesItsFrames) {
     NoteAt(track, 0).part.body->harmonics[0]->amplitude[5] = 0;  // a silent frame is not faded into
     NoteAt(track, 3).part.body->flags |= kNoteDataNoJoin;
     Select({0, 1, 2, 3});
-    imageClears = 0;
-    ScopedHook<NoteImageCacheClearHook> clears(SetNoteImageCacheClearHook, [](int32_t, bool) { ++imageClears; });
+    StandInNoteImages images;
 
     SelectionUpsampleStretchedNotes();
 
@@ -90,18 +87,17 @@ TEST_F(StretchedNoteTest, AStronglyStretchedNoteGetsThreeTimesItsFrames) {
     EXPECT_EQ(NoteDataFrameCount(NoteAt(track, 1).part.body), 10) << "a note at 1.4 times must be left alone";
     EXPECT_EQ(NoteDataFrameCount(NoteAt(track, 2).part.body), 10) << "a percussion note must be left alone";
     EXPECT_EQ(NoteDataFrameCount(NoteAt(track, 3).part.body), 10) << "a note kept out of such passes was resampled";
-    EXPECT_EQ(imageClears, 1) << "the note images were not discarded";
+    EXPECT_TRUE(images.AllDropped()) << "the note images were not discarded";
 }
 
 TEST_F(StretchedNoteTest, NothingSelectedChangesNothing) {
     FixtureTrack table;
     table.notes = {FixtureNote{0.0f, 0.26f}};
     const int32_t track = AddTrack(table);
-    imageClears = 0;
-    ScopedHook<NoteImageCacheClearHook> clears(SetNoteImageCacheClearHook, [](int32_t, bool) { ++imageClears; });
+    StandInNoteImages images;
     SelectionUpsampleStretchedNotes();
     EXPECT_EQ(NoteDataFrameCount(NoteAt(track, 0).part.body), 10) << "an unselected note was resampled";
-    EXPECT_EQ(imageClears, 0) << "the images were discarded though nothing changed";
+    EXPECT_TRUE(images.Dropped().empty()) << "the images were discarded though nothing changed";
 }
 
 TEST_F(StretchedNoteTest, HalvingKeepsEverySecondFrame) {

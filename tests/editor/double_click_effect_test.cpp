@@ -10,7 +10,7 @@
 #include "document/notes/note_data.h"
 #include "editor/drag/drag_action.h"
 #include "editor/edit_modes.h"
-#include "editor/editor_mouse_down.h"
+#include "gui/main_view_press.h"
 #include "editor_song_fixture.h"
 #include "editor/view/pitch_axis_layout.h"
 #include "editor/pointer_hover.h"

@@ -11,17 +11,13 @@
 #include "document/selection/edit_lock.h"
 #include "editor/edit_brackets.h"
 #include "editor/editor_keys.h"
-#include "editor/notes/note_image_cache.h"
+#include "support/note_image_stand_ins.h"
 #include "editor/notes/selection_edge_split.h"
 #include "document/progress_overlay.h"
 #include "platform/timed_status.h"
 #include "storage/undo_fixture.h"
 
 namespace {
-
-std::vector<int32_t> clearedImageKeys;
-
-void RecordImageClear(int32_t key, bool) { clearedImageKeys.push_back(key); }
 
 class EditBrackets : public UndoFixture {
 protected:
@@ -30,13 +26,10 @@ protected:
         TimedStatusText[0] = 0;
         SplitAtTimeSelection = 1;
         EditsInProgress = false;
-        clearedImageKeys.clear();
-        previousClearHook = SetNoteImageCacheClearHook(RecordImageClear);
     }
 
     void TearDown() override {
         EndProgress();
-        SetNoteImageCacheClearHook(previousClearHook);
         SplitAtTimeSelection = 1;
         EditsInProgress = false;
         if (NoteSelectionSet != nullptr) NoteSelectionSet->start = NoteSelectionSet->end = -1.0f;
@@ -79,8 +72,6 @@ protected:
     static void SetEverySample(uint16_t sample) {
         for (uint32_t i = 0; i < NoteCount(); ++i) NoteAt(i).part.body->harmonics[0]->amplitude[0] = sample;
     }
-
-    NoteImageCacheClearHook previousClearHook = nullptr;
 };
 
 TEST_F(EditBrackets, RefusalsLockAndStoreNothing) {
@@ -234,9 +225,9 @@ TEST_F(EditBrackets, ALargeSetDropsEveryNoteImage) {
     MakeTrack(spans);
     Select(all, -1.0f, -1.0f);
     ASSERT_EQ(BeginApplyingEdits(nullptr, false, false, false, nullptr), 1u) << "the edit was refused";
-    clearedImageKeys.clear();
+    StandInNoteImages images;
     EndApplyingEdits(false, nullptr, false);
-    EXPECT_EQ(clearedImageKeys, std::vector<int32_t>({-1})) << "closing a 300-note edit did not clear the image cache";
+    EXPECT_TRUE(images.AllDropped()) << "closing a 300-note edit did not clear the image cache";
 }
 
 TEST_F(EditBrackets, NestedBracketsGiveTheEditingFlagBackAsFound) {

@@ -1,7 +1,7 @@
 // Presses in the editing view over fixture tracks: plain, Command and Shift presses on notes and the
 // empty note area, Shift runs both ways, the swallowed double click, triple clicks by time and
-// distance, presses taken by a FepScript binding, context presses, the drag-start table by place and
-// edit mode, and the edit lock free after every case.
+// distance, context presses, the drag-start table by place and edit mode, and the edit lock free after
+// every case.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -16,7 +16,7 @@
 #include "document/view_ranges.h"
 #include "editor/drag/drag_action.h"
 #include "editor/edit_modes.h"
-#include "editor/editor_mouse_down.h"
+#include "gui/main_view_press.h"
 #include "editor/view/pitch_axis_layout.h"
 #include "editor/pointer_hover.h"
 #include "editor/drag/press_state.h"
@@ -24,7 +24,6 @@
 #include "editor/view/view_pointer_state.h"
 #include "gui/frame_readouts.h"
 #include "gui/popup_menu.h"
-#include "gui/view_event_services.h"
 #include "platform/clocks.h"
 #include "platform/key_state.h"
 #include "platform/mutex.h"
@@ -77,7 +76,6 @@ protected:
         // A context press opens the Edit menu; left open, it would take the next test's first press.
         ClosePopupMenu();
         ResetPressState();
-        ViewServices = savedViewServices_;
         StoredViewBounds = Rect32{};
         EditMode = kEditModeMoveResize;
         NoteSetFixture::TearDown();
@@ -125,9 +123,6 @@ protected:
         probe.join();
         return free;
     }
-
-    // The program's view consumers, put back after a test installs its own press consumer.
-    const ViewEventServices savedViewServices_ = ViewServices;
 };
 
 TEST_F(EditorPress, PlainCommandAndShiftPressesChangeTheSelection) {
@@ -215,22 +210,6 @@ TEST_F(EditorPress, ASwallowedDoubleClickIsAPlainPress) {
     EXPECT_EQ(Selected(), std::vector<uint32_t>{1}) << "the double click after a preview stop selects like a press";
     EXPECT_EQ(SwallowNextDoubleClick, 0);
     EXPECT_EQ(LastDoubleClick.time, 0u) << "a swallowed double click is no double click for a triple click";
-}
-
-TEST_F(EditorPress, APressAFepScriptTakesChangesNothingAndItsDoubleClickIsTakenToo) {
-    RowOfNotes(3);
-    static bool take;
-    take = true;
-    ViewServices.DeliverMouseButtonEvent = [](bool, int32_t, int32_t, uint32_t) { return take; };
-    Press(PressButtonDown, 2.4f);
-    EXPECT_TRUE(Selected().empty()) << "a press a binding took must not select";
-    EXPECT_EQ(ScriptTookPress, 1);
-    take = false;
-    Press(PressDoubleClick, 2.4f);
-    EXPECT_TRUE(Selected().empty()) << "the double click after a taken press is taken as well";
-    Press(PressButtonDown, 2.4f);
-    EXPECT_EQ(ScriptTookPress, 0);
-    EXPECT_EQ(Selected(), std::vector<uint32_t>{1});
 }
 
 TEST_F(EditorPress, AContextOrControlPressPutsTheCaretAwayFromNotesAndSelectsANote) {

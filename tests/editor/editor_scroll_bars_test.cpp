@@ -8,7 +8,7 @@
 
 #include "editor/drag/drag_action.h"
 #include "editor/edit_modes.h"
-#include "editor/editor_mouse_down.h"
+#include "gui/main_view_press.h"
 #include "editor/view/editor_client_rect.h"
 #include "editor/view/editor_scroll_bars.h"
 #include "gui/menu_bar_layout.h"

@@ -18,7 +18,7 @@
 #include "document/view_ranges.h"
 #include "editor/drag/drag_action.h"
 #include "editor/edit_modes.h"
-#include "editor/editor_mouse_down.h"
+#include "gui/main_view_press.h"
 #include "editor/escape_key.h"
 #include "editor/view/pitch_axis_layout.h"
 #include "editor/drag/press_state.h"

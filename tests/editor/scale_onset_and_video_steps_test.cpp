@@ -13,7 +13,7 @@
 #include "document/feps/fep_view_hooks.h"
 #include "document/tracks/track_table.h"
 #include "editor/editor_keys.h"
-#include "editor/editor_mouse_down.h"
+#include "gui/main_view_press.h"
 #include "editor/mouse_cursor.h"
 #include "editor/drag/rubber_band.h"
 #include "editor/view/view_furniture_hover.h"

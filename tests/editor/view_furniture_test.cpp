@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "editor/editor_mouse_down.h"
+#include "gui/main_view_press.h"
 #include "editor/view/editor_scroll_bars.h"
 #include "editor/hover_status_texts.h"
 #include "editor/mouse_cursor.h"

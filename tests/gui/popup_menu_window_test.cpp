@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <memory>
 
-#include "app/view_event_consumers.h"
 #include "document/notes/note_set.h"
 #include "gui/frame_drawing.h"
 #include "gui/toolkit/gui_context.h"
@@ -19,7 +18,6 @@
 #include "gui/main_opengl_view.h"
 #include "gui/menu_window.h"
 #include "gui/popup_menu.h"
-#include "gui/view_event_services.h"
 #include "platform/main_window_slots.h"
 #include "scripting/host/command_contexts.h"
 #include "storage/note_clipboard.h"
@@ -41,8 +39,6 @@ protected:
         ASSERT_NE(window_, nullptr) << SDL_GetError();
         MainWindowSlots[kMainWindowSlot] = WindowHandleFromSDL(window_);
         view_ = std::make_unique<QDOpenGLView>(window_, 3, nullptr);
-        savedServices_ = ViewServices;
-        InstallViewEventConsumers();  // as start-up does: the popup takes the releases of its window
         InterfaceStartupCheck();
         ASSERT_EQ(GuiGLReady, 1) << "the interface should start under the test display";
         MakeSong(3);
@@ -57,7 +53,6 @@ protected:
 
     void TearDown() override {
         ClosePopupMenu();
-        SetViewEventServices(savedServices_);
         FreeMenuWindows();
         view_.reset();
         MainWindowSlots[kMainWindowSlot] = 0;
@@ -72,7 +67,6 @@ protected:
 
     SDL_Window* window_ = nullptr;
     std::unique_ptr<QDOpenGLView> view_;
-    ViewEventServices savedServices_{};
 };
 
 TEST_F(PopupMenuWindow, ASecondaryClickOpensTheMenuBesideThePointerAndCopyRunsFromIt) {

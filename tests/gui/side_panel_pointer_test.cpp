@@ -24,6 +24,7 @@
 #include "gui/panel_layout.h"
 #include "gui/side_panel_drawing.h"
 #include "gui/side_panel_pointer.h"
+#include "side_panel_fixture.h"
 #include "platform/backing_scale.h"
 #include "platform/key_state.h"
 #include "platform/mutex.h"
@@ -38,20 +39,7 @@ constexpr int32_t kRowHeight = 23;
 class SidePanelPointer : public testing::Test {
 protected:
     void SetUp() override {
-        FreePanels();
-        for (auto& side : DockSlots) {
-            for (DockSlot& slot : side) slot = DockSlot{};
-        }
-        // An Interactive Help panel on the left (its rows reach no owner), header 9..34, content 34..134.
-        GuiPanels.resize(1);
-        GuiPanel& panel = GuiPanels[0];
-        InitPanel(&panel, 12, kPanelSideLeft, 0, kPanelOpen, 240, 420, 0);
-        panel.stateTime = 0;
-        panel.headerRect = Rect32{9, 8, 34, 230};
-        panel.contentRect = Rect32{34, 8, 134, 218};
-        panel.flags |= kPanelVerticalScrollBar;
-        SetPanelItemCount(&panel, 20);
-        for (PanelItem& row : panel.rows) row.type = 12;
+        GuiPanel& panel = MakeOpenSidePanel();
         const uint32_t white[3] = {0, 0, 0};
         InitSliderEntry(&panel.rows[0].entries.emplace_back(), 23, 200, u"Level", 0, kPanelWhite, 0, 0, u"0 dB", 0,
                         white, 0, &panel.rows[0], false, u"", 0.5f, 0.5f);

@@ -1,7 +1,9 @@
-// The main view's event entry fed recorded events, with fake consumers: the press kinds and their records,
-// double clicks only near the press before, the release chain's order and early exits, the wheel's
-// quantising, axes, zoom limits and panel throttle, the pinch, the key order, dropped files stopping at a
-// full queue, and one pass of real SDL events through the view's tick.
+// The main view's event entry fed recorded events, reaching the program's own consumers: the press kinds
+// and their records, double clicks only near the press before, the release chain's early exits, the
+// wheel's quantising, axes, zoom limits and the side panels first with their throttle, the pinch, the
+// FepScript shortcuts before the editor's keys, the hover and rubber band again on an Option change,
+// dropped files stopping at a full open-file queue, and one pass of real SDL events through the view's
+// tick.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -17,19 +19,25 @@
 #include "document/timing/playback_mode.h"
 #include "document/tracks/track_table.h"
 #include "editor/drag/drag_action.h"
+#include "editor/drag/rubber_band.h"
 #include "editor/editor_state_routines.h"
 #include "editor/drag/drag_by_kind.h"
-#include "editor/editor_mouse_down.h"
+#include "editor/effects/temporal_effect_edit.h"
 #include "editor/drag/press_state.h"
+#include "editor/pointer_hover.h"
+#include "editor/view/pitch_axis_layout.h"
 #include "editor/view/smooth_view_motion.h"
 #include "editor/effects/temporal_effect_hover.h"
 #include "editor/view/view_pointer_state.h"
 #include "document/view_ranges.h"
 #include "editor/view/view_scroll_state.h"
 #include "editor/view/view_time_axis.h"
+#include "gui/gui_panels.h"
 #include "gui/main_opengl_view.h"
+#include "gui/main_view_press.h"
+#include "gui/panel_layout.h"
+#include "gui/side_panel_pointer.h"
 #include "gui/toolkit/view_event.h"
-#include "gui/view_event_services.h"
 #include "platform/backing_scale.h"
 #include "platform/clocks.h"
 #include "platform/main_window_slots.h"
@@ -37,83 +45,63 @@
 #include "platform/window_calls.h"
 #include "render/output_format.h"
 #include "scripting/host/command_contexts.h"
+#include "scripting/host/fep_script_store.h"
 #include "platform/window_changes.h"
+#include "storage/open_file_queue.h"
+#include "side_panel_fixture.h"
+#include "support/bare_current_track.h"
+#include "support/open_script_window.h"
 #include "support/scoped_hook.h"
 #include "../editor/playback_teardown.h"
 
 namespace {
 
-// What the fakes saw, in the order they saw it.
+// What the watchers saw, in the order they saw it: the presses that reached the editor, the ends of the
+// mouse tracking and the command depth the last one ran at, and how often the open-file queue asked
+// whether the input is busy.
 std::vector<std::string> calls;
 std::vector<PressRecord> presses;
 std::vector<int32_t> pressViewKinds;
-std::vector<int32_t> panelWheelAmounts;
-std::vector<int32_t> pitchZoomSteps;
-std::vector<int32_t> pitchScrolls;
-std::vector<std::u16string> queuedFiles;
-// The bracket depth the panels' wheel consumer last ran at.
-uint32_t wheelDepth = 0;
+uint32_t trackingEndDepth = 0;
+int32_t queueRuns = 0;
 
-// The fakes' answers.
-bool menuBarTakes = false;
-bool popupTakes = false;
-bool panelsTake = false;
-bool scriptTakesButton = false;
-bool panelsScroll = false;
-constexpr size_t kQueueCapacity = 400;
-
-ViewEventServices FakeServices() {
-    ViewEventServices services = InstalledHook(SetViewEventServices);
-    services.FepScriptForShortcut = [](uint32_t character, uint32_t modifiers, int32_t start, int32_t) {
-        calls.push_back("shortcut " + std::to_string(character) + " " + std::to_string(modifiers) + " " +
-                        std::to_string(start));
-        return false;
-    };
-    services.MenuBarButtonEvent = [](int32_t, int32_t, int32_t, bool release, int32_t viewKind) {
-        calls.push_back("menu bar " + std::to_string(release) + " " + std::to_string(viewKind));
-        return menuBarTakes;
-    };
-    services.DispatchPopupCommand = [](int32_t, int32_t, int32_t, int32_t) {
-        calls.push_back("popup");
-        return popupTakes;
-    };
-    services.PanelsOnMouseButton = [](int32_t, int32_t, int32_t, int32_t, int32_t) {
-        calls.push_back("panels");
-        return panelsTake;
-    };
-    services.PanelsScrollWheel = [](int32_t amount, int32_t) {
-        panelWheelAmounts.push_back(amount);
-        wheelDepth = ScriptContextDepth;
-        return panelsScroll;
-    };
-    services.DeliverMouseButtonEvent = [](bool, int32_t, int32_t, uint32_t) {
-        calls.push_back("script button");
-        return scriptTakesButton;
-    };
-    services.EditorOnMouseMove = [](int32_t, int32_t x, int32_t y, int32_t, int32_t, int32_t) {
-        calls.push_back("move " + std::to_string(x) + " " + std::to_string(y));
-    };
-    services.RubberBandMove = [] { calls.push_back("rubber band"); };
-    services.ApplyDeferredSelect = [] { calls.push_back("deferred select"); };
-    services.RemoveTemporalEffect = [](int32_t index) { calls.push_back("remove effect " + std::to_string(index)); };
-    services.PitchZoomStep = [](int32_t step, int32_t) { pitchZoomSteps.push_back(step); };
-    services.PitchScrollBy = [](int32_t pixels) { pitchScrolls.push_back(pixels); };
-    services.OpenFileByExtension = [](const char16_t* path) {
-        if (queuedFiles.size() >= kQueueCapacity) return false;
-        queuedFiles.emplace_back(path);
+// The queue is run while the input is busy, so the dropped files stay queued for the test to read.
+OpenFileQueueHooks BusyInputQueue() {
+    OpenFileQueueHooks hooks = InstalledHook(SetOpenFileQueueHooks);
+    hooks.inputBusy = [] {
+        ++queueRuns;
         return true;
     };
-    services.OpenFileQueueCount = [] { return static_cast<int32_t>(queuedFiles.size()); };
-    services.ScheduleOpenQueuedFiles = [](int32_t delay) { calls.push_back("open queue " + std::to_string(delay)); };
-    return services;
+    return hooks;
 }
+
+// The side panels' rows are 23 points high.
+constexpr int32_t kPanelRowHeight = 23;
+// Where the panel's scroll starts: 10 rows down, with room to go either way.
+constexpr int32_t kPanelScrollStart = 10 * kPanelRowHeight;
+
+// The side panel of 20 rows (side_panel_fixture.h), scrolled 10 rows down; hovered: the pointer is over
+// its content.
+GuiPanel& MakeSidePanel(bool hovered) {
+    GuiPanel& panel = MakeOpenSidePanel();
+    LayoutPanelItems(&panel, 0);
+    panel.verticalScroll.target = kPanelScrollStart;
+    if (hovered) PanelsOnMouseMove(100, 60);
+    return panel;
+}
+
+// The pitch axis's span in semitones.
+float PitchSpan() { return ViewPitchRange[1] - ViewPitchRange[0]; }
 
 void RecordPress(const PressRecord* record, int32_t viewKind) {
     presses.push_back(*record);
     pressViewKinds.push_back(viewKind);
 }
 
-void RecordTrackingEnd() { calls.push_back("end tracking"); }
+void RecordTrackingEnd() {
+    calls.push_back("end tracking");
+    trackingEndDepth = ScriptContextDepth;
+}
 
 class ViewEventEntry : public testing::Test {
 protected:
@@ -126,27 +114,23 @@ protected:
         calls.clear();
         presses.clear();
         pressViewKinds.clear();
-        panelWheelAmounts.clear();
-        pitchZoomSteps.clear();
-        pitchScrolls.clear();
-        queuedFiles.clear();
-        menuBarTakes = popupTakes = panelsTake = scriptTakesButton = panelsScroll = false;
+        queueRuns = 0;
+        EmptyOpenFileQueue();
+        FreePanels();
         ViewZoomX = 4.0f;
         ViewScrollX = 1000.0f;
         // The furthest scroll as the view's geometry would set it for that track; an earlier test's
         // geometry may have left a shorter one.
         savedScrollMax_ = ViewScrollMaxX;
         ViewScrollMaxX = 2480;
+        // The wheel and the pinch move the pitch axis; both of its ranges are put back afterwards.
+        std::copy(ViewPitchRange, ViewPitchRange + 2, savedPitchRange_);
+        std::copy(ViewFreqRange, ViewFreqRange + 2, savedFreqRange_);
         LastPanelWheelTick = static_cast<int32_t>(GetTickCount() - 1000);
         // A current track 100 s long and without bar lines (so the zoom keeps its fixed limits), so that
         // time scrolls have room to glide.
-        DLTrackFree(&DLTracks[0]);
-        DLTracks[0] = DLTrack{};
-        DLTracks[0].flags = kTrackSlotInUse;
-        DLTracks[0].timeStep = 0.01;
+        MakeBareCurrentTrack(0.01);
         DLTracks[0].startTime = 100.0f;
-        DLNumTracks = 1;
-        DLCurrentTrack = 0;
     }
 
     void TearDown() override {
@@ -170,17 +154,23 @@ protected:
         ViewScrollX = 0.0f;
         ViewZoomToFit = 0;
         ViewScrollMaxX = savedScrollMax_;
+        std::copy(savedPitchRange_, savedPitchRange_ + 2, ViewPitchRange);
+        std::copy(savedFreqRange_, savedFreqRange_ + 2, ViewFreqRange);
         SmoothScrollCancel();
-        DLTrackFree(&DLTracks[0]);
-        DLTracks[0] = DLTrack{};
-        DLNumTracks = 0;
-        DLCurrentTrack = -1;
+        FreeBareCurrentTrack();
+        EmptyOpenFileQueue();
+        PanelDrag.reset();
+        FreePanels();
+        RubberBandPoint = {kNoRubberBandPoint, kNoRubberBandPoint};
+        RubberBandLastMove = 0;
     }
 
     SDL_Window* window_ = nullptr;
     std::unique_ptr<QDOpenGLView> view_;
     int32_t savedScrollMax_ = 0;
-    ScopedHook<ViewEventServices> services_{SetViewEventServices, FakeServices()};
+    float savedPitchRange_[2] = {};
+    float savedFreqRange_[2] = {};
+    ScopedHook<OpenFileQueueHooks> queueHooks_{SetOpenFileQueueHooks, BusyInputQueue()};
     ScopedHook<EditorMouseDownHook> pressHook_{SetEditorMouseDownHook, RecordPress};
     ScopedHook<MouseTrackingHooks> trackingHooks_{SetMouseTrackingHooks, MouseTrackingHooks{nullptr, RecordTrackingEnd, nullptr}};
 };
@@ -189,6 +179,16 @@ ViewEvent PointerAt(float x, float y) {
     ViewEvent event;
     event.x = x;
     event.y = y;
+    return event;
+}
+
+// A wheel turn or swipe at view point (50, 50).
+ViewEvent WheelAt50(float dx, float dy, int32_t phase, uint64_t flags) {
+    ViewEvent event = PointerAt(50, 50);
+    event.scrollingDeltaX = dx;
+    event.scrollingDeltaY = dy;
+    event.phase = phase;
+    event.modifierFlags = flags;
     return event;
 }
 
@@ -251,74 +251,68 @@ TEST_F(ViewEventEntry, EachPressReachesTheEditorAsItsKind) {
     }
 }
 
-TEST_F(ViewEventEntry, TheReleaseIsOfferedInOrderUntilOneUsesIt) {
+// The menu bar, the popup menu and the side panels each hear the release; once one of them (or an
+// earlier step) takes it, the scripts and the editor's release flags never see it. StopPreviewOnRelease,
+// which the release clears only once it gets that far, tells whether it went on.
+TEST_F(ViewEventEntry, TheReleaseGoesOnUntilOneTakesIt) {
     struct Row {
         const char* name;
         void (*arrange)();
-        std::vector<std::string> expected;
+        bool goesOn;
     };
     const Row rows[] = {
-        {"a swallowed release only ends the tracking", [] { IgnoreMouseUp = 1; }, {"end tracking"}},
-        {"the menu bar takes it: all three still hear it",
-         [] { menuBarTakes = true; },
-         {"menu bar 1 3", "popup", "panels", "end tracking"}},
-        {"the popup takes it", [] { popupTakes = true; }, {"menu bar 1 3", "popup", "panels", "end tracking"}},
-        {"a panel takes it", [] { panelsTake = true; }, {"menu bar 1 3", "popup", "panels", "end tracking"}},
-        {"a script binding takes it",
+        {"a plain release reaches the editor's flags", [] {}, true},
+        {"a swallowed release only ends the tracking", [] { IgnoreMouseUp = 1; }, false},
+        {"a side panel's drag that moved takes it",
          [] {
-             scriptTakesButton = true;
-             DeferredSelect = HoverTested = 1;
+             PanelDrag = std::make_unique<PanelDragRecord>();
+             PanelDrag->moved = true;
          },
-         {"menu bar 1 3", "popup", "panels", "script button", "end tracking"}},
-        {"a pressed scroll bar keeps it from the scripts",
-         [] {
-             scriptTakesButton = true;
-             ScrollBarPressFlags.pressed[2] = 1;
-         },
-         {"menu bar 1 3", "popup", "panels", "end tracking"}},
-        {"a window drag keeps it from the scripts",
-         [] {
-             scriptTakesButton = true;
-             DragAction = 14;
-         },
-         {"menu bar 1 3", "popup", "panels", "end tracking"}},
-        {"a plain click on a selected note selects it alone",
-         [] { DeferredSelect = HoverTested = 1; },
-         {"menu bar 1 3", "popup", "panels", "script button", "deferred select", "end tracking"}},
-        {"no deferred selection after a rubber band",
-         [] { DeferredSelect = HoverTested = RubberBandActive = 1; },
-         {"menu bar 1 3", "popup", "panels", "script button", "end tracking"}},
-        {"no deferred selection when the script took the press",
-         [] { DeferredSelect = HoverTested = ScriptTookPress = 1; },
-         {"menu bar 1 3", "popup", "panels", "script button", "end tracking"}},
-        {"a deferred toggle ends the release before the selection",
+         false},
+        {"a deferred toggle ends the release before the rest",
          [] {
              HoverNote = 3;
-             DeferredToggle = DeferredSelect = 1;
+             DeferredToggle = 1;
          },
-         {"menu bar 1 3", "popup", "panels", "script button", "end tracking"}},
-        {"a temporal effect is removed before anyone hears the release",
-         [] {
-             PendingPointRemoval = 2;
-             menuBarTakes = true;
-         },
-         {"remove effect 2", "menu bar 1 3", "popup", "panels", "end tracking"}},
+         false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         calls.clear();
-        menuBarTakes = popupTakes = panelsTake = scriptTakesButton = false;
-        IgnoreMouseUp = DeferredSelect = DeferredToggle = HoverTested = RubberBandActive = ScriptTookPress = 0;
+        IgnoreMouseUp = DeferredToggle = HoverTested = 0;
         HoverNote = -1;
-        DragAction = 0;
-        ScrollBarPressFlags = {};
+        StopPreviewOnRelease = 1;
         row.arrange();
         view_->mouseUp(PointerAt(10, 10));
-        EXPECT_EQ(calls, row.expected) << "the release went to the wrong consumers or in the wrong order";
+        PanelDrag.reset();
+        EXPECT_EQ(calls, std::vector<std::string>{"end tracking"}) << "the release should end the tracking once";
+        EXPECT_EQ(StopPreviewOnRelease == 0, row.goesOn) << "the release went on wrongly";
         EXPECT_EQ(IgnoreMouseUp, 0) << "the swallowed release should be used up";
-        EXPECT_EQ(PendingPointRemoval, -1) << "the pending effect removal should be done";
+        EXPECT_EQ(DeferredToggle, 0) << "the deferred toggle should be used up";
         EXPECT_EQ(AuditionOnRelease, 0) << "the release should leave no audition pending";
     }
+}
+
+// A temporal effect's entry marked for removal goes before anyone hears the release, even one a panel
+// takes.
+TEST_F(ViewEventEntry, TheReleaseRemovesTheMarkedTemporalEffectFirst) {
+    const TemporalEffectPointArray saved = TemporalEffectPointList;
+    TemporalEffectPoint points[3] = {};
+    for (int32_t i = 0; i < 3; ++i) points[i].noteIndex = 10 + i;
+    TemporalEffectPointList = TemporalEffectPointArray{points, 3, 3};
+    PendingPointRemoval = 1;
+    PanelDrag = std::make_unique<PanelDragRecord>();
+    PanelDrag->moved = true;
+    view_->mouseUp(PointerAt(10, 10));
+    PanelDrag.reset();
+    const uint32_t left = TemporalEffectPointList.count;
+    const int32_t first = points[0].noteIndex;
+    const int32_t second = points[1].noteIndex;
+    TemporalEffectPointList = saved;
+    EXPECT_EQ(PendingPointRemoval, -1) << "the pending effect removal should be done";
+    ASSERT_EQ(left, 2u) << "the marked entry was not removed";
+    EXPECT_EQ(first, 10);
+    EXPECT_EQ(second, 12) << "the wrong entry was removed";
 }
 
 TEST_F(ViewEventEntry, APlainClickOnANotePlaysTheSelectionAtTheRelease) {
@@ -383,17 +377,17 @@ TEST_F(ViewEventEntry, APlainClickOnANotePlaysTheSelectionAtTheRelease) {
     NoteSelectionSet = savedSelection;
 }
 
-TEST_F(ViewEventEntry, AMenuWindowEndsTheTrackingBeforeOfferingTheRelease) {
+TEST_F(ViewEventEntry, AMenuWindowsReleaseReachesOnlyTheMenus) {
     SDL_Window* menuWindow = SDL_CreateWindow("menu", 0, 0, 100, 80, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     ASSERT_NE(menuWindow, nullptr) << SDL_GetError();
     {
         QDOpenGLView menuView(menuWindow, 2, nullptr);
-        DeferredSelect = HoverTested = 1;
+        StopPreviewOnRelease = 1;
         menuView.mouseUp(PointerAt(10, 10));
     }
     SDL_DestroyWindow(menuWindow);
-    const std::vector<std::string> expected = {"end tracking", "menu bar 1 2", "popup", "panels"};
-    EXPECT_EQ(calls, expected) << "a menu window's release should end the tracking, then reach only the menus";
+    EXPECT_EQ(calls, std::vector<std::string>{"end tracking"}) << "a menu window's release should end the tracking";
+    EXPECT_EQ(StopPreviewOnRelease, 1) << "a menu window's release reached the editor's flags";
 }
 
 TEST_F(ViewEventEntry, TheWheelScrollsAndZoomsByItsQuantisedSteps) {
@@ -405,45 +399,39 @@ TEST_F(ViewEventEntry, TheWheelScrollsAndZoomsByItsQuantisedSteps) {
         float zoomBefore;
         float zoomAfter;
         float scrollAfter;  // where the glide lands; for a zoom, the time under the pointer is kept instead
-        std::vector<int32_t> panelAmounts;
-        std::vector<int32_t> pitchScroll;
-        std::vector<int32_t> pitchZoom;
+        int32_t pitchScroll;  // pixels the pitch axis scrolls by, within the whole range
+        int32_t pitchZoom;    // the pitch axis's zoom step: -1 in, 1 out, 0 none
     };
     const Row rows[] = {
-        // Scrolls: panels first (3 x -d for a wheel), then the axis.
-        {"a small vertical notch scrolls pitch up one step", 0, 2, 0, 0, 4, 4, 1000, {-3}, {24}, {}},
-        {"a long vertical travel scrolls three steps", 0, 10, 0, 0, 4, 4, 1000, {-9}, {72}, {}},
-        {"Option scrolls pitch ten times as far", 0, -2, 0, kEventFlagOption, 4, 4, 1000, {3}, {-240}, {}},
-        {"a horizontal wheel scrolls time", -8, 0, 0, 0, 4, 4, 1096, {6}, {}, {}},
-        {"a trackpad's vertical swipe scrolls pitch", 0, 4, 1, 0, 4, 4, 1000, {-1}, {8}, {}},
-        {"a trackpad's sideways swipe scrolls time", -4, 0, 1, 0, 4, 4, 1016, {1}, {}, {}},
-        {"a scroll never goes before time 0", 40, 0, 1, kEventFlagOption, 4, 4, 0, {-10}, {}, {}},
-        // Zooms: nothing reaches the panels.
-        {"Command and the wheel up zoom in by 1.1", 0, 4, 0, kEventFlagCommand, 4, 4.4f, 1000, {}, {}, {}},
-        {"Command and the wheel down zoom out by 1/1.1", 0, -4, 0, kEventFlagCommand, 4, 4 * 0.90909094f, 1000, {}, {}, {}},
-        {"the zoom stops at 48", 0, 4, 0, kEventFlagCommand, 47, 48, 1000, {}, {}, {}},
-        {"the zoom stops at the smallest zoom", 0, -4, 0, kEventFlagCommand, 0.105f, 0.1f, 1000, {}, {}, {}},
-        {"Shift and Command zoom pitch", 0, -4, 0, kEventFlagCommand | kEventFlagShift, 4, 4, 1000, {}, {}, {1}},
-        {"a trackpad's vertical pinch-scroll with Shift zooms pitch", 0, 4, 1, kEventFlagShift, 4, 4, 1000, {}, {}, {-1}},
+        // Scrolls, with no side panel under the pointer to take them first.
+        {"a small vertical notch scrolls pitch up one step", 0, 2, 0, 0, 4, 4, 1000, 24, 0},
+        {"a long vertical travel scrolls three steps", 0, 10, 0, 0, 4, 4, 1000, 72, 0},
+        {"Option scrolls pitch ten times as far", 0, -2, 0, kEventFlagOption, 4, 4, 1000, -240, 0},
+        {"a horizontal wheel scrolls time", -8, 0, 0, 0, 4, 4, 1096, 0, 0},
+        {"a trackpad's vertical swipe scrolls pitch", 0, 4, 1, 0, 4, 4, 1000, 8, 0},
+        {"a trackpad's sideways swipe scrolls time", -4, 0, 1, 0, 4, 4, 1016, 0, 0},
+        {"a scroll never goes before time 0", 40, 0, 1, kEventFlagOption, 4, 4, 0, 0, 0},
+        // Zooms.
+        {"Command and the wheel up zoom in by 1.1", 0, 4, 0, kEventFlagCommand, 4, 4.4f, 1000, 0, 0},
+        {"Command and the wheel down zoom out by 1/1.1", 0, -4, 0, kEventFlagCommand, 4, 4 * 0.90909094f, 1000, 0, 0},
+        {"the zoom stops at 48", 0, 4, 0, kEventFlagCommand, 47, 48, 1000, 0, 0},
+        {"the zoom stops at the smallest zoom", 0, -4, 0, kEventFlagCommand, 0.105f, 0.1f, 1000, 0, 0},
+        {"Shift and Command zoom pitch", 0, -4, 0, kEventFlagCommand | kEventFlagShift, 4, 4, 1000, 0, 1},
+        {"a trackpad's vertical pinch-scroll with Shift zooms pitch", 0, 4, 1, kEventFlagShift, 4, 4, 1000, 0, -1},
     };
-    ViewPitchRange[0] = 40.0f;
-    ViewPitchRange[1] = 60.0f;
+    MakeSidePanel(false);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        panelWheelAmounts.clear();
-        pitchScrolls.clear();
-        pitchZoomSteps.clear();
+        ViewPitchRange[0] = 40.0f;
+        ViewPitchRange[1] = 60.0f;
         ViewZoomX = row.zoomBefore;
         ViewScrollX = 1000.0f;
         if (row.scrollAfter == 0.0f) ViewScrollX = 10.0f;
         LastPanelWheelTick = static_cast<int32_t>(GetTickCount() - 1000);
-        ViewEvent event = PointerAt(50, 50);
-        event.scrollingDeltaX = row.dx;
-        event.scrollingDeltaY = row.dy;
-        event.phase = row.phase;
-        event.modifierFlags = row.flags;
+        const ViewEvent event = WheelAt50(row.dx, row.dy, row.phase, row.flags);
         const bool zooms = row.zoomAfter != row.zoomBefore;
         const float timeAtPointer = ViewXToTime(EditorPointer.x);
+        const float semitonesPerPixel = PitchSpan() / static_cast<float>(PitchAxisLayout().height);
         view_->scrollWheel(event);
         SmoothScrollStep(true);
         EXPECT_FLOAT_EQ(ViewZoomX, row.zoomAfter) << "wrong time zoom";
@@ -453,9 +441,54 @@ TEST_F(ViewEventEntry, TheWheelScrollsAndZoomsByItsQuantisedSteps) {
         } else {
             EXPECT_FLOAT_EQ(ViewScrollX, row.scrollAfter) << "wrong time scroll";
         }
-        EXPECT_EQ(panelWheelAmounts, row.panelAmounts) << "wrong amounts offered to the side panels";
-        EXPECT_EQ(pitchScrolls, row.pitchScroll) << "wrong pitch scroll";
-        EXPECT_EQ(pitchZoomSteps, row.pitchZoom) << "wrong pitch zoom step";
+        if (row.pitchZoom == 0) {
+            const float shift = std::clamp(semitonesPerPixel * static_cast<float>(row.pitchScroll),
+                                           FullPitchRange[0] - 40.0f, FullPitchRange[1] - 60.0f);
+            EXPECT_NEAR(ViewPitchRange[0], 40.0f + shift, 1e-3f) << "wrong pitch scroll";
+            EXPECT_NEAR(PitchSpan(), 20.0f, 1e-3f) << "a scroll changed the pitch span";
+        } else if (row.pitchZoom < 0) {
+            EXPECT_LT(PitchSpan(), 20.0f) << "the pitch axis should zoom in";
+        } else {
+            EXPECT_GT(PitchSpan(), 20.0f) << "the pitch axis should zoom out";
+        }
+        EXPECT_EQ(GuiPanels[0].verticalScroll.target, kPanelScrollStart) << "a panel beside the pointer scrolled";
+    }
+    ViewPitchRange[0] = 24.0f;
+    ViewPitchRange[1] = 97.0f;
+}
+
+// A side panel under the pointer takes the wheel before the view: a wheel's notch scrolls it three rows
+// for each quantised step, a trackpad's swipe one; a sideways swipe is taken and moves nothing.
+TEST_F(ViewEventEntry, TheSidePanelUnderThePointerTakesTheWheelFirst) {
+    struct Row {
+        const char* name;
+        float dx, dy;
+        int32_t phase;
+        uint64_t flags;
+        int32_t rows;
+    };
+    const Row rows[] = {
+        {"a small vertical notch", 0, 2, 0, 0, -3},
+        {"a long vertical travel", 0, 10, 0, 0, -9},
+        {"a notch down with Option", 0, -2, 0, kEventFlagOption, 3},
+        {"a horizontal wheel", -8, 0, 0, 0, 6},
+        {"a trackpad's vertical swipe", 0, 4, 1, 0, -1},
+        {"a trackpad's sideways swipe", -4, 0, 1, 0, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const GuiPanel& panel = MakeSidePanel(true);
+        ViewPitchRange[0] = 40.0f;
+        ViewPitchRange[1] = 60.0f;
+        ViewScrollX = 1000.0f;
+        LastPanelWheelTick = static_cast<int32_t>(GetTickCount() - 1000);
+        const ViewEvent event = WheelAt50(row.dx, row.dy, row.phase, row.flags);
+        view_->scrollWheel(event);
+        SmoothScrollStep(true);
+        EXPECT_EQ(panel.verticalScroll.target, kPanelScrollStart + row.rows * kPanelRowHeight)
+            << "wrong scroll of the panel";
+        EXPECT_FLOAT_EQ(ViewScrollX, 1000.0f) << "a wheel the panel took scrolled time too";
+        EXPECT_FLOAT_EQ(ViewPitchRange[0], 40.0f) << "a wheel the panel took scrolled pitch too";
     }
     ViewPitchRange[0] = 24.0f;
     ViewPitchRange[1] = 97.0f;
@@ -464,17 +497,30 @@ TEST_F(ViewEventEntry, TheWheelScrollsAndZoomsByItsQuantisedSteps) {
 TEST_F(ViewEventEntry, TheWheelDefersToDragsPanelsAndTheWholePitchRange) {
     ViewEvent notch = PointerAt(50, 50);
     notch.scrollingDeltaY = 4;
+    ViewPitchRange[0] = 40.0f;
+    ViewPitchRange[1] = 60.0f;
+    const GuiPanel& panel = MakeSidePanel(true);
 
     DragAction = 1;
     view_->scrollWheel(notch);
-    EXPECT_TRUE(panelWheelAmounts.empty() && pitchScrolls.empty()) << "a wheel during a drag must be ignored";
+    EXPECT_EQ(panel.verticalScroll.target, kPanelScrollStart) << "a wheel during a drag must be ignored";
+    EXPECT_FLOAT_EQ(ViewPitchRange[0], 40.0f) << "a wheel during a drag must be ignored";
     DragAction = 0;
 
-    panelsScroll = true;
-    view_->scrollWheel(notch);
-    EXPECT_EQ(panelWheelAmounts.size(), 1u) << "the panels should be offered the wheel";
-    EXPECT_TRUE(pitchScrolls.empty()) << "a wheel a panel used must not scroll the view too";
-    panelsScroll = false;
+    // Trackpad scrolls reach the panels at most every 50 ms; one inside that time is dropped whole.
+    ViewEvent swipe = PointerAt(50, 50);
+    swipe.scrollingDeltaY = 4;
+    swipe.phase = 1;
+    LastPanelWheelTick = static_cast<int32_t>(GetTickCount() - 1000);
+    view_->scrollWheel(swipe);
+    EXPECT_EQ(panel.verticalScroll.target, kPanelScrollStart - kPanelRowHeight) << "the swipe should reach the panel";
+    // The last panel scroll is made to lie ahead of now, so a slow machine cannot step past the 50 ms.
+    LastPanelWheelTick = static_cast<int32_t>(GetTickCount() + 1000);
+    view_->scrollWheel(swipe);
+    EXPECT_EQ(panel.verticalScroll.target, kPanelScrollStart - kPanelRowHeight)
+        << "a second swipe within 50 ms should not reach the panels";
+    EXPECT_FLOAT_EQ(ViewPitchRange[0], 40.0f) << "a swipe within 50 ms should be dropped whole";
+    FreePanels();
 
     // The pitch axis already shows the whole range: a vertical wheel scrolls time, its sign reversed.
     ViewPitchRange[0] = FullPitchRange[0];
@@ -482,25 +528,8 @@ TEST_F(ViewEventEntry, TheWheelDefersToDragsPanelsAndTheWholePitchRange) {
     view_->scrollWheel(notch);
     EXPECT_TRUE(SmoothScrollActive()) << "the wheel's time scroll does not glide";
     SmoothScrollStep(true);
-    EXPECT_TRUE(pitchScrolls.empty()) << "a whole pitch range leaves nothing to scroll in pitch";
+    EXPECT_FLOAT_EQ(ViewPitchRange[0], FullPitchRange[0]) << "a whole pitch range leaves nothing to scroll in pitch";
     EXPECT_FLOAT_EQ(ViewScrollX, 1048.0f) << "the vertical wheel should scroll time instead, its sign reversed";
-
-    // Trackpad scrolls reach the panels at most every 50 ms; one inside that time is dropped whole.
-    ViewPitchRange[0] = 40.0f;
-    panelWheelAmounts.clear();
-    ViewEvent swipe = PointerAt(50, 50);
-    swipe.scrollingDeltaX = -4;
-    swipe.phase = 1;
-    LastPanelWheelTick = static_cast<int32_t>(GetTickCount() - 1000);
-    view_->scrollWheel(swipe);
-    SmoothScrollStep(true);
-    const float afterFirst = ViewScrollX;
-    // The last panel scroll is made to lie ahead of now, so a slow machine cannot step past the 50 ms.
-    LastPanelWheelTick = static_cast<int32_t>(GetTickCount() + 1000);
-    view_->scrollWheel(swipe);
-    SmoothScrollStep(true);
-    EXPECT_EQ(panelWheelAmounts.size(), 1u) << "a second swipe within 50 ms should not reach the panels";
-    EXPECT_FLOAT_EQ(ViewScrollX, afterFirst) << "a swipe within 50 ms should be dropped whole";
 
     // A momentum swipe with Command zooms nothing.
     ViewEvent momentum = PointerAt(50, 50);
@@ -509,6 +538,7 @@ TEST_F(ViewEventEntry, TheWheelDefersToDragsPanelsAndTheWholePitchRange) {
     momentum.modifierFlags = kEventFlagCommand;
     view_->scrollWheel(momentum);
     EXPECT_FLOAT_EQ(ViewZoomX, 4.0f) << "momentum must not zoom";
+    EXPECT_FLOAT_EQ(PitchSpan(), FullPitchRange[1] - FullPitchRange[0]) << "momentum must not zoom";
     ViewPitchRange[0] = 24.0f;
     ViewPitchRange[1] = 97.0f;
 }
@@ -520,19 +550,20 @@ TEST_F(ViewEventEntry, APinchZoomsTimeWithinItsLimitsOrStepsPitch) {
         uint64_t flags;
         float zoomBefore;
         float zoomAfter;
-        std::vector<int32_t> pitchZoom;
+        int32_t pitchZoom;  // -1 the pitch axis zooms in, 1 out, 0 it stays
     };
     const Row rows[] = {
-        {"spreading zooms in", 0.5f, 0, 4, 6, {}},
-        {"pinching zooms out", -0.5f, 0, 4, 2, {}},
-        {"never past 48", 1.0f, 0, 40, 48, {}},
-        {"never below the smallest zoom", -0.9f, 0, 0.5f, 0.1f, {}},
-        {"with Shift a spread steps pitch in", 0.2f, kEventFlagShift, 4, 4, {-1}},
-        {"with Command a pinch steps pitch out", -0.2f, kEventFlagCommand, 4, 4, {1}},
+        {"spreading zooms in", 0.5f, 0, 4, 6, 0},
+        {"pinching zooms out", -0.5f, 0, 4, 2, 0},
+        {"never past 48", 1.0f, 0, 40, 48, 0},
+        {"never below the smallest zoom", -0.9f, 0, 0.5f, 0.1f, 0},
+        {"with Shift a spread steps pitch in", 0.2f, kEventFlagShift, 4, 4, -1},
+        {"with Command a pinch steps pitch out", -0.2f, kEventFlagCommand, 4, 4, 1},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        pitchZoomSteps.clear();
+        ViewPitchRange[0] = 40.0f;
+        ViewPitchRange[1] = 60.0f;
         ViewZoomX = row.zoomBefore;
         ViewZoomToFit = 1;
         ViewEvent event = PointerAt(5, 5);
@@ -540,21 +571,43 @@ TEST_F(ViewEventEntry, APinchZoomsTimeWithinItsLimitsOrStepsPitch) {
         event.modifierFlags = row.flags;
         view_->magnifyWithEvent(event);
         EXPECT_FLOAT_EQ(ViewZoomX, row.zoomAfter) << "wrong time zoom";
-        EXPECT_EQ(pitchZoomSteps, row.pitchZoom) << "wrong pitch zoom step";
-        EXPECT_EQ(ViewZoomToFit, row.pitchZoom.empty() ? 0 : 1) << "only a time zoom leaves the zoom to fit";
+        if (row.pitchZoom == 0) {
+            EXPECT_FLOAT_EQ(PitchSpan(), 20.0f) << "a time zoom changed the pitch axis";
+        } else if (row.pitchZoom < 0) {
+            EXPECT_LT(PitchSpan(), 20.0f) << "the pitch axis should zoom in";
+        } else {
+            EXPECT_GT(PitchSpan(), 20.0f) << "the pitch axis should zoom out";
+        }
+        EXPECT_EQ(ViewZoomToFit, row.pitchZoom == 0 ? 0 : 1) << "only a time zoom leaves the zoom to fit";
     }
+    ViewPitchRange[0] = 24.0f;
+    ViewPitchRange[1] = 97.0f;
 }
 
 // The main menu's key equivalents take their keys before the view (the main window's key filter), so a
-// key the view gets goes to the FepScript shortcuts first.
+// key the view gets goes to the FepScript shortcuts first: a typed letter in either case with the
+// shortcut's modifiers starts or stops its script; the application's own keys and keys without a script
+// are not taken.
 TEST_F(ViewEventEntry, AKeyGoesToTheShortcutsFirst) {
+    QDFepScript script{5, kFepScriptRunning};
+    GiveOpenScriptWindow(&script);
+    script.shortcut = {2, 'T'};  // Control+T
+    QDFepScript* const saved = InstalledFepScripts;
+    InstalledFepScripts = &script;
     ViewEvent key;
     key.keyCode = 0;
-    key.character = u'a';
-    key.modifierFlags = kEventFlagCommand | kEventFlagShift;
+    key.character = u't';
+    key.modifierFlags = kEventFlagShift;
     view_->keyDown(key);
-    const std::vector<std::string> expected = {"shortcut 97 6 1"};
-    EXPECT_EQ(calls, expected) << "the key should reach the FepScript shortcuts with its character and mask";
+    EXPECT_EQ(script.state, kFepScriptRunning) << "Shift+T was taken for Control+T";
+    key.character = 0;
+    key.modifierFlags = kEventFlagCommand;
+    view_->keyDown(key);
+    EXPECT_EQ(script.state, kFepScriptRunning) << "a key without a character was taken";
+    key.character = u't';
+    view_->keyDown(key);
+    EXPECT_EQ(script.state, kFepScriptIdle) << "the running script was not stopped by its shortcut";
+    InstalledFepScripts = saved;
 
     struct Row {
         int32_t keyCode;
@@ -577,49 +630,50 @@ TEST_F(ViewEventEntry, OptionChangesRerunTheHoverAndTheRubberBand) {
     moved.x = 21.0f;
     moved.y = 31.0f;
     view_->mouseDragged(moved);
-    ASSERT_FALSE(calls.empty());
-    const std::string hoverAtPointer = calls.front();
-    EXPECT_EQ(hoverAtPointer, "move 120 30") << "a pointer move should hover at its content x and view y";
-    calls.clear();
+    NoteSetsInit();  // the rubber band rebuilds the selection
     RubberBandActive = 1;
     ViewEvent option;
     option.keyCode = 58;
     option.modifierFlags = kEventFlagOption;
     view_->flagsChanged(option);
-    const std::vector<std::string> expected = {hoverAtPointer, "rubber band"};
-    EXPECT_EQ(calls, expected) << "Option should re-run the hover where the pointer is (not above the view) "
-                                  "and the rubber band";
+    // The hover and the rubber band run again together; the rubber band keeps the point it ran at.
+    EXPECT_EQ(RubberBandPoint.x, 120) << "Option should re-run the rubber band at the pointer's content x";
     EXPECT_EQ(PreviousModifierFlags, kEventFlagOption) << "the flags should be kept for the next change";
 
-    calls.clear();
+    RubberBandPoint = {kNoRubberBandPoint, kNoRubberBandPoint};
     ViewEvent shift;
     shift.keyCode = 56;
     shift.modifierFlags = 0;
     PlayOnModifierRelease = 1;
     view_->flagsChanged(shift);
-    EXPECT_TRUE(calls.empty()) << "a Shift change should not re-run the hover";
+    EXPECT_EQ(RubberBandPoint.x, kNoRubberBandPoint) << "a Shift change should not re-run the rubber band";
     EXPECT_EQ(PlayOnModifierRelease, 0) << "a modifier change uses up the pending audition";
+    RubberBandActive = 0;
 }
 
+// Dropped files join the open-file queue in order until it is full, each path cut to 1023 units first (a
+// name whose kind shows only in those units is queued); a file of a kind Korvo does not open is passed
+// over, and a queue left empty is not run.
 TEST_F(ViewEventEntry, ADropQueuesFilesUntilTheQueueIsFull) {
     std::vector<std::string> paths;
     for (int i = 0; i < 500; ++i) paths.push_back("/music/take" + std::to_string(i) + ".wav");
-    paths[0] = "/" + std::string(1500, 'a');
+    paths[0] = "/" + std::string(1018, 'a') + ".wav" + std::string(500, 'b');
+    paths[1] = "/music/notes.xyz";
     EXPECT_TRUE(view_->performDragOperation(paths)) << "a drop should always be accepted";
-    EXPECT_EQ(queuedFiles.size(), kQueueCapacity) << "a drop of 500 files should queue 400";
-    EXPECT_EQ(queuedFiles[0].size(), 1023u) << "a dropped path should be cut to 1023 units";
-    EXPECT_EQ(queuedFiles[399], u"/music/take399.wav") << "the files should be queued in order";
-    EXPECT_EQ(calls, std::vector<std::string>{"open queue 0"}) << "the queue should be run at once, once";
+    ASSERT_EQ(OpenFileQueue.count, kOpenFileQueueLimit) << "the drop should fill the queue";
+    std::vector<std::u16string> queued;
+    for (uint32_t i = 0; i < OpenFileQueue.count; ++i) queued.emplace_back(OpenFileQueue.entries[i].path);
+    EXPECT_EQ(queued[0], u"/" + std::u16string(1018, u'a') + u".wav") << "a dropped path should be cut to 1023 units";
+    EXPECT_EQ(queued[1], u"/music/take2.wav") << "a file of an unknown kind should be passed over";
+    EXPECT_EQ(queued[kOpenFileQueueLimit - 1], u"/music/take400.wav") << "the files should be queued in order";
+    // One run of the queue asks about the input once for each of its two passes.
+    EXPECT_EQ(queueRuns, 2) << "the queue should be run at once, once";
 
-    calls.clear();
-    queuedFiles.clear();
-    ScopedHook<ViewEventServices> refusing{SetViewEventServices, [] {
-        ViewEventServices services = FakeServices();
-        services.OpenFileByExtension = [](const char16_t*) { return true; };
-        return services;
-    }()};
+    EmptyOpenFileQueue();
+    queueRuns = 0;
     view_->performDragOperation({"/notes.txt"});
-    EXPECT_TRUE(calls.empty()) << "an empty queue should not be run";
+    EXPECT_EQ(OpenFileQueue.count, 0u);
+    EXPECT_EQ(queueRuns, 0) << "an empty queue should not be run";
 }
 
 TEST_F(ViewEventEntry, SdlEventsReachTheirHandlersThroughTheTick) {
@@ -658,20 +712,20 @@ TEST_F(ViewEventEntry, SdlEventsReachTheirHandlersThroughTheTick) {
     push(dropEnd);
 
     view_->tick();
+    SmoothScrollStep(true);
 
-    const uint32_t depthThroughTick = wheelDepth;
-    ViewEvent notch = PointerAt(5, 5);
-    notch.scrollingDeltaY = 4;
-    view_->scrollWheel(notch);
-    EXPECT_EQ(depthThroughTick, wheelDepth) << "an event from the tick should run in one bracket of its own";
+    const uint32_t depthThroughTick = trackingEndDepth;
+    view_->mouseUp(PointerAt(5, 5));
+    EXPECT_EQ(depthThroughTick, trackingEndDepth) << "an event from the tick should run in one bracket of its own";
 
     ASSERT_EQ(presses.size(), 1u) << "the button press should reach the editor";
     EXPECT_EQ(presses[0].x, 20) << "the press should carry the pointer's x";
     EXPECT_EQ(presses[0].kind, PressButtonDown) << "a single left click is a button-down press";
-    EXPECT_NE(std::find(calls.begin(), calls.end(), "panels"), calls.end()) << "the release should reach the panels";
-    EXPECT_EQ(panelWheelAmounts.size(), 2u) << "the wheel should be offered to the panels";
-    const std::vector<std::u16string> expected = {u"/a.wav", u"/b.fep"};
-    EXPECT_EQ(queuedFiles, expected) << "both dropped files should be queued";
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "end tracking"), calls.end()) << "the release should end the tracking";
+    EXPECT_GT(ViewScrollX, 1000.0f) << "the wheel should scroll the view";
+    ASSERT_EQ(OpenFileQueue.count, 2u) << "both dropped files should be queued";
+    EXPECT_EQ(std::u16string(OpenFileQueue.entries[0].path), u"/a.wav");
+    EXPECT_EQ(std::u16string(OpenFileQueue.entries[1].path), u"/b.fep");
 }
 
 // SDL counts a press within its double-click time and 32 pixels of the one before as the next click. A

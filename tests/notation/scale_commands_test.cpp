@@ -7,26 +7,18 @@
 #include <thread>
 #include <vector>
 
-#include "editor/notes/note_image_cache.h"
 #include "notation/scale_commands.h"
 #include "render/scale_randomizing.h"
 #include "platform/main_queue.h"
 #include "render/playback_render_state.h"
 #include "storage/fep_list.h"
 #include "storage/undo_fixture.h"
-#include "support/scoped_hook.h"
+#include "support/note_image_stand_ins.h"
 
 namespace {
 
 constexpr uint8_t kScaleEqualWeight = 0x10;
 constexpr uint8_t kScaleByFrames = 0x80;
-
-int32_t imageClears = 0;
-int32_t deferredImageClears = 0;
-
-void CountImageClears(int32_t key, bool deferred) {
-    if (key == -1) ++(deferred ? deferredImageClears : imageClears);
-}
 
 }  // namespace
 
@@ -34,7 +26,7 @@ class ScaleCommands : public UndoFixture {
 protected:
     void SetUp() override {
         UndoFixture::SetUp();
-        imageClears = deferredImageClears = 0;
+        images.Refill();
         track = MakeSong(0);
         DLTrack& record = DLTracks[track];
         record.flags = static_cast<uint8_t>((record.flags & ~kScaleByFrames) | kScaleEqualWeight);
@@ -93,7 +85,7 @@ protected:
     bool EntryChanged() const { return (FepListEntries[CurrentFep].flags & kFepChanged) != 0; }
 
     int32_t track = -1;
-    ScopedHook<NoteImageCacheClearHook> imageHook{SetNoteImageCacheClearHook, CountImageClears};
+    StandInNoteImages images;
 };
 
 TEST_F(ScaleCommands, DetectReadsMoreBarsWhenBarsAreShort) {
@@ -128,7 +120,7 @@ TEST_F(ScaleCommands, DetectReadsMoreBarsWhenBarsAreShort) {
         EXPECT_TRUE(Layers(0).empty()) << "with no layer selected the segment must apply to all layers";
         EXPECT_EQ(History().count, steps + 1) << "Detect must store exactly one undo step";
         EXPECT_TRUE(EntryChanged()) << "Detect did not mark the Fep as changed";
-        EXPECT_EQ(imageClears, 1) << "Detect on the current track must clear the note images";
+        EXPECT_TRUE(images.AllDropped()) << "Detect on the current track must clear the note images";
     }
 }
 
@@ -187,7 +179,7 @@ TEST_F(ScaleCommands, AFullScaleTrackTakesNoDetectedSegment) {
     EXPECT_EQ(SegmentCount(), kMaxScaleSegments) << "a segment was put past the scale track's limit";
     EXPECT_EQ(Segment(0).startBarLine, 6);
     EXPECT_EQ(History().count, steps) << "a detection that inserted nothing stored an undo step";
-    EXPECT_EQ(imageClears, 0) << "a detection that inserted nothing refreshed the images";
+    EXPECT_TRUE(images.Dropped().empty()) << "a detection that inserted nothing refreshed the images";
 }
 
 TEST_F(ScaleCommands, RandomSegmentsTakeNewKeysAndScalesOnTheMainThreadOnly) {
@@ -222,7 +214,9 @@ TEST_F(ScaleCommands, RandomSegmentsTakeNewKeysAndScalesOnTheMainThreadOnly) {
         someDiffer = someDiffer || s.key != Segment(0).key || s.scale != Segment(0).scale;
     }
     EXPECT_TRUE(someDiffer) << "every random segment drew the same key and scale";
-    EXPECT_EQ(deferredImageClears, 1) << "changed random segments must clear the note images, deferred";
+    EXPECT_TRUE(images.Dropped().empty()) << "the note images were cleared off the notes pass";
+    EXPECT_TRUE(StandInNoteImages::DeferredClearTaken())
+        << "changed random segments must clear the note images, deferred";
 
     const uint32_t key0 = Segment(0).key, scale0 = Segment(0).scale;
     std::srand(12345);

@@ -17,6 +17,7 @@
 #include "document/tracks/track_table.h"
 #include "document/body_fixture.h"
 #include "render/output_format.h"
+#include "support/bare_current_track.h"
 
 // One layer of the fixture track.
 struct RenderLayerRow {
@@ -35,19 +36,11 @@ protected:
         OutputFormat.channels = 2;
         PlaybackChunkAtStart = false;
         PlaybackChunkAtEnd = false;
-        DLTrackFree(&DLTracks[0]);
-        DLTracks[0] = DLTrack{};
-        DLTracks[0].flags = kTrackSlotInUse;
-        DLTracks[0].timeStep = 0.01;
-        DLNumTracks = 1;
-        DLCurrentTrack = 0;
+        MakeBareCurrentTrack(0.01);
         SetLayers({RenderLayerRow{}});
     }
     void TearDown() override {
-        DLTrackFree(&DLTracks[0]);
-        DLTracks[0] = DLTrack{};
-        DLNumTracks = 0;
-        DLCurrentTrack = -1;
+        FreeBareCurrentTrack();
         PlaybackChunkAtStart = false;
         PlaybackChunkAtEnd = false;
         OutputFormat = savedFormat;

@@ -1,6 +1,7 @@
 // Bindings of FepScripts delivered under the embedded interpreter: plain Python functions answering
 // None, "to_korvo", "break" or raising are bound through ViewBindEvent inside their script's call, and
-// the view's button, key, timer, undo and control events reach them. Watched: which functions ran, in
+// the view's button (also a press through the editing view's press handler), key, timer, undo and control
+// events reach them. Watched: which functions ran, in
 // what order, whether the event was consumed, which script was stopped and what was reported. The
 // interpreter starts once per process (under the test display); scripts are records made here.
 #define PY_SSIZE_T_CLEAN
@@ -14,11 +15,17 @@
 #include <vector>
 
 #include "app/shell/alert_box.h"
+#include "document/notes/note_set.h"
+#include "document/view_ranges.h"
 #include "editor/drag/drag_action.h"
+#include "editor/drag/press_state.h"
+#include "editor/view/view_options.h"
+#include "gui/main_view_press.h"
 #include "editor/pointer_hover.h"
 #include "editor/view/view_settings.h"
 #include "platform/folders.h"
 #include "platform/system_string.h"
+#include "platform/window_calls.h"
 #include "scripting/events/event_bindings.h"
 #include "scripting/events/event_delivery.h"
 #include "scripting/events/key_delivery.h"
@@ -28,6 +35,7 @@
 #include "scripting/host/python_host.h"
 #include "scripting/native_command_played.h"
 #include "scripting/script_test_helpers.h"
+#include "support/bare_current_track.h"
 #include "support/shown_messages.h"
 #include "support/open_script_window.h"
 
@@ -218,6 +226,48 @@ TEST_F(EventBindingDelivery, OnlyTheControllingScriptConsumesClicks) {
         EXPECT_FALSE(DeliverMouseButtonEvent(true, 1, 0, 4)) << "Shift+click reached a binding without Shift";
         EXPECT_EQ(Calls(), "[]") << "a function ran for a press it was not bound to";
     }
+}
+
+// A press in the editing view is offered to the bindings before the editor's rules: one the controlling
+// script takes goes no further, and neither does the double click after it; one it hands on reaches the
+// editor's rules (a plain press places the caret, a double click is kept for a triple click).
+TEST_F(EventBindingDelivery, APressTheControllerTakesGoesNoFurtherIntoTheEditor) {
+    // A current track without notes in a view of 700 by 1000 points.
+    StoredViewBounds = Rect32{0, 0, 700, 1000};
+    ShowKeyboard = 1;
+    ViewScrollX = 0.0f;
+    MakeBareCurrentTrack(0.01);
+    NoteSetsInit();
+    ASSERT_NE(NoteSelectionSet, nullptr);
+    // Whether the press reached the editor's rules.
+    const auto press = [](uint32_t kind) {
+        NoteSelectionSet->count = 0;
+        NoteSelectionSet->start = NoteSelectionSet->end = -1.0f;
+        LastDoubleClick = DoubleClickPlace{0, 0, 0};
+        const PressRecord record{300, -400, kind, -1};
+        EditorOnMouseDown(&record, kMainViewKind);
+        return NoteSelectionSet->start >= 0.0f || LastDoubleClick.time != 0;
+    };
+    ScriptControlId = a_.id;
+    ASSERT_EQ(Bind(&a_, "view_a", "<ButtonPress-1>", "answer('a', None)"), kBindDone);
+    AuditionOnRelease = 1;
+    EXPECT_FALSE(press(PressButtonDown)) << "a press the controller took placed the caret";
+    EXPECT_EQ(Calls(), "['a 4']") << "the press did not reach the binding";
+    EXPECT_EQ(ScriptTookPress, 1);
+    EXPECT_EQ(AuditionOnRelease, 0) << "a press the controller took still plays at its release";
+    EXPECT_FALSE(press(PressDoubleClick)) << "the double click after a taken press should be taken as well";
+    EXPECT_EQ(Calls(), "[]") << "a double click reached a single-press binding";
+
+    ASSERT_EQ(Bind(&a_, "view_a", "<ButtonPress-1>", "answer('a', 'to_korvo')"), kBindDone);
+    EXPECT_TRUE(press(PressButtonDown)) << "a press handed on did not reach the editor";
+    EXPECT_EQ(Calls(), "['a 4']");
+    EXPECT_EQ(ScriptTookPress, 0);
+    EXPECT_TRUE(press(PressDoubleClick)) << "a double click after a press handed on did not reach the editor";
+
+    ScriptTookPress = 0;
+    LastDoubleClick = DoubleClickPlace{0, 0, 0};
+    StoredViewBounds = Rect32{};
+    FreeBareCurrentTrack();
 }
 
 TEST_F(EventBindingDelivery, APressReportsThePitchUnderThePointer) {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "document/tracks/track_beats.h"
-#include "editor/notes/note_image_cache.h"
 #include "gui/toolkit/progress_overlay.h"
+#include "support/note_image_stand_ins.h"
 #include "palette_panel_fixture.h"
 #include "sounds/palette_combos.h"
 #include "gui/palette_drops.h"
@@ -349,19 +349,13 @@ TEST_F(PaletteDrops, AComboNameMustHave1To127Characters) {
     EXPECT_EQ(std::u16string(Entry(mix)->name), longest);
 }
 
-int32_t imageClears = 0;
-void CountImageClears(int32_t id, bool) {
-    if (id == -1) ++imageClears;
-}
-
 TEST_F(PaletteDrops, DeletingAStepReappliesItsCombo) {
-    ScopedHook<NoteImageCacheClearHook> hook(SetNoteImageCacheClearHook, CountImageClears);
-    imageClears = 0;
+    StandInNoteImages images;
     EXPECT_FALSE(PaletteDeleteStep(mix, 3)) << "an index beyond the steps does nothing";
-    EXPECT_EQ(imageClears, 0);
+    EXPECT_TRUE(images.Dropped().empty()) << "an index beyond the steps dropped the note images";
     ASSERT_TRUE(PaletteDeleteStep(mix, 0));
     EXPECT_EQ(Table()[4], u"Mix[Pan,Reverb]");
-    EXPECT_GE(imageClears, 1) << "the changed combo should be re-applied, dropping the note images";
+    EXPECT_TRUE(images.AllDropped()) << "the changed combo should be re-applied, dropping the note images";
     EXPECT_EQ(PaletteStepName(mix, 1), u"Reverb");
 }
 

@@ -13,7 +13,6 @@
 #include "editor/notes/note_column_cache.h"
 #include "editor/notes/note_view_refresh.h"
 #include "platform/clocks.h"
-#include "platform/required_hook.h"
 #include "platform/task.h"
 
 namespace {
@@ -57,7 +56,6 @@ void UpdateKeyIndex() {
     }
 }
 std::atomic<bool> deferredClear{false};
-NoteImageCacheClearHook clearHook = nullptr;
 
 #ifndef NDEBUG
 // The table is dense: slots below the count hold entries, the rest are null.
@@ -219,7 +217,6 @@ void NoteImageCacheClear(int32_t id, bool deferred) {
         // The chord track lays itself out again from the changed notes.
         ChordTrackDirty = true;
     }
-    RequiredHook(clearHook, "NoteImageCacheClearHook")(id, deferred);
 }
 
 bool NoteImageCacheRunDeferredClear() {
@@ -312,10 +309,4 @@ bool NoteImageExpireHighlights(NoteImageCacheEntry* entry, int32_t index) {
         entry->highlights[--entry->highlightCount] = nullptr;
     }
     return false;
-}
-
-NoteImageCacheClearHook SetNoteImageCacheClearHook(NoteImageCacheClearHook hook) {
-    NoteImageCacheClearHook previous = clearHook;
-    clearHook = hook;
-    return previous;
 }

@@ -115,8 +115,8 @@ void NoteImageFreeArrays(NoteImageCacheEntry* entry);
 
 // Immediate form (deferred false): waits for the mutex without a limit, removes every entry (id -1) or
 // the oldest entry whose body id is id and no other, raises the chord track's refresh request and
-// releases; then tells the clear hook. Deferred form: only raises the deferred-clear request (no lock,
-// any thread, the playback thread included), which the next notes pass carries out.
+// releases. Deferred form: only raises the deferred-clear request (no lock, any thread, the playback
+// thread included), which the next notes pass carries out.
 void NoteImageCacheClear(int32_t id, bool deferred);
 
 // Carries out a pending deferred clear: removes every entry and drops the request; false when none was
@@ -147,12 +147,3 @@ void NoteImageCachePurge(bool playingCurrent, bool preview);
 // other expired item is freed. Returns true when the entry was removed: the caller must not touch it
 // again. The caller holds the mutex.
 bool NoteImageExpireHighlights(NoteImageCacheEntry* entry, int32_t index);
-
-// Called by NoteImageCacheClear with its arguments after it released the mutex (both forms); runs on
-// the caller's thread. A watcher of the clears: the program has none, its composition root installs one
-// that ignores them.
-using NoteImageCacheClearHook = void (*)(int32_t id, bool deferred);
-
-// Installs the hook NoteImageCacheClear calls and returns the one it replaces; a clear stops the program
-// when none is installed. Main thread, while no other thread clears the cache.
-NoteImageCacheClearHook SetNoteImageCacheClearHook(NoteImageCacheClearHook hook);

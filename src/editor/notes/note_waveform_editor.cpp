@@ -26,7 +26,6 @@
 #include "gui/toolkit/gui_vertex_batch.h"
 #include "platform/key_codes.h"
 #include "platform/key_state.h"
-#include "platform/required_hook.h"
 #include "platform/task.h"
 #include "render/note_rendering.h"
 #include "storage/undo_change_set.h"
@@ -39,8 +38,6 @@ int32_t WaveformAnchorHarmonic = -1;
 float WaveformLastFrame = 0.0f;
 
 namespace {
-
-NoteWaveformHook waveformHook = nullptr;
 
 constexpr float kMinimumScale = 32.0f;
 constexpr float kScaleHeadroom = 1.2f;
@@ -230,7 +227,6 @@ bool IsWaveformEditMode() { return EditMode == kEditModeWaveform; }
 bool WaveformEditorShowing() { return IsWaveformEditMode() && CopyBody() != nullptr; }
 
 void ShowNoteWaveform(const DLNote* note, bool expanded) {
-    RequiredHook(waveformHook, "NoteWaveformHook")(note, expanded);
     if (!IsWaveformEditMode()) return;
     CacheLock lock;
     if (note != nullptr && WaveformEditorState.copy == nullptr) {
@@ -266,12 +262,6 @@ void ShowNoteWaveform(const DLNote* note, bool expanded) {
         std::memset(WaveformEditorState.layerEnabled, 1, sizeof(WaveformEditorState.layerEnabled));
         WaveformAnchorHarmonic = -1;
     }
-}
-
-NoteWaveformHook SetNoteWaveformHook(NoteWaveformHook hook) {
-    NoteWaveformHook previous = waveformHook;
-    waveformHook = hook;
-    return previous;
 }
 
 void DrawNoteWaveform(uint32_t* vertexCount, const Rect32& view, int32_t xOffset, double pixelsPerSecond) {

@@ -53,14 +53,6 @@ bool WaveformEditorShowing();
 // Nothing outside EditMode 512. Takes NoteImageCacheMutex.
 void ShowNoteWaveform(const DLNote* note, bool expanded);
 
-// Called by ShowNoteWaveform with its arguments, before it loads the note: a watcher of the notes shown.
-// The program has none; its composition root installs one that ignores them.
-using NoteWaveformHook = void (*)(const DLNote* note, bool expanded);
-
-// Installs the hook ShowNoteWaveform calls and returns the one it replaces; showing a note stops the
-// program when none is installed. Main thread.
-NoteWaveformHook SetNoteWaveformHook(NoteWaveformHook hook);
-
 // Appends the panel to the frame's batch at *vertexCount (nothing unless WaveformEditorShowing): the
 // panel's left and right become the note's x span in view, xOffset the view's x offset, view the view
 // rectangle, pixelsPerSecond ViewZoomX x 32.

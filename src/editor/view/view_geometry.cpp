@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "editor/editor_mouse_down.h"
 #include "gui/toolkit/main_view_presence.h"
 #include "editor/view/view_pointer_state.h"
 #include "editor/view/view_scroll_state.h"
@@ -62,8 +61,6 @@ void SetDragHandlers(ViewDragCallback whileDragging, ViewDragCallback dragEnded)
     whileDraggingCallback = whileDragging;
     dragEndedCallback = dragEnded;
 }
-
-void StartViewDrag(const PressRecord* record) { EditorOnMouseDown(record, kMainViewKind); }
 
 void ViewDragMoved() {
     if (whileDraggingCallback != nullptr) whileDraggingCallback();

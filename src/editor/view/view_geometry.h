@@ -8,8 +8,6 @@
 
 #include "platform/window_handle.h"
 
-struct PressRecord;
-
 // Filled by GetViewPort; only these fields are written.
 struct ViewPortInfo {
     int32_t extent[4];  // {x0, y0, x1, y1}: {0, -frame height, frame width, 0}
@@ -42,8 +40,6 @@ void ClampViewScroll(WindowHandle window);
 // once when it is released (then both are cleared). Null clears them.
 using ViewDragCallback = void (*)();
 void SetDragHandlers(ViewDragCallback whileDragging, ViewDragCallback dragEnded);
-// A pending press became a drag: the editor's mouse-down handler in drag mode.
-void StartViewDrag(const PressRecord* record);
 // The pointer moved while the drag runs: whileDragging, when set.
 void ViewDragMoved();
 // The button went up: dragEnded once, when set, and both callbacks cleared.

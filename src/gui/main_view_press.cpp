@@ -1,0 +1,35 @@
+// The main view's press handler (see main_view_press.h). Main thread only.
+#include "gui/main_view_press.h"
+
+#include "editor/drag/press_state.h"
+#include "platform/key_state.h"
+#include "platform/mouse_tracking.h"
+#include "scripting/events/event_delivery.h"
+
+namespace {
+
+// Offers the press to the FepScript bindings; true when a binding took it (or took the press before this
+// double click), and the press goes no further.
+bool BindingsTakePress(const EditorPress& press) {
+    const bool taken = DeliverMouseButtonEvent(true, IsContextPress(press.kind) ? 3u : 1u, press.kind == PressDoubleClick ? 1u : 0u,
+                                               GetModifierKeyMask());
+    if (taken || (press.kind == PressDoubleClick && ScriptTookPress != 0)) {
+        ResetMouseTracking();
+        RubberBandActive = 0;
+        ScriptTookPress = 1;
+        AuditionOnRelease = 0;
+        return true;
+    }
+    ScriptTookPress = 0;
+    return false;
+}
+
+}  // namespace
+
+void EditorOnMouseDown(const PressRecord* record, int32_t viewKind) {
+    if (record == nullptr) return;
+    EditorPress press{};
+    if (!EditorPressBegins(*record, viewKind, &press)) return;
+    if (PressOfferedToBindings(press) && BindingsTakePress(press)) return;
+    EditorPressRules(press);
+}
