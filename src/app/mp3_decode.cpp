@@ -1,6 +1,6 @@
 // The MP3 decoder: the stream probe, the admission of the file, the byte range of a time range, the
 // feed-and-drain loop and the final header; the converter road through the scripting side.
-// Relies on media/mpg123_library.h, the file layer, audio_io/recording_commands.h,
+// Relies on media/mpg123_library.h, the file layer, app/recording_commands.h,
 // document/progress_overlay.h, scripting/python_library_calls.h and the message boxes. Main thread.
 #include "app/mp3_decode.h"
 
@@ -11,7 +11,7 @@
 
 #include "platform/message_box.h"
 #include "platform/message_by_key.h"
-#include "audio_io/recording_commands.h"
+#include "app/recording_commands.h"
 #include "document/progress_overlay.h"
 #include "media/codec_temp_files.h"
 #include "media/decoded_wave_header.h"

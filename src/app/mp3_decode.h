@@ -1,7 +1,7 @@
 // MP3 sources decoded into 16-bit PCM wave files for fepping: through the run-time loaded mpg123
 // library, or through the scripting side's converter. The source is fed in 16384-byte blocks and the
 // output drained through a 32768-byte block; a time range trims the source by bytes (constant bit
-// rate assumed). Relies on media/mpg123_library.h, the file layer, audio_io/recording_commands.h
+// rate assumed). Relies on media/mpg123_library.h, the file layer, app/recording_commands.h
 // (admission of the file), document/progress_overlay.h and the message boxes. Main thread (or the Fepper
 // job preparation); blocks its caller.
 #pragma once

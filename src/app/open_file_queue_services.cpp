@@ -5,7 +5,7 @@
 #include "app/midi_file_import.h"
 #include "audio_io/capture_counters.h"
 #include "audio_io/input_layers/device_config_import.h"
-#include "audio_io/recording_commands.h"
+#include "app/recording_commands.h"
 #include "document/document_changes.h"
 #include "app/fepper/fepper_pending_files.h"
 #include "audio_io/fepping_task.h"

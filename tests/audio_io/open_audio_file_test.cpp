@@ -10,7 +10,7 @@
 #include "app/dialogs/fep_options_dialog.h"
 #include "audio_io/capture_control.h"
 #include "document/analysis/input_activity.h"
-#include "audio_io/recording_commands.h"
+#include "app/recording_commands.h"
 #include "document/feps/fep_cut_hooks.h"
 #include "document/feps/fep_loading.h"
 #include "document/feps/fep_view_hooks.h"

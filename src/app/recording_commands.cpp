@@ -1,5 +1,5 @@
 // Recording and opening audio into a track (see recording_commands.h). Main thread.
-#include "audio_io/recording_commands.h"
+#include "app/recording_commands.h"
 
 #include "audio_io/capture_control.h"
 #include "document/feps/fep_loading.h"
