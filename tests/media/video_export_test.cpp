@@ -12,7 +12,7 @@
 #include "media/media_export_hooks.h"
 #include "media/media_probe.h"
 #include "media/media_test_files.h"
-#include "app/exports/video_export.h"
+#include "media/video_export.h"
 #include "media/wave_samples.h"
 #include "platform/system_string.h"
 #include "support/ffmpeg_sources.h"

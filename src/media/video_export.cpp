@@ -1,6 +1,6 @@
 // Video export (see video_export.h): the temporary sound, the set-up kept between the three calls and
 // the file-type table. Main thread.
-#include "app/exports/video_export.h"
+#include "media/video_export.h"
 
 #include <cstdlib>
 #include <unistd.h>
