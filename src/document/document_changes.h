@@ -210,6 +210,10 @@ enum class DocumentChange : uint8_t {
     // A Sound Palette click took away the effect a drag in the editing view may be working on: a drag in
     // progress ends; no fields.
     EditorDragEnd,
+    // The layers panel's popup menu asks for a layer command (value: its id, 502-514, as the application's
+    // layer commands number them) on layer `to` of the current track; count picks the stem of 512 and 513
+    // (0 or 1 within the pair): the application runs it at once. Main thread.
+    LayerCommandAsked,
 };
 
 // Values of a NoteImagesStale record.
@@ -228,7 +232,7 @@ constexpr int32_t kDocumentReadWhole = 0;
 constexpr int32_t kDocumentReadRestored = 1;
 
 // The last kind: every kind from the first up to it is one a program's root must answer.
-constexpr DocumentChange kLastDocumentChange = DocumentChange::EditorDragEnd;
+constexpr DocumentChange kLastDocumentChange = DocumentChange::LayerCommandAsked;
 
 struct DocumentChangeRecord {
     DocumentChange change = DocumentChange::FepDocumentUnloaded;

@@ -5,15 +5,17 @@
 //   4. Handlers of the marker menus
 //   5. DispatchPopupCommand
 // Names reach the title formats as arguments, never as the format. Relies on the FepList (storage/), the
-// FepCut, layer, marker and document commands (document/), the layer lookups (recognition/), the scripting
-// host and the key and scale and editing view menus (gui/key_scale_menu.h, gui/edit_view_menu.h).
+// FepCut, layer, marker and document commands (document/; the layer commands themselves are the
+// application's, asked for with DocumentChange::LayerCommandAsked), the layer lookups (recognition/),
+// the scripting host and the key and scale and editing view menus (gui/key_scale_menu.h,
+// gui/edit_view_menu.h).
 // Main thread only.
 #include "gui/popup_menu_commands.h"
 
 #include "app/shell/yes_no_question.h"
+#include "document/document_changes.h"
 #include "document/feps/fep_cuts.h"
 #include "document/feps/fep_document_info.h"
-#include "app/commands/layer_commands.h"
 #include "document/timing/markers.h"
 #include "document/timing/bar_positions.h"
 #include "document/notes/note_set.h"
@@ -242,6 +244,12 @@ void RemoveMarkedFeps(bool deleteFiles) {
     }
 }
 
+// The layer commands are the application's: it runs them at once on layer id of the current track.
+void AskLayerCommand(uint32_t command, uint16_t layerId, uint32_t stemRow) {
+    AnnounceDocumentChange({DocumentChange::LayerCommandAsked, -1, -1, static_cast<int32_t>(command),
+                            static_cast<int32_t>(stemRow), layerId});
+}
+
 }  // namespace
 
 // ---- 2. Handlers of the FepList panel, Fep and FepCut menus ----
@@ -330,20 +338,20 @@ bool LayerMenuCommand(int32_t row, int32_t column, int32_t overEditButton, uint1
     ClosePopupMenu();
     const uint32_t command = CommandOf(items, row);
     switch (command) {
-        case 502: LayerRename(layerId); break;
-        case 503: LayerColourPick(layerId); break;
-        case 504: LayerSizePrompt(layerId); break;
-        case 505: LayerToggleOption(layerId); break;
-        case 506: InstrumentDefUpdateFromLayer(layerId); break;
-        case 507: InstrumentDefReset(layerId); break;
-        case 508: LayerDuplicate(layerId); break;
-        case 509: LayerDelete(layerId); break;
+        case 502:
+        case 503:
+        case 504:
+        case 505:
+        case 506:
+        case 507:
+        case 508:
+        case 509: AskLayerCommand(command, layerId, 0); break;
         case 512:
         case 513: {
             if (DLTrackRecord(-1) == nullptr) break;
             const uint32_t stem = (command == 512 ? 0u : 2u) + (column == 1 ? 1u : 0u);
             if (overEditButton == 1) {
-                StemRename(stem);
+                AskLayerCommand(command, layerId, column == 1 ? 1u : 0u);
             } else {
                 DLStoreUndoStep(nullptr, 0, -1, 0, 0);
                 if (DLLayer* layer = DLLayerById(layerId, -1)) layer->stem = static_cast<uint16_t>(stem);
@@ -361,7 +369,7 @@ bool LayerSelectionMenuCommand(int32_t row) {
     const PopupMenuItem* items = PopupState.items;
     ClosePopupMenu();
     switch (CommandOf(items, row)) {
-        case 514: LayersDeleteSelected(); break;
+        case 514: AskLayerCommand(514, 0, 0); break;
         case 515: DLSelectAllLayers(-1); break;
         default: break;
     }

@@ -6,6 +6,7 @@
 
 #include "app/activation/fep_activation.h"
 #include "app/commands/fep_file_commands.h"
+#include "app/commands/layer_commands.h"
 #include "app/commands/unedited_copy.h"
 #include "app/exports/source_file_update.h"
 #include "app/exports/svp_export.h"
@@ -58,6 +59,10 @@ void RunKeyCommand(const DocumentChangeRecord& record) {
     }
 }
 
+void RunLayerCommand(const DocumentChangeRecord& record) {
+    LayerPopupCommand(static_cast<uint32_t>(record.value), static_cast<uint16_t>(record.to),
+                      static_cast<uint32_t>(record.count));
+}
 
 }  // namespace
 
@@ -70,4 +75,5 @@ void InstallAskedCommands() {
     installed.push_back(ListenToDocumentChanges(DocumentChange::HelpCommandAsked, [](const DocumentChangeRecord& record) {
         HelpMenuCommand(static_cast<uint32_t>(record.value));
     }));
+    installed.push_back(ListenToDocumentChanges(DocumentChange::LayerCommandAsked, RunLayerCommand));
 }

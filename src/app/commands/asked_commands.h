@@ -3,7 +3,8 @@
 // menu's Open 15, Save 19, Save As 275 and Export 5, Cancel All Fepping 11, the switch to the previous Fep
 // 426, Reset Selection 538, the vocal-project export 12, Update Source of the current Fep 531, Repeat Last
 // Effect 18) and by menu command id (DocumentChange::TransportCommandAsked: the transport's 255-262;
-// DocumentChange::HelpCommandAsked: the Help menu's 152-205). Each program's composition root
+// DocumentChange::HelpCommandAsked: the Help menu's 152-205; DocumentChange::LayerCommandAsked: the layers
+// panel's popup commands, app/commands/layer_commands.h). Each program's composition root
 // (InstallShellHooks) installs the listeners. Main thread.
 #pragma once
 
