@@ -1,14 +1,11 @@
 // The editing view's key-code executor (see editor_keys.h): the steps before every command (the
-// recording check, the activity mark, the offer to the FepScripts' key bindings) and the command table
-// of the transport, clipboard, file, undo, selection, grouping, marker and loop-range keys; Escape,
+// recording check, the activity mark) and the command table of the transport, clipboard, file, undo,
+// selection, grouping, marker and loop-range keys; Escape,
 // Delete, the nudges and the transposes have files of their own (editor/escape_key.h,
 // editor/editor_key_edits.h). Relies on the transport, the note clipboard, the file and undo commands
 // of storage/, the FepList and the selection of document/, and the training undo of recognition/
 // (reached only while timbre training is on). Main thread.
 #include "editor/editor_keys.h"
-
-#include <algorithm>
-#include <iterator>
 
 #include "document/document_changes.h"
 #include "document/selection/bar_selection.h"
@@ -54,7 +51,6 @@
 #include "recognition/instrument_training.h"
 #include "document/tracks/track_change_mark.h"
 #include "editor/effects/effect_baking.h"
-#include "scripting/events/key_delivery.h"
 #include "sounds/palette_preview.h"
 #include "storage/fep_list.h"
 #include "audio_io/playback/fep_time_range.h"
@@ -65,40 +61,10 @@
 
 namespace {
 
-// The codes FepScripts may bind, offered to them before the editor runs them.
-constexpr uint32_t kScriptKeyCodes[] = {1,   3,   4,   5,   7,   10,  18,  19,  22,  23,  24,  25,  26,
-                                        27,  76,  77,  82,  257, 263, 266, 269, 275, 278, 282, 513, 515,
-                                        531, 538, 775, 786};
-// Modifier bits of a key offered to the scripts.
-constexpr uint32_t kScriptOption = 1;
-constexpr uint32_t kScriptCommand = 2;
-constexpr uint32_t kScriptShift = 4;
-
 // Hands the code of one of the application's own commands (the File menu's, the Fepper's, the exports)
 // to the application, which runs it at once.
 void RunApplicationCommand(uint32_t code) {
     AnnounceDocumentChange({DocumentChange::ApplicationKeyCommand, -1, -1, static_cast<int32_t>(code)});
-}
-
-// Offers the code to the scripts' key bindings as a press with its letter and modifiers; true when a
-// binding took it.
-bool TakenByScripts(uint32_t code) {
-    if (std::find(std::begin(kScriptKeyCodes), std::end(kScriptKeyCodes), code) == std::end(kScriptKeyCodes)) {
-        return false;
-    }
-    uint32_t key = code;
-    uint32_t modifiers = 0;
-    if (code >= 1 && code <= 26) {
-        key = code + 64;
-        modifiers = kScriptCommand;
-    } else if (code >= 257 && code <= 282) {
-        key = code - 192;
-        modifiers = kScriptCommand | kScriptShift;
-    } else if (code >= 513 && code <= 538) {
-        key = code - 448;
-        modifiers = kScriptCommand | kScriptOption;
-    }
-    return DeliverKeyEvent(true, key, modifiers, key);
 }
 
 bool PlayingOrRecording() { return DLIsPlayingOrRecording(0, nullptr, nullptr, nullptr); }
@@ -315,11 +281,14 @@ void ShowAllLayers() {
 
 uint8_t ReplaceOnPaste = 0;
 
-uint32_t EditorOnKey(uint32_t code, uint32_t offeredToScripts) {
-    if (CaptureRecording()) return 0;
+bool EditorKeyBegins() {
+    if (CaptureRecording()) return false;
     RecordGuiActivity(0);
     DLStopSoundPreview(true);
-    if ((offeredToScripts & 1) == 0 && TakenByScripts(code)) return 0;
+    return true;
+}
+
+uint32_t EditorKeyCommand(uint32_t code) {
     switch (code) {
         case 1:
             SelectWholeTime();

@@ -57,7 +57,6 @@
 #include "editor/notes/selection_duplicate.h"
 #include "editor/notes/selection_edge_split.h"
 #include "editor/view/time_grid_snap.h"
-#include "editor/view/view_furniture_click.h"
 #include "editor/view/view_furniture_hover.h"
 #include "editor/view/view_pointer_state.h"
 #include "editor/view/view_scroll_state.h"
@@ -620,11 +619,12 @@ bool EditorPressBegins(const PressRecord& record, int32_t viewKind, EditorPress*
     }
     if (viewKind != kMainViewKind) return false;
     // A press beside an open popup menu closes it; only a context press goes on to open another.
-    if (CloseInViewMenus(kClosePopupMenu) && !IsContextPress(kind)) return false;
-    if ((kind == PressButtonDown || kind == PressDoubleClick || IsContextPress(kind)) &&
-        ViewFurnitureClick(p.x, p.y, kind == PressDoubleClick, IsContextPress(kind), 3)) {
-        return false;
-    }
+    return !CloseInViewMenus(kClosePopupMenu) || IsContextPress(kind);
+}
+
+bool EditorPressReachesNotes(const EditorPress& press) {
+    const uint32_t kind = press.kind;
+    const PressPlace& p = press.place;
     // A Sound Palette preview stops once the side panels (which may commit it) have passed on the press.
     DLStopSoundPreview(true);
     if (!IsDragStart(kind) && p.inNoteArea) {

@@ -48,10 +48,14 @@ struct EditorPress {
     PressPlace place;
 };
 
-// The first part of a press in the view of viewKind: refreshes the hover at the press point, lets an open
-// popup menu, the view's furniture and the border areas take it and ends live input and MIDI learn over
-// the notes. Fills press and answers whether the press goes on to the editor's rules.
+// The first part of a press in the view of viewKind: refreshes the hover at the press point and lets an
+// open popup menu take it (a context press goes on to open another). Fills press and answers whether the
+// press goes on to the view's furniture.
 bool EditorPressBegins(const PressRecord& record, int32_t viewKind, EditorPress* press);
+// The part of a press the furniture passed on: stops a Sound Palette preview, ends live input and MIDI
+// learn over the notes and lets the border areas take it. Answers whether the press goes on to the
+// editor's rules.
+bool EditorPressReachesNotes(const EditorPress& press);
 // Whether the FepScript bindings are offered the press before the rules: a plain, double or context
 // press over the notes area.
 bool PressOfferedToBindings(const EditorPress& press);

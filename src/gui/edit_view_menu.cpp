@@ -13,7 +13,7 @@
 #include "document/notes/note_set.h"
 #include "document/tracks/track_table.h"
 #include "editor/edit_modes.h"
-#include "editor/editor_keys.h"
+#include "scripting/events/editor_key_offer.h"
 #include "editor/pointer_hover.h"
 #include "editor/drag/press_state.h"
 #include "editor/notes/selection_edge_split.h"

@@ -15,7 +15,7 @@
 #include "document/selection/selection.h"
 #include "document/selection/selection_span.h"
 #include "editor/drag/drag_action.h"
-#include "editor/editor_keys.h"
+#include "scripting/events/editor_key_offer.h"
 #include "editor/editor_mouse_down.h"
 #include "editor/drag/rubber_band.h"
 #include "editor/effects/temporal_effect_edit.h"

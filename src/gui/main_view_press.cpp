@@ -2,6 +2,7 @@
 #include "gui/main_view_press.h"
 
 #include "editor/drag/press_state.h"
+#include "gui/view_furniture_click.h"
 #include "platform/key_state.h"
 #include "platform/mouse_tracking.h"
 #include "scripting/events/event_delivery.h"
@@ -30,6 +31,13 @@ void EditorOnMouseDown(const PressRecord* record, int32_t viewKind) {
     if (record == nullptr) return;
     EditorPress press{};
     if (!EditorPressBegins(*record, viewKind, &press)) return;
+    // The view's furniture takes a plain, double or context press before the notes do.
+    const uint32_t kind = press.kind;
+    if ((kind == PressButtonDown || kind == PressDoubleClick || IsContextPress(kind)) &&
+        ViewFurnitureClick(press.place.x, press.place.y, kind == PressDoubleClick, IsContextPress(kind), 3)) {
+        return;
+    }
+    if (!EditorPressReachesNotes(press)) return;
     if (PressOfferedToBindings(press) && BindingsTakePress(press)) return;
     EditorPressRules(press);
 }

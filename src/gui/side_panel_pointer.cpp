@@ -17,6 +17,8 @@
 #include "editor/drag/drag_action.h"
 #include "gui/toolkit/main_view_presence.h"
 #include "editor/drag/drag_by_kind.h"
+#include "editor/drag/drag_callbacks.h"
+#include "editor/view/view_geometry.h"
 #include "document/layers_panel_add_list.h"
 #include "gui/layers_panel_build.h"
 #include "gui/layers_panel_clicks.h"
@@ -37,6 +39,7 @@
 #include "platform/clocks.h"
 #include "platform/key_state.h"
 #include "platform/mutex.h"
+#include "platform/window_changes.h"
 #include "document/tracks/layer_operations.h"
 #include "render/effects/effect_key.h"
 #include "scripting/host/fep_scripts_panel.h"
@@ -67,6 +70,24 @@ constexpr uint32_t kFirstExpander = 37;
 constexpr uint32_t kLastExpander = 42;
 // The editor's panel drag (BeginEditorDragByKind's kind 16, drag action 32).
 constexpr uint32_t kEditorPanelDragKind = 16;
+
+// The editor's drag callbacks while the panel drag runs: the panel follows the pointer and ends its drag
+// at the release before the editor ends the drag action. A drag the panel handed on (a move of the notes
+// it made) runs the editor's steps.
+void PanelDragMoved() {
+    if (DragAction != kDragPanel) {
+        EditorDragMove();
+        return;
+    }
+    XYPoint pointer{};
+    GetMouse(&pointer);
+    PanelDragTrack(pointer.x, pointer.y);
+}
+
+void PanelDragReleased() {
+    if (DragAction == kDragPanel && !DragCancelled) EndPanelDrag(false);
+    EndDragAction();
+}
 
 // The hover help id the last move left (the hovered entry's label, or the hovered panel's name), and
 // whether that move found the pointer over a panel's header, content or scroll bar.
@@ -657,6 +678,7 @@ void BeginPanelDrag(uint32_t kind, int32_t x, int32_t y, float startValue, uint6
     drag.startValue = startValue;
     drag.startTime = GetTickCount();
     BeginEditorDragByKind(kEditorPanelDragKind);
+    SetDragHandlers(PanelDragMoved, PanelDragReleased);
 }
 
 namespace {

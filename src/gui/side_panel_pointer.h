@@ -76,11 +76,12 @@ void ExpandPanelRow(GuiPanel* panel, PanelItem* row);
 void TogglePanelCollapsed(GuiPanel* panel);
 
 // Starts a drag of kind at (x, y) from the row (rowId, childId) of the panel and, for a slider drag, a
-// copy of the pressed entry; the editor's drag tracking runs it as its panel drag (drag action 32).
+// copy of the pressed entry; it runs as the editor's panel drag (drag action 32) with this file's drag
+// callbacks, which step it by PanelDragTrack and end it by EndPanelDrag before the editor's EndDragAction.
 // Any drag already running is ended first. The caller holds the side-panel mutex.
 void BeginPanelDrag(uint32_t kind, int32_t x, int32_t y, float startValue, uint64_t panelSerial, uint64_t rowId,
                     uint64_t childId, const PanelEntry* entry, uint32_t rowType);
-// The editor's drag step while the button is held, the pointer at (x, y) in the main view's points. A
+// The panel drag's step while the button is held, the pointer at (x, y) in the main view's points. A
 // row drag of a Fep, a layer of a Fep or a sound that reaches the editing area is dropped there at once
 // (once per drag): the notes it makes become a note move that the pointer carries on. Main task; takes
 // the side-panel mutex itself.

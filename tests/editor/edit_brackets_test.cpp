@@ -10,7 +10,7 @@
 #include "document/selection/bulk_edit_state.h"
 #include "document/selection/edit_lock.h"
 #include "editor/edit_brackets.h"
-#include "editor/editor_keys.h"
+#include "scripting/events/editor_key_offer.h"
 #include "support/note_image_stand_ins.h"
 #include "editor/notes/selection_edge_split.h"
 #include "document/progress_overlay.h"

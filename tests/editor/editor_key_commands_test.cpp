@@ -17,6 +17,7 @@
 #include "document/selection/selection.h"
 #include "document/tracks/unpitched_buffer_hooks.h"
 #include "editor/editor_keys.h"
+#include "scripting/events/editor_key_offer.h"
 #include "editor_song_fixture.h"
 #include "audio_io/playback/fep_time_range.h"
 #include "storage/note_clipboard.h"

@@ -11,7 +11,7 @@
 #include "document/analysis/input_activity.h"
 #include "document/notes/note_set.h"
 #include "document/selection/selection.h"
-#include "editor/editor_keys.h"
+#include "scripting/events/editor_key_offer.h"
 #include "audio_io/playback/fep_time_range.h"
 
 namespace {

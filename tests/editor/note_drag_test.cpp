@@ -11,7 +11,7 @@
 
 #include "document/document_changes.h"
 #include "document/tracks/track_extent.h"
-#include "editor/editor_keys.h"
+#include "scripting/events/editor_key_offer.h"
 #include "editor/view/editor_scroll_bars.h"
 #include "editor_song_fixture.h"
 #include "render/playback_render_state.h"

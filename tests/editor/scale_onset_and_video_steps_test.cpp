@@ -12,7 +12,7 @@
 #include "document/analysis/midi_learn_state.h"
 #include "document/feps/fep_view_hooks.h"
 #include "document/tracks/track_table.h"
-#include "editor/editor_keys.h"
+#include "scripting/events/editor_key_offer.h"
 #include "gui/main_view_press.h"
 #include "editor/mouse_cursor.h"
 #include "editor/drag/rubber_band.h"

@@ -14,7 +14,7 @@
 #include "editor/view/bar_at_time.h"
 #include "editor/view/current_track_view.h"
 #include "editor/notes/note_transpose.h"
-#include "editor/editor_keys.h"
+#include "scripting/events/editor_key_offer.h"
 #include "editor/drag/note_drag_steps.h"
 #include "editor/notes/select_all_notes.h"
 #include "editor/notes/selection_duplicate.h"

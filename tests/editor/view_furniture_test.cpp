@@ -16,7 +16,7 @@
 #include "editor/effects/temporal_effect_edit.h"
 #include "editor/view/time_grid_snap.h"
 #include "editor/title_bar.h"
-#include "editor/view/view_furniture_click.h"
+#include "gui/view_furniture_click.h"
 #include "editor/view/view_furniture_hover.h"
 #include "editor_song_fixture.h"
 #include "gui/toolkit/lower_band.h"

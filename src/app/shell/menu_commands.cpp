@@ -12,7 +12,7 @@
 #include "audio_io/playback/transport.h"
 #include "document/feps/fep_loading.h"
 #include "document/analysis/input_activity.h"
-#include "editor/editor_keys.h"
+#include "scripting/events/editor_key_offer.h"
 #include "gui/toolkit/guide_view_flags.h"
 #include "document/analysis/input_layer_recording.h"
 #include "editor/notes/note_image_cache.h"

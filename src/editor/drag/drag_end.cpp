@@ -29,7 +29,6 @@
 #include "editor/pointer_hover.h"
 #include "editor/drag/press_state.h"
 #include "editor/effects/temporal_effect_mouse.h"
-#include "gui/side_panel_pointer.h"
 #include "notation/score/bar_line_redetection.h"
 #include "platform/mouse_tracking.h"
 #include "recognition/onset_curve.h"
@@ -127,7 +126,6 @@ void Commit(uint32_t action) {
         if (end < start + kShortestRange) start = end = -1.0f;
         SetCurrentFepTimeRange(start, end, true);
     }
-    if (action == kDragPanel) EndPanelDrag(DragCancelled != 0);
     if (action == kDragTemporalEffect) EndTemporalEffectDrag(false);
     if (action == kDragJoin) {
         AnnounceDocumentChange({DocumentChange::NotesReshaped});

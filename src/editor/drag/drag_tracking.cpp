@@ -46,7 +46,6 @@
 #include "document/view_ranges.h"
 #include "editor/view/view_scroll_state.h"
 #include "editor/view/view_time_axis.h"
-#include "gui/side_panel_pointer.h"
 #include "notation/score/bar_line_redetection.h"
 #include "platform/clocks.h"
 #include "platform/editor_setting_values.h"
@@ -408,9 +407,6 @@ void EditorDragMove() {
         break;
     case kDragJoin:
         JoinStep();
-        break;
-    case kDragPanel:
-        PanelDragTrack(pointer.x, pointer.y);
         break;
     case kDragTemporalEffect:
         TemporalEffectDragStep(pointer.x, pointer.y);

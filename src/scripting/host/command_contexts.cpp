@@ -20,7 +20,7 @@
 #include "document/selection/script_note_edits.h"
 #include "document/tracks/track_extent.h"
 #include "document/tracks/track_table.h"
-#include "editor/editor_keys.h"
+#include "scripting/events/editor_key_offer.h"
 #include "editor/notes/note_image_cache.h"
 #include "editor/view/view_scroll_range.h"
 #include "editor/view/view_settings.h"

@@ -1,5 +1,5 @@
 // Button presses on the editing view's furniture (see view_furniture_click.h). Main thread only.
-#include "editor/view/view_furniture_click.h"
+#include "gui/view_furniture_click.h"
 
 #include <algorithm>
 
