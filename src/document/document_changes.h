@@ -210,6 +210,10 @@ enum class DocumentChange : uint8_t {
     // A Sound Palette click took away the effect a drag in the editing view may be working on: a drag in
     // progress ends; no fields.
     EditorDragEnd,
+    // Moves of panel sliders that learnt MIDI controllers made wait (gui/toolkit/controller_slider_moves.h):
+    // the panels carry them out; no fields. Announced on the main thread from the main queue, never
+    // under the edit lock.
+    ControllerSliderMovesWaiting,
 };
 
 // Values of a NoteImagesStale record.
@@ -228,7 +232,7 @@ constexpr int32_t kDocumentReadWhole = 0;
 constexpr int32_t kDocumentReadRestored = 1;
 
 // The last kind: every kind from the first up to it is one a program's root must answer.
-constexpr DocumentChange kLastDocumentChange = DocumentChange::EditorDragEnd;
+constexpr DocumentChange kLastDocumentChange = DocumentChange::ControllerSliderMovesWaiting;
 
 struct DocumentChangeRecord {
     DocumentChange change = DocumentChange::FepDocumentUnloaded;
