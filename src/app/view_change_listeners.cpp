@@ -30,6 +30,7 @@
 #include "editor/side_panels.h"
 #include "editor/effects/temporal_effect_edit.h"
 #include "editor/view/view_scroll_range.h"
+#include "gui/controller_panel_sliders.h"
 #include "gui/edit_view_menu.h"
 #include "editor/view/view_time_axis.h"
 #include "gui/gui_panels.h"
@@ -177,4 +178,6 @@ void InstallViewChangeListeners() {
     Listen(DocumentChange::NoteBodyReplaced, [](const DocumentChangeRecord& record) {
         ScriptInvalidateNoteObjects(static_cast<uint32_t>(record.fep), static_cast<uint32_t>(record.value));
     });
+    Listen(DocumentChange::ControllerSliderMovesWaiting,
+           [](const DocumentChangeRecord&) { RunControllerSliderMoves(); });
 }

@@ -214,6 +214,10 @@ enum class DocumentChange : uint8_t {
     // layer commands number them) on layer `to` of the current track; count picks the stem of 512 and 513
     // (0 or 1 within the pair): the application runs it at once. Main thread.
     LayerCommandAsked,
+    // Moves of panel sliders that learnt MIDI controllers made wait (gui/toolkit/controller_slider_moves.h):
+    // the panels carry them out; no fields. Announced on the main thread from the main queue, never
+    // under the edit lock.
+    ControllerSliderMovesWaiting,
 };
 
 // Values of a NoteImagesStale record.
@@ -232,7 +236,7 @@ constexpr int32_t kDocumentReadWhole = 0;
 constexpr int32_t kDocumentReadRestored = 1;
 
 // The last kind: every kind from the first up to it is one a program's root must answer.
-constexpr DocumentChange kLastDocumentChange = DocumentChange::LayerCommandAsked;
+constexpr DocumentChange kLastDocumentChange = DocumentChange::ControllerSliderMovesWaiting;
 
 struct DocumentChangeRecord {
     DocumentChange change = DocumentChange::FepDocumentUnloaded;

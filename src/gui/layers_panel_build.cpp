@@ -14,7 +14,7 @@
 #include "document/layers_panel_add_list.h"
 #include "editor/layers_panel_values.h"
 #include "document/analysis/midi_learn_state.h"
-#include "gui/gui_panels.h"
+#include "audio_io/input_layers/learn_slider_entries.h"
 #include "gui/toolkit/panel_lookups.h"
 #include "gui/side_panel_pointer.h"
 #include "platform/collation.h"

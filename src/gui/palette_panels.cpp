@@ -23,7 +23,7 @@
 #include "document/notes/note_set.h"
 #include "document/notes/note_visibility.h"
 #include "document/tracks/track_table.h"
-#include "gui/gui_panels.h"
+#include "audio_io/input_layers/learn_slider_entries.h"
 #include "gui/toolkit/panel_refresh_request.h"
 #include "gui/panel_titles.h"
 #include "gui/toolkit/skin_textures.h"

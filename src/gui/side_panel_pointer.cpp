@@ -9,6 +9,7 @@
 
 #include "audio_io/input_layers/input_panel.h"
 #include "audio_io/input_layers/input_panel_rows.h"
+#include "audio_io/input_layers/learn_slider_entries.h"
 #include "audio_io/input_layers/midi_learn.h"
 #include "document/analysis/midi_learn_state.h"
 #include "document/feps/fep_cuts.h"
@@ -27,6 +28,7 @@
 #include "gui/fep_list_panel_events.h"
 #include "gui/fep_row_drop.h"
 #include "gui/fep_scripts_panel_rows.h"
+#include "gui/input_panel_clicks.h"
 #include "gui/panel_docking.h"
 #include "gui/panel_hover_fades.h"
 #include "gui/panel_hover_preview.h"

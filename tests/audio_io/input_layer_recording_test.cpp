@@ -25,7 +25,7 @@
 #include "document/feps/fep_view_hooks.h"
 #include "document/track_fixture.h"
 #include "gui/layers_panel_build.h"
-#include "gui/gui_panels.h"
+#include "audio_io/input_layers/learn_slider_entries.h"
 #include "fake_midi_system.h"
 #include "platform/clocks.h"
 #include "platform/main_queue.h"

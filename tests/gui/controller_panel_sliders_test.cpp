@@ -12,6 +12,7 @@
 #include "audio_io/input_layers/live_note_input.h"
 #include "audio_io/input_layers/midi_learn.h"
 #include "document/analysis/midi_learn_state.h"
+#include "document/document_changes.h"
 #include "document/track_fixture.h"
 #include "gui/layers_panel_build.h"
 #include "gui/controller_panel_sliders.h"
@@ -49,9 +50,13 @@ protected:
         InitPanel(&GuiPanels[0], 11, kPanelSideLeft, 0, kPanelOpen, 240, 420, 0);
         InitPanel(&GuiPanels[1], 14, kPanelSideLeft, 1, kPanelOpen, 240, 420, 0);
         Rebuild();
+        // The composition root's answer to waiting slider moves.
+        listener = ListenToDocumentChanges(DocumentChange::ControllerSliderMovesWaiting,
+                                           [](const DocumentChangeRecord&) { RunControllerSliderMoves(); });
     }
     void TearDown() override {
         DrainMainQueue();
+        StopListeningToDocumentChanges(listener);
         FreePanels();
         InputDevicesReset();
         TrackTableFixture::TearDown();
@@ -76,6 +81,7 @@ protected:
         return -1.0f;
     }
     InputDevice* device = nullptr;
+    DocumentChangeListenerId listener = 0;
 };
 
 TEST_F(ControllerPanelSlidersTest, ALearntControllerMovesLayerAndKeySettingSliders) {

@@ -10,6 +10,7 @@
 #include "audio_io/input_layers/input_panel_rows.h"
 #include "document/track_fixture.h"
 #include "gui/gui_panels.h"
+#include "gui/input_panel_clicks.h"
 #include "gui/input_panel_reveal.h"
 #include "gui/popup_menu.h"
 #include "gui/toolkit/popup_menu_tables.h"

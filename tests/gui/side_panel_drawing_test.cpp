@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gui/frame_steps.h"
+#include "audio_io/input_layers/learn_slider_entries.h"
 #include "gui/gui_panels.h"
 #include "gui/toolkit/gui_vertex_batch.h"
 #include "gui/toolkit/panel_colours.h"

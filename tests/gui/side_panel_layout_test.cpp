@@ -12,6 +12,7 @@
 #include "editor/view/view_options.h"
 #include "editor/view/view_pointer_state.h"
 #include "gui/keyboard_strip.h"
+#include "audio_io/input_layers/learn_slider_entries.h"
 #include "gui/gui_panels.h"
 #include "gui/menu_bar_layout.h"
 #include "gui/panel_layout.h"

@@ -19,6 +19,7 @@
 #include "gui/layers_panel_build.h"
 #include "editor/side_panels.h"
 #include "gui/frame_steps.h"
+#include "audio_io/input_layers/learn_slider_entries.h"
 #include "gui/gui_panels.h"
 #include "gui/toolkit/gui_vertex_batch.h"
 #include "gui/panel_layout.h"

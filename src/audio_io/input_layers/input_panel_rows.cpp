@@ -10,9 +10,7 @@
 #include "audio_io/input_layers/input_panel.h"
 #include "audio_io/input_layers/midi_learn.h"
 #include "document/analysis/midi_learn_state.h"
-#include "gui/gui_panels.h"
-#include "gui/popup_menu.h"
-#include "gui/toolkit/popup_menu_tables.h"
+#include "audio_io/input_layers/learn_slider_entries.h"
 #include "gui/toolkit/panel_refresh_request.h"
 #include "platform/clocks.h"
 #include "platform/gui_activity.h"
@@ -159,17 +157,11 @@ bool InputPanelFill(GuiPanel* panel) {
     return true;
 }
 
-int32_t InputPanelOnClick(int32_t x, int32_t y, bool doubleClick, bool contextPress, bool release, uint64_t rowId,
-                          uint64_t childId, uint32_t controlId) {
-    if (release || rowId >= InputDeviceCount) return 1;
+void InputPanelPress(bool doubleClick, uint64_t rowId, uint64_t childId, uint32_t controlId) {
+    if (rowId >= InputDeviceCount) return;
     const uint32_t deviceIndex = static_cast<uint32_t>(rowId);
     InputDevice* device = InputDeviceAt(deviceIndex);
     const bool isRow = childId == UINT64_MAX;
-    if (isRow && contextPress) {
-        OpenPopupMenu(device->source.kind == kInputKindAudio ? PopupAudioInput : PopupMidiInput, x, y, deviceIndex, 0);
-        return 1;
-    }
-    if (contextPress) return 1;
     if (isRow && controlId == kControlToggle) {
         if (openRows.erase(rowId) == 0) openRows.insert(rowId);
     } else if (isRow) {
@@ -183,7 +175,6 @@ int32_t InputPanelOnClick(int32_t x, int32_t y, bool doubleClick, bool contextPr
         }
     }
     Refresh();
-    return 1;
 }
 
 void InputPanelSliderPress(uint64_t rowId, uint64_t childId, int32_t left, int32_t width, int32_t knobWidth) {

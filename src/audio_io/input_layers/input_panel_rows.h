@@ -1,10 +1,9 @@
 // The Input panel as the side panels show it: one row per connected device (its name, selected when it
 // is an input of the current selection, in the average colour of the layers bound to it) that opens onto
 // its buttons and key-setting sliders, and what a press on them does: the row binds or unbinds the
-// selected layers and selects the device, a context press opens the device's menu (switch-off, reset),
-// a button or slider press acts as the Input panel's sub-entries do. Relies on input_panel.h for the
-// rows' contents and on gui/ for the panel entries and popup menus. Main thread; the filling runs under
-// the side-panel mutex, the presses without it.
+// selected layers and selects the device, a button or slider press acts as the Input panel's sub-entries
+// do. Relies on input_panel.h for the rows' contents and on gui/toolkit/ for the panel entries. Main
+// thread; the filling runs under the side-panel mutex, the presses without it.
 #pragma once
 
 #include <cstdint>
@@ -26,11 +25,11 @@ void InputPanelForgetRows();
 // (it dims over the next second, also after rebuilds) and the interface counts as active.
 void InputPanelFlashRow(uint32_t deviceIndex);
 
-// A press (or release) on an entry of the Input panel: rowId the device's row, childId its sub-entry or
-// all ones for the row itself, controlId the entry's control; a double press on a key-setting slider
-// toggles it between 0 and full scale. Answers 1.
-int32_t InputPanelOnClick(int32_t x, int32_t y, bool doubleClick, bool contextPress, bool release, uint64_t rowId,
-                          uint64_t childId, uint32_t controlId);
+// A press on an entry of the Input panel (a context press is the view's, gui/input_panel_clicks.h): rowId
+// the device's row, childId its sub-entry or all ones for the row itself, controlId the entry's control;
+// a double press on a key-setting slider toggles it between 0 and full scale. Nothing for a row that
+// names no device.
+void InputPanelPress(bool doubleClick, uint64_t rowId, uint64_t childId, uint32_t controlId);
 
 // A drag of key-setting slider childId of the device row rowId begins: the slider's left edge and width
 // and its knob's width, in points, as laid out.

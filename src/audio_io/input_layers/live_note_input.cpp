@@ -26,7 +26,7 @@
 #include "document/notes/note_splitting.h"
 #include "document/tracks/track_table.h"
 #include "document/analysis/midi_learn_state.h"
-#include "gui/controller_panel_sliders.h"
+#include "gui/toolkit/controller_slider_moves.h"
 #include "gui/toolkit/panel_records.h"
 #include "gui/toolkit/pending_midi_command.h"
 #include "platform/clocks.h"

@@ -1,8 +1,8 @@
 // Event objects of bound functions, their calls and the sorting of their results. Relies on tkinter's
-// Event class and the scripting module (scripting/host/python_host.h), the script types' Fep and Note
-// objects (script_api/), the stored pointer and main window frame (platform/window_changes.h), the
-// track table, the error report (script_error_report.h), the installed scripts and their stop
-// (fep_script_store.h, fep_script_runner.h). Main thread, interpreter lock held.
+// Event class and the scripting module (scripting/host/python_host.h), the note object an event carries
+// (EventNoteObject, which the script types define), the stored pointer and main window frame
+// (platform/window_changes.h), the error report (script_error_report.h), the installed scripts and their
+// stop (fep_script_store.h, fep_script_runner.h). Main thread, interpreter lock held.
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
 
@@ -11,19 +11,14 @@
 #include <cstring>
 #include <string>
 
-#include "document/tracks/track_table.h"
 #include "platform/clocks.h"
 #include "platform/system_string.h"
 #include "platform/window_changes.h"
-#include "script_api/quendal_singleton.h"
-#include "script_api/script_object_records.h"
-#include "script_api/script_validators.h"
 #include "scripting/host/command_contexts.h"
 #include "scripting/host/fep_script_runner.h"
 #include "scripting/host/fep_script_store.h"
 #include "scripting/host/python_host.h"
 #include "scripting/host/script_error_report.h"
-#include "storage/fep_list_lookup.h"
 
 uint32_t EventSerialCounter = 1;
 
@@ -31,9 +26,6 @@ namespace {
 
 // The texts a function returns to hand the event on to the application.
 constexpr const char* kPassOnTexts[] = {"to_quendal", "to_ambrel", "to_korvo"};
-
-// The track index that stands for "the Fep's own track".
-constexpr int32_t kTrackOfFep = 0x7fffffff;
 
 // Owns the new references a description is filled with; released when the call is over.
 struct OwnedValues {
@@ -179,27 +171,6 @@ PyObject* MakeScriptEvent(const EventDescription& description) {
         return nullptr;
     }
     return event;
-}
-
-PyObject* EventNoteObject(uint32_t fepId, int32_t trackIndex, int32_t noteIndex) {
-    if (trackIndex == kTrackOfFep) FepIdToTrack(fepId, &trackIndex, 0);
-    const bool named = noteIndex >= 0 && trackIndex >= 0 && static_cast<uint32_t>(trackIndex) < DLNumTracks &&
-                       static_cast<uint32_t>(noteIndex) < DLTracks[trackIndex].noteLists[0].count;
-    if (!named) Py_RETURN_NONE;
-    PyObject* fep = ScriptFepObject(fepId, trackIndex, kScriptNotGiven);
-    if (fep == nullptr) return nullptr;
-    if (!ScriptValidateFep(fep, true, nullptr)) {
-        Py_DECREF(fep);
-        return nullptr;
-    }
-    PyObject* note = PyObject_CallFunction(reinterpret_cast<PyObject*>(&NoteType), "Oi", fep, noteIndex);
-    Py_DECREF(fep);
-    if (note == nullptr) return nullptr;
-    if (!NoteValidate(note, nullptr)) {
-        Py_DECREF(note);
-        return nullptr;
-    }
-    return note;
 }
 
 uint32_t ModifierMaskToEventState(uint32_t mask) {

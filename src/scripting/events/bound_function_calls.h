@@ -65,7 +65,8 @@ _object* MakeScriptEvent(const EventDescription& description);
 
 // The Note object of noteIndex in the note list of the Fep's track (trackIndex 0x7fffffff: the track is
 // first found from fepId), or None when the index names no note. New reference; null with an error
-// pending when the Fep or Note object cannot be made or does not validate.
+// pending when the Fep or Note object cannot be made or does not validate. Defined with the script types
+// (script_api/event_note_object.cpp).
 _object* EventNoteObject(uint32_t fepId, int32_t trackIndex, int32_t noteIndex);
 
 // Tk state bits of a modifier mask: Shift (4) gives 1, Command (2) gives 8, Option (1) gives 16.

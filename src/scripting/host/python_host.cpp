@@ -1,6 +1,6 @@
 // The embedded interpreter and Tk (see python_host.h). Sections: the search path; start-up, in its
 // fixed order; sys.path; tkinter and the root; the run loop; shut-down; the interpreter lock. Relies on
-// the Python C API, script_api/quendal_module.h for the built-in module, scripting/host/
+// the Python C API, scripting/host/builtin_module.h for the built-in module, scripting/host/
 // script_error_report.h for failures Python reported, scripting/host/command_contexts.h for the
 // brackets around the loop and scripting/host/run_loop_timers.h for the platform timers. Main thread.
 #define PY_SSIZE_T_CLEAN
@@ -19,8 +19,8 @@
 #include "platform/window_handle.h"
 #include "platform/message_box.h"
 #include "platform/system_string.h"
-#include "script_api/quendal_module.h"
 #include "scripting/python_library_calls.h"
+#include "scripting/host/builtin_module.h"
 #include "scripting/host/command_contexts.h"
 #include "scripting/host/fep_script_runner.h"
 #include "scripting/host/run_loop_timers.h"
