@@ -210,6 +210,9 @@ enum class DocumentChange : uint8_t {
     // A Sound Palette click took away the effect a drag in the editing view may be working on: a drag in
     // progress ends; no fields.
     EditorDragEnd,
+    // The Sound Palette's arming picked time-range effect `value` of the current track: the editing view
+    // lists that effect's box for its temporal effect editing; no other fields. Main thread.
+    PaletteRangeEffectPicked,
 };
 
 // Values of a NoteImagesStale record.
@@ -228,7 +231,7 @@ constexpr int32_t kDocumentReadWhole = 0;
 constexpr int32_t kDocumentReadRestored = 1;
 
 // The last kind: every kind from the first up to it is one a program's root must answer.
-constexpr DocumentChange kLastDocumentChange = DocumentChange::EditorDragEnd;
+constexpr DocumentChange kLastDocumentChange = DocumentChange::PaletteRangeEffectPicked;
 
 struct DocumentChangeRecord {
     DocumentChange change = DocumentChange::FepDocumentUnloaded;
