@@ -28,6 +28,7 @@
 #include "editor/view/editor_scroll_bars.h"
 #include "editor/view/pitch_column_cache.h"
 #include "editor/side_panels.h"
+#include "editor/effects/temporal_effect_drawing.h"
 #include "editor/effects/temporal_effect_edit.h"
 #include "editor/view/view_scroll_range.h"
 #include "gui/controller_panel_sliders.h"
@@ -180,4 +181,9 @@ void InstallViewChangeListeners() {
     });
     Listen(DocumentChange::ControllerSliderMovesWaiting,
            [](const DocumentChangeRecord&) { RunControllerSliderMoves(); });
+    Listen(DocumentChange::PaletteRangeEffectPicked, [](const DocumentChangeRecord& record) {
+        DLTrack* track = DLTrackRecord(-1);
+        if (track == nullptr || record.value < 0) return;
+        AddTemporalEffectPoint(&track->effects[record.value], -1, 0, static_cast<uint32_t>(record.value));
+    });
 }

@@ -218,6 +218,9 @@ enum class DocumentChange : uint8_t {
     // the panels carry them out; no fields. Announced on the main thread from the main queue, never
     // under the edit lock.
     ControllerSliderMovesWaiting,
+    // The Sound Palette's arming picked time-range effect `value` of the current track: the editing view
+    // lists that effect's box for its temporal effect editing; no other fields. Main thread.
+    PaletteRangeEffectPicked,
 };
 
 // Values of a NoteImagesStale record.
@@ -236,7 +239,7 @@ constexpr int32_t kDocumentReadWhole = 0;
 constexpr int32_t kDocumentReadRestored = 1;
 
 // The last kind: every kind from the first up to it is one a program's root must answer.
-constexpr DocumentChange kLastDocumentChange = DocumentChange::ControllerSliderMovesWaiting;
+constexpr DocumentChange kLastDocumentChange = DocumentChange::PaletteRangeEffectPicked;
 
 struct DocumentChangeRecord {
     DocumentChange change = DocumentChange::FepDocumentUnloaded;

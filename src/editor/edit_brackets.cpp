@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "audio_io/layer_prompt.h"
+#include "gui/toolkit/layer_prompt.h"
 #include "document/document_changes.h"
 #include "document/selection/bulk_edit_state.h"
 #include "document/selection/edit_lock.h"

@@ -15,9 +15,6 @@ struct NoteSet;
 // opens a bracket; every closing call sets it back to 1.
 extern uint8_t SplitAtTimeSelection;
 
-// The action named in the layer prompt of a refused bracket.
-constexpr const char16_t* kApplyingEditsAction = u"applying edits";
-
 // Opens a bracket around an edit of the set's notes (null = the selection), or of every note of the
 // current track with wholeTrack. Returns 0, doing nothing, when the current track's end time is not
 // above 0, its first note list is empty, or the set is empty without wholeTrack; returns 0 after the

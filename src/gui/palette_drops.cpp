@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "audio_io/layer_prompt.h"
+#include "gui/toolkit/layer_prompt.h"
 #include "document/selection/edit_lock.h"
 #include "document/feps/fep_loading.h"
 #include "document/notes/note_data.h"

@@ -23,6 +23,7 @@
 #include "document/effects/palette_table.h"
 #include "sounds/panel_row_types.h"
 #include "sounds/sound_library.h"
+#include "gui/sounds_panel_header_click.h"
 #include "sounds/sounds_panel.h"
 
 namespace {

@@ -5,15 +5,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "audio_io/layer_prompt.h"
 #include "audio_io/playback/transport.h"
 #include "document/analysis/input_layer_recording.h"
 #include "document/document_changes.h"
 #include "document/notes/note_set.h"
 #include "document/notes/note_sorting.h"
 #include "document/tracks/track_table.h"
-#include "editor/edit_brackets.h"
-#include "editor/effects/temporal_effect_drawing.h"
+#include "gui/toolkit/layer_prompt.h"
 #include "platform/clocks.h"
 #include "render/effects/effect_class_tests.h"
 #include "render/effects/note_time_effects.h"
@@ -74,9 +72,8 @@ void Arm(EffectKey key, EffectKey stepKey, uint32_t slider) {
 // effect editing.
 void ShowPickedRangeEffect() {
     const int32_t k = PaletteSelectTrackEffect();
-    DLTrack* record = DLTrackRecord(-1);
-    if (k < 0 || record == nullptr) return;
-    AddTemporalEffectPoint(&record->effects[k], -1, 0, static_cast<uint32_t>(k));
+    if (k < 0 || DLTrackRecord(-1) == nullptr) return;
+    AnnounceDocumentChange({DocumentChange::PaletteRangeEffectPicked, -1, -1, k});
 }
 
 // Arms the target's row as applying or dragging it does, when something can be acted on.

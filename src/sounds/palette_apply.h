@@ -4,7 +4,8 @@
 // Owns the arming (PaletteArmed, sounds/palette_selection.h; disarming is
 // DLCancelPaletteDrag, sounds/palette_notices.h) and the slider-drag state; the effect
 // changes themselves are the effect engine's (sounds/palette_effect_commands.h). Relies on the
-// panel records (gui/toolkit/panel_records.h), the undo store and the editor's temporal effect edit. Main thread;
+// panel records (gui/toolkit/panel_records.h) and the undo store; the range effect an arming picks
+// goes to the editing view as a PaletteRangeEffectPicked record. Main thread;
 // effect changes take the edit lock inside the engine; callers hold no side-panel mutex.
 #pragma once
 

@@ -3,11 +3,8 @@
 
 #include <string>
 
-#include "audio_io/input_layers/midi_learn.h"
-#include "document/analysis/midi_learn_state.h"
 #include "document/feps/fep_cuts.h"
 #include "document/feps/fep_name_kinds.h"
-#include "gui/toolkit/panel_records.h"
 #include "platform/app_location.h"
 #include "platform/collation.h"
 #include "platform/file_operations.h"
@@ -17,12 +14,9 @@
 #include "platform/system_string.h"
 #include "platform/wide_string.h"
 #include "render/effects/effect_key.h"
-#include "sounds/palette_effect_commands.h"
-#include "sounds/palette_apply.h"
 #include "document/effects/palette_entry.h"
 #include "sounds/palette_notices.h"
 #include "document/effects/palette_table.h"
-#include "sounds/palette_rows.h"
 #include "sounds/sound_display_names.h"
 #include "sounds/sound_groups.h"
 #include "sounds/sounds_panel.h"
@@ -64,7 +58,6 @@ namespace {
 
 // Index of the first loop name in the table.
 constexpr uint32_t kFirstLoopSlot = kBuiltInOneShotCategories + 1;
-constexpr uint32_t kSoundType = 224;  // the effect type of a sound entry
 
 // Set while DLBuildSoundPalette runs: listing a category Fep asks for a rebuild of its own.
 bool RebuildRunning = false;
@@ -209,31 +202,4 @@ bool FepIsBuiltInCategory(uint32_t fepId) {
 bool SoundIsBuiltIn(EffectKey key) {
     const PaletteEntry* entry = PaletteEntryFind(key);
     return entry != nullptr && FepIsBuiltInCategory(entry->sourceFepId);
-}
-
-int32_t SoundsPanelHeaderClick(int32_t /*x*/, int32_t /*y*/, bool clicked, uint32_t modifiers, uint32_t panelId,
-                               uint64_t itemId) {
-    const auto fepId = static_cast<uint32_t>(itemId);
-    if (!clicked || modifiers != 0 || MidiLearnMode != 2 || MidiLearnPitch < 0) return 1;
-    // The group's shown sounds go onto the learn key and the keys above it, one each; a sound already on
-    // its key comes off it.
-    const int8_t learnKey = MidiLearnPitch;
-    for (uint32_t i = 0; i < PaletteCount; ++i) {
-        PaletteEntry& sound = PaletteTable[i];
-        if (EffectKeyType(sound.key) != kSoundType || sound.category != panelId || sound.sourceFepId != fepId) continue;
-        if (PanelFindEntryById(panelId, fepId, sound.key) == nullptr) continue;
-        const EffectKey key = sound.key;
-        if (DLIsEffectOnLearnKey(key)) {
-            DLRemovePaletteEffect(key);
-        } else {
-            const PaletteRowTarget target{key, kNoPaletteStep, 0, panelId, kPaletteFirstSliderControl, false};
-            PaletteApplySlider(target, 0, kPaletteClickPlain, false, false, false, 0.0f);
-        }
-        sound.flags = static_cast<uint8_t>(sound.flags & ~kPaletteExpanded);
-        if (MidiLearnPitch >= 127) break;
-        ++MidiLearnPitch;
-    }
-    MidiLearnPitch = learnKey;
-    DLInvalidateSoundsPanel();
-    return 1;
 }

@@ -46,11 +46,3 @@ bool IsBuiltInCategoryName(const char16_t* name);
 bool FepIsBuiltInCategory(uint32_t fepId);
 // Whether the key's sound entry comes from a built-in category Fep; false when no entry has the key.
 bool SoundIsBuiltIn(EffectKey key);
-
-// A click on a sound group's row (a category Fep, itemId its Fep id) of the Sounds or Loops panel (its
-// secondary click opens the category Fep's menu, which the view does itself, gui/palette_row_events.h).
-// A primary click without modifiers while a MIDI-learn key is chosen places the group's shown sounds on
-// that key and the keys above it, one each up to key 127 (a sound already on its key is taken off it);
-// the learn key is kept. Always 1.
-int32_t SoundsPanelHeaderClick(int32_t x, int32_t y, bool clicked, uint32_t modifiers, uint32_t panelId,
-                               uint64_t itemId);

@@ -12,6 +12,7 @@
 #include "platform/key_state.h"
 #include "sounds/palette_targets.h"
 #include "sounds/sound_library.h"
+#include "gui/sounds_panel_header_click.h"
 #include "gui/toolkit/skin_textures.h"
 #include "document/effect_type_constants.h"
 #include "sounds/palette_slider_values.h"

@@ -167,11 +167,6 @@ void AddAudioSubEntries(InputDevice& device, InputPanelRow* row) {
 
 }  // namespace
 
-const char16_t* PanelName(uint32_t panelId) {
-    const char16_t* name = PanelKind(panelId).shortName;
-    return name != nullptr ? name : u"";
-}
-
 bool BuildInputPanel(std::vector<InputPanelRow>* rows) {
     if (rows == nullptr) return false;
     rows->clear();

@@ -1,8 +1,8 @@
 // The Input side panel (panel 14) and the input hints: the rows of the connected input devices with
 // their buttons and key-setting sliders, what a click or a drag on them does, the selection of an
 // input, the level of the recorded input, the hints over the editing view while live input records
-// or MIDI learn runs, and the panel names the hints use. Relies on audio_io/input_layers/ (devices,
-// live input), audio_io/capture/ and gui/ (panel names). Main thread.
+// or MIDI learn runs. Relies on audio_io/input_layers/ (devices, live input), audio_io/capture/ and
+// gui/toolkit/panel_names.h (the panel names the hints use). Main thread.
 #pragma once
 
 #include <cstdint>
@@ -10,14 +10,11 @@
 #include <vector>
 
 #include "audio_io/input_layers/input_devices.h"
+#include "gui/toolkit/panel_names.h"
 #include "platform/rgb_color.h"
 #include "platform/rectangles.h"
 
 constexpr uint32_t kInputPanelId = 14;
-constexpr uint32_t kLayersPanelId = 11;
-
-// The name of a side panel as the hints use it: 1 "Feps" .. 14 "Input"; empty for any other id.
-const char16_t* PanelName(uint32_t panelId);
 
 // One button or slider under a device row.
 struct InputPanelSubEntry {

@@ -1,8 +1,8 @@
 // The prompt that asks for a layer before an action (see layer_prompt.h).
-#include "audio_io/layer_prompt.h"
+#include "gui/toolkit/layer_prompt.h"
 
-#include "audio_io/input_layers/input_panel.h"
 #include "document/tracks/track_table.h"
+#include "gui/toolkit/panel_names.h"
 #include "platform/timed_status.h"
 
 void DLPromptSelectLayer(const char16_t* action) {
