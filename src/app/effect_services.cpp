@@ -17,9 +17,9 @@
 #include "engine/analysis/harmonic_series_shaping.h"
 #include "notation/scale_segments.h"
 #include "render/effects/effect_service_hooks.h"
-#include "sounds/palette_apply.h"
+#include "editor/effects/palette_apply.h"
 #include "document/effects/palette_entry.h"
-#include "sounds/palette_preview.h"
+#include "editor/effects/palette_preview.h"
 #include "sounds/sound_lookup.h"
 #include "storage/fep_list_lookup.h"
 

@@ -27,7 +27,7 @@
 #include "scripting/host/fep_script_store.h"
 #include "sounds/builtin_palette.h"
 #include "storage/palette_block.h"
-#include "sounds/palette_notices.h"
+#include "editor/effects/palette_notices.h"
 #include "storage/session_status_hooks.h"
 #include "storage/session_status_values.h"
 

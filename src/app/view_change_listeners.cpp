@@ -45,7 +45,7 @@
 #include "notation/score/score_layout.h"
 #include "script_api/script_note_invalidation.h"
 #include "scripting/events/builtin_script_calls.h"
-#include "sounds/palette_notices.h"
+#include "editor/effects/palette_notices.h"
 #include "sounds/sounds_panel.h"
 
 namespace {

@@ -51,7 +51,7 @@
 #include "recognition/instrument_training.h"
 #include "document/tracks/track_change_mark.h"
 #include "editor/effects/effect_baking.h"
-#include "sounds/palette_preview.h"
+#include "editor/effects/palette_preview.h"
 #include "storage/fep_list.h"
 #include "audio_io/playback/fep_time_range.h"
 #include "storage/note_clipboard.h"

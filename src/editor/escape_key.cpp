@@ -24,7 +24,7 @@
 #include "platform/key_state.h"
 #include "platform/mouse_tracking.h"
 #include "platform/task.h"
-#include "sounds/palette_notices.h"
+#include "editor/effects/palette_notices.h"
 #include "sounds/palette_selection.h"
 #include "audio_io/playback/fep_time_range.h"
 #include "editor/undo_commands.h"

@@ -56,7 +56,7 @@
 #include "document/tracks/layer_levels.h"
 #include "render/effects/effected_note_previews.h"
 #include "document/effects/effect_entry.h"
-#include "sounds/palette_preview.h"
+#include "editor/effects/palette_preview.h"
 #include "storage/fep_list_locks.h"
 
 float PointerTime = 0.0f;

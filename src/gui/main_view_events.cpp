@@ -47,7 +47,7 @@
 #include "scripting/events/key_delivery.h"
 #include "scripting/host/command_contexts.h"
 #include "scripting/host/fep_script_runner.h"
-#include "sounds/palette_notices.h"
+#include "editor/effects/palette_notices.h"
 #include "storage/open_file_queue.h"
 
 uint64_t PreviousModifierFlags = 0;

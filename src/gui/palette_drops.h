@@ -2,8 +2,9 @@
 // another panel, reorders or replaces a combo's steps, adds an entry to a combo, or builds a new combo
 // or preset from the dropped entry; dropped on the editing view a sound becomes a new note that plays
 // it. The panel toolkit runs the drag and reports the drop; this file decides what it means. Relies on
-// document/effects/palette_table.h, document/effects/palette_steps.h, sounds/palette_combos.h, the selection's effect lists
-// (document/, render/effects/) and the sound notes (sounds/sound_notes.h). Main thread.
+// document/effects/palette_table.h, document/effects/palette_steps.h, editor/effects/palette_combos.h,
+// the selection's effect lists (document/, render/effects/) and the sound notes (sounds/sound_notes.h).
+// Main thread.
 #pragma once
 
 #include <cstdint>

@@ -31,7 +31,7 @@
 #include "platform/task.h"
 #include "recognition/layer_display.h"
 #include "render/effects/effect_class_tests.h"
-#include "sounds/palette_effect_commands.h"
+#include "editor/effects/palette_effect_commands.h"
 #include "render/effects/track_effect_edits.h"
 #include "scripting/host/fep_script_runner.h"
 #include "document/effect_type_constants.h"

@@ -1,7 +1,7 @@
 // The palette panels' rows as the side-panel toolkit hands them on: presses, double clicks, context
 // presses and knob drags of palette rows (type 5) and sound-group rows (type 6), and the pointer's
-// movement over them, turned into the palette's click, drag and hover handlers (sounds/palette_apply.h,
-// sounds/palette_preview.h). Relies on the panel records (gui/gui_panels.h, gui/panel_lookups.h).
+// movement over them, turned into the palette's click, drag and hover handlers (editor/effects/palette_apply.h,
+// editor/effects/palette_preview.h). Relies on the panel records (gui/gui_panels.h, gui/panel_lookups.h).
 // Main task. The click and drag entry points are called with the side-panel mutex released, except
 // PaletteRowSliderPress, called under it; each takes the mutex itself for as long as it reads rows.
 #pragma once

@@ -24,7 +24,7 @@
 #include "gui/toolkit/view_rects.h"
 #include "platform/clocks.h"
 #include "platform/mouse_tracking.h"
-#include "sounds/palette_preview.h"
+#include "editor/effects/palette_preview.h"
 #include "storage/fep_list_locks.h"
 
 namespace {

@@ -40,7 +40,7 @@
 #include "document/tracks/track_change_mark.h"
 #include "scripting/editor/fep_script_documents.h"
 #include "scripting/host/fep_script_name_prompts.h"
-#include "sounds/palette_combos.h"
+#include "editor/effects/palette_combos.h"
 #include "document/effects/palette_entry.h"
 #include "sounds/sound_library.h"
 #include "document/tracks/track_content_hash.h"

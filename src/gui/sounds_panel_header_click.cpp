@@ -7,8 +7,8 @@
 #include "document/effects/palette_table.h"
 #include "gui/toolkit/panel_records.h"
 #include "render/effects/effect_key.h"
-#include "sounds/palette_apply.h"
-#include "sounds/palette_effect_commands.h"
+#include "editor/effects/palette_apply.h"
+#include "editor/effects/palette_effect_commands.h"
 #include "sounds/palette_rows.h"
 #include "sounds/sounds_panel.h"
 

@@ -1,6 +1,6 @@
 // A click on a sound group's row of the Sounds or Loops panel while MIDI learn runs: the group's sounds
 // go onto the chosen learn key and the keys above it. Relies on the MIDI learn state, the palette
-// table and its row handlers (sounds/palette_apply.h). Main thread.
+// table and its row handlers (editor/effects/palette_apply.h). Main thread.
 #pragma once
 
 #include <cstdint>

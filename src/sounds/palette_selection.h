@@ -1,7 +1,7 @@
 // The Sound Palette's selection records the editing view reads to show and edit effect boxes: the row
 // under the pointer whose effect the selection carries (PaletteHover), the armed row whose effect the
 // editor's effect tools edit (PaletteArmed) and the whole-track mode. Owns the three records; the
-// palette panels' clicks and hovers set them (sounds/palette_apply.h). Main thread.
+// palette panels' clicks and hovers set them (editor/effects/palette_apply.h). Main thread.
 #pragma once
 
 #include <cstdint>

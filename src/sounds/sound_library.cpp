@@ -15,7 +15,6 @@
 #include "platform/wide_string.h"
 #include "render/effects/effect_key.h"
 #include "document/effects/palette_entry.h"
-#include "sounds/palette_notices.h"
 #include "document/effects/palette_table.h"
 #include "sounds/sound_display_names.h"
 #include "sounds/sound_groups.h"

@@ -11,7 +11,7 @@
 #include "document/analysis/midi_learn_state.h"
 #include "document/track_fixture.h"
 #include "render/effects/effect_value_edits.h"
-#include "sounds/palette_effect_commands.h"
+#include "editor/effects/palette_effect_commands.h"
 
 namespace {
 

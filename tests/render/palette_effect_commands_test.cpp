@@ -31,7 +31,7 @@
 #include "render/effects/note_time_effects.h"
 #include "render/effects/palette_step_entry.h"
 #include "render/render_file.h"
-#include "sounds/palette_effect_commands.h"
+#include "editor/effects/palette_effect_commands.h"
 #include "document/effects/palette_entry.h"
 #include "sounds/palette_selection.h"
 #include "sounds/palette_slider_values.h"

@@ -11,7 +11,7 @@
 #include "gui/toolkit/progress_overlay.h"
 #include "support/note_image_stand_ins.h"
 #include "palette_panel_fixture.h"
-#include "sounds/palette_combos.h"
+#include "editor/effects/palette_combos.h"
 #include "gui/palette_drops.h"
 #include "gui/palette_row_events.h"
 #include "gui/panel_layout.h"

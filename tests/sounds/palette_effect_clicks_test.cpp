@@ -14,7 +14,7 @@
 #include "document/analysis/midi_learn_state.h"
 #include "palette_panel_fixture.h"
 #include "render/effects/effect_list_append.h"
-#include "sounds/palette_notices.h"
+#include "editor/effects/palette_notices.h"
 #include "document/effects/palette_steps.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "palette_panel_fixture.h"
 #include "document/effects/effect_entry.h"
 #include "render/effects/effect_list_append.h"
-#include "sounds/palette_effect_to_edit.h"
+#include "editor/effects/palette_effect_to_edit.h"
 #include "sounds/palette_note_apply.h"
 
 namespace {

@@ -49,7 +49,7 @@
 #include "recognition/instrument_training.h"
 #include "document/tracks/layer_operations.h"
 #include "sounds/layer_sounds.h"
-#include "sounds/palette_notices.h"
+#include "editor/effects/palette_notices.h"
 #include "sounds/sounds_panel.h"
 #include "storage/fep_list.h"
 #include "storage/fep_list_entries.h"

@@ -28,7 +28,7 @@
 #include "render/effects/note_time_effects.h"
 #include "render/effects/track_effect_edits.h"
 #include "render/note_rendering.h"
-#include "sounds/palette_combos.h"
+#include "editor/effects/palette_combos.h"
 #include "document/effects/palette_entry.h"
 #include "sounds/palette_selection.h"
 #include "document/effects/palette_steps.h"

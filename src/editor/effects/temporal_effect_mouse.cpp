@@ -34,7 +34,7 @@
 #include "document/effects/effect_neutrality.h"
 #include "document/effects/effect_pools.h"
 #include "render/effects/note_time_effects.h"
-#include "sounds/palette_combos.h"
+#include "editor/effects/palette_combos.h"
 #include "document/effects/palette_entry.h"
 #include "sounds/palette_selection.h"
 #include "document/effects/palette_steps.h"

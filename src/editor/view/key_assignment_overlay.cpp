@@ -16,7 +16,7 @@
 #include "gui/toolkit/gui_fonts.h"
 #include "platform/rgb_color.h"
 #include "document/effects/effect_entry.h"
-#include "sounds/palette_combos.h"
+#include "editor/effects/palette_combos.h"
 
 namespace {
 

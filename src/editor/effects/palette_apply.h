@@ -2,8 +2,8 @@
 // selection or removes it again, a click on a knob steps it, a slider drag sets it continuously,
 // pressing a row arms it for the editor's effect tools, and a combo step's own setting is edited.
 // Owns the arming (PaletteArmed, sounds/palette_selection.h; disarming is
-// DLCancelPaletteDrag, sounds/palette_notices.h) and the slider-drag state; the effect
-// changes themselves are the effect engine's (sounds/palette_effect_commands.h). Relies on the
+// DLCancelPaletteDrag, editor/effects/palette_notices.h) and the slider-drag state; the effect
+// changes themselves are the effect engine's (editor/effects/palette_effect_commands.h). Relies on the
 // panel records (gui/toolkit/panel_records.h) and the undo store; the range effect an arming picks
 // goes to the editing view as a PaletteRangeEffectPicked record. Main thread;
 // effect changes take the edit lock inside the engine; callers hold no side-panel mutex.

@@ -1,6 +1,6 @@
 // Which effect of a note's or a group's list the editing view opens for editing on a double click: the
 // one the Sound Palette has picked when the list holds it, else the first, which the palette then
-// picks. Relies on sounds/palette_selection.h and the palette's disarming (sounds/palette_notices.h).
+// picks. Relies on sounds/palette_selection.h and the palette's disarming (editor/effects/palette_notices.h).
 // Main thread.
 #pragma once
 

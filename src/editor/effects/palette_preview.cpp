@@ -1,5 +1,5 @@
 // Hovering the Sound Palette's rows and previewing their effects (see palette_preview.h).
-#include "sounds/palette_preview.h"
+#include "editor/effects/palette_preview.h"
 
 #include <algorithm>
 
@@ -9,7 +9,7 @@
 #include "document/analysis/input_layer_recording.h"
 #include "document/notes/note_sorting.h"
 #include "document/tracks/track_table.h"
-#include "sounds/palette_effect_commands.h"
+#include "editor/effects/palette_effect_commands.h"
 #include "sounds/palette_selection.h"
 #include "document/effects/palette_table.h"
 #include "sounds/palette_targets.h"

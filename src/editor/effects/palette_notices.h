@@ -1,5 +1,5 @@
 // Notices to the Sound Palette from document loading: the palette disarmed (built beside the arming in
-// sounds/palette_apply.cpp); the palette rebuild after a built-in category Fep was loaded is
+// editor/effects/palette_apply.cpp); the palette rebuild after a built-in category Fep was loaded is
 // sounds/sound_library.h's, and redirecting a read track's combo keys is storage/palette_block.h's.
 // Main thread.
 #pragma once

@@ -1,8 +1,8 @@
 // The effect a double click opens for editing (see palette_effect_to_edit.h). Main thread.
-#include "sounds/palette_effect_to_edit.h"
+#include "editor/effects/palette_effect_to_edit.h"
 
-#include "sounds/palette_apply.h"
-#include "sounds/palette_notices.h"
+#include "editor/effects/palette_apply.h"
+#include "editor/effects/palette_notices.h"
 #include "sounds/palette_selection.h"
 #include "sounds/sounds_panel.h"
 

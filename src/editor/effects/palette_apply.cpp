@@ -1,6 +1,6 @@
 // Applying Sound Palette effects from the palette rows (see palette_apply.h). Sections: 1. arming;
 // 2. applying a slider; 3. the click handler; 4. slider drags.
-#include "sounds/palette_apply.h"
+#include "editor/effects/palette_apply.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,11 +15,11 @@
 #include "platform/clocks.h"
 #include "render/effects/effect_class_tests.h"
 #include "render/effects/note_time_effects.h"
-#include "sounds/palette_effect_commands.h"
+#include "editor/effects/palette_effect_commands.h"
 #include "render/effects/track_effect_edits.h"
-#include "sounds/palette_combos.h"
-#include "sounds/palette_notices.h"
-#include "sounds/palette_preview.h"
+#include "editor/effects/palette_combos.h"
+#include "editor/effects/palette_notices.h"
+#include "editor/effects/palette_preview.h"
 #include "sounds/palette_selection.h"
 #include "sounds/palette_slider_values.h"
 #include "document/effects/palette_steps.h"

@@ -1,5 +1,5 @@
 // The Sound Palette's effect commands (see palette_effect_commands.h).
-#include "sounds/palette_effect_commands.h"
+#include "editor/effects/palette_effect_commands.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,7 +29,7 @@
 #include "render/effects/effect_value_edits.h"
 #include "render/effects/note_time_effects.h"
 #include "render/effects/track_effect_edits.h"
-#include "sounds/palette_preview.h"
+#include "editor/effects/palette_preview.h"
 #include "sounds/palette_selection.h"
 #include "sounds/palette_targets.h"
 

@@ -1,5 +1,5 @@
 // The Sound Palette's combo commands (see palette_combos.h).
-#include "sounds/palette_combos.h"
+#include "editor/effects/palette_combos.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,9 +10,9 @@
 #include "gui/toolkit/progress_overlay.h"
 #include "platform/message_box.h"
 #include "render/effects/note_time_effects.h"
-#include "sounds/palette_effect_commands.h"
+#include "editor/effects/palette_effect_commands.h"
 #include "render/effects/track_effect_edits.h"
-#include "sounds/palette_notices.h"
+#include "editor/effects/palette_notices.h"
 #include "document/effects/palette_steps.h"
 #include "document/effects/palette_table.h"
 #include "sounds/sounds_panel.h"

@@ -2,13 +2,13 @@
 // and, while audio plays, the preview of a row's effect at the value under the pointer until the
 // pointer leaves the row or a click commits it. Owns PalettePreview and the hover-preview option; the
 // hover record is sounds/palette_selection.h's. Relies on the effect engine
-// (sounds/palette_effect_commands.h), the transport's playing state and the edit lock. Main
+// (editor/effects/palette_effect_commands.h), the transport's playing state and the edit lock. Main
 // thread; callers hold no side-panel mutex.
 #pragma once
 
 #include <cstdint>
 
-#include "sounds/palette_apply.h"
+#include "editor/effects/palette_apply.h"
 
 // The effect being previewed: key type bits 65533 when none.
 struct PalettePreviewState {
