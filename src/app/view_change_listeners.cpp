@@ -1,8 +1,8 @@
 // The application's listeners to document change records (see view_change_listeners.h). Relies on the
 // editor's title, side panels, note images (live input's too), scrolling, drags and pointer state, the
 // Sound Palette's panels and drag, the panel refresh, the view's in-window menus, the capture's counters,
-// the score layout, the video window, the live script objects of notes and the chord track for what each
-// kind asks. Main thread.
+// the score layout, the video window, the live script objects of notes, the chord track and the main
+// view's pointer hover for what each kind asks. Main thread.
 #include "app/view_change_listeners.h"
 
 #include <algorithm>
@@ -18,8 +18,10 @@
 #include "document/timing/playback_mode.h"
 #include "document/tracks/track_table.h"
 #include "document/view_edit_hooks.h"
+#include "document/view_ranges.h"
 #include "editor/drag/drag_action.h"
 #include "editor/drag/drag_callbacks.h"
+#include "editor/editor_mouse_down.h"
 #include "editor/editor_state_routines.h"
 #include "editor/main_window_title.h"
 #include "editor/notes/note_image_cache.h"
@@ -38,9 +40,11 @@
 #include "gui/in_window_menus.h"
 #include "gui/input_panel_reveal.h"
 #include "gui/main_opengl_view.h"
+#include "gui/main_view_hover.h"
 #include "gui/panel_titles.h"
 #include "gui/popup_menu.h"
 #include "gui/side_panel_refresh.h"
+#include "gui/toolkit/main_view_presence.h"
 #include "gui/toolkit/panel_refresh_request.h"
 #include "notation/score/score_layout.h"
 #include "script_api/script_note_invalidation.h"
@@ -185,5 +189,9 @@ void InstallViewChangeListeners() {
         DLTrack* track = DLTrackRecord(-1);
         if (track == nullptr || record.value < 0) return;
         AddTemporalEffectPoint(&track->effects[record.value], -1, 0, static_cast<uint32_t>(record.value));
+    });
+    Listen(DocumentChange::PointerStatusStale, [](const DocumentChangeRecord&) {
+        EditorOnMouseMove(0, EditorPointer.x + static_cast<int32_t>(ViewScrollX), EditorPointer.y, 0, kMainViewKind,
+                          0);
     });
 }

@@ -221,6 +221,10 @@ enum class DocumentChange : uint8_t {
     // The Sound Palette's arming picked time-range effect `value` of the current track: the editing view
     // lists that effect's box for its temporal effect editing; no other fields. Main thread.
     PaletteRangeEffectPicked,
+    // What lies under the pointer may have changed with the document: the main view's pointer-move
+    // handler runs again at the last pointer position (EditorPointer), so that the status readout, the
+    // hover and the cursor follow; no fields. Announced on the main thread only.
+    PointerStatusStale,
 };
 
 // Values of a NoteImagesStale record.
@@ -239,7 +243,7 @@ constexpr int32_t kDocumentReadWhole = 0;
 constexpr int32_t kDocumentReadRestored = 1;
 
 // The last kind: every kind from the first up to it is one a program's root must answer.
-constexpr DocumentChange kLastDocumentChange = DocumentChange::PaletteRangeEffectPicked;
+constexpr DocumentChange kLastDocumentChange = DocumentChange::PointerStatusStale;
 
 struct DocumentChangeRecord {
     DocumentChange change = DocumentChange::FepDocumentUnloaded;

@@ -602,11 +602,14 @@ bool EditorPressBegins(const PressRecord& record, int32_t viewKind, EditorPress*
     uint32_t kind = record.kind;
     if (SwallowNextDoubleClick != 0 && kind == PressDoubleClick) kind = PressButtonDown;
     SwallowNextDoubleClick = 0;
-    const PressPlace p = PlaceOf(record);
-    *press = EditorPress{record, kind, p};
+    *press = EditorPress{record, kind, PlaceOf(record)};
+    return true;
+}
+
+bool EditorPressEntersView(const EditorPress& press, int32_t viewKind) {
+    const uint32_t kind = press.kind;
+    const PressPlace& p = press.place;
     if (viewKind == kMainViewKind) {
-        EditorOnMouseMove(0, p.x + static_cast<int32_t>(ViewScrollX), p.y, 1, kMainViewKind,
-                          IsContextPress(kind) ? 1 : 0);
         Rect32 bounds{};
         GetClientRect(kEditingViewHandle, &bounds);
         if (p.x < bounds.left || p.x >= bounds.right || p.y < bounds.top || p.y >= bounds.bottom) return false;

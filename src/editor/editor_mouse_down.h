@@ -48,10 +48,15 @@ struct EditorPress {
     PressPlace place;
 };
 
-// The first part of a press in the view of viewKind: refreshes the hover at the press point and lets an
-// open popup menu take it (a context press goes on to open another). Fills press and answers whether the
-// press goes on to the view's furniture.
+// The first part of a press in the view of viewKind: tells the watcher of presses, fills press and
+// answers whether it goes on (not while a drag, the rubber band or the hand drag runs). The press
+// handler then refreshes the hover at the press point in the main view.
 bool EditorPressBegins(const PressRecord& record, int32_t viewKind, EditorPress* press);
+// The part of a press after that hover: a main-view press outside the editing view goes no further,
+// one inside it records GUI activity and takes down the credits box; then an open popup menu takes the
+// press (a context press goes on to open another). Answers whether the press goes on to the view's
+// furniture.
+bool EditorPressEntersView(const EditorPress& press, int32_t viewKind);
 // The part of a press the furniture passed on: stops a Sound Palette preview, ends live input and MIDI
 // learn over the notes and lets the border areas take it. Answers whether the press goes on to the
 // editor's rules.

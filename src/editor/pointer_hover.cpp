@@ -1,7 +1,8 @@
-// The editing view's hover state and pointer-move handler (see pointer_hover.h). Main thread.
+// The editing view's hover state and its part of the pointer-move handler (see pointer_hover.h). Main
+// thread.
 //
 // Sections: the hover globals; the note hit test (candidates by layer, loudness, edges, join
-// neighbours); the status readout; EditorOnMouseMove and EditorOnMouseExited.
+// neighbours); the status readout; the two parts of a pointer move and the pointer leaving the view.
 #include "editor/pointer_hover.h"
 
 #include <algorithm>
@@ -40,10 +41,6 @@
 #include "editor/view/view_pointer_state.h"
 #include "document/view_ranges.h"
 #include "platform/gui_activity.h"
-#include "gui/in_window_menus.h"
-#include "gui/menu_bar_tracking.h"
-#include "gui/popup_menu.h"
-#include "gui/side_panel_pointer.h"
 #include "platform/clocks.h"
 #include "platform/main_window_slots.h"
 #include "platform/message_text.h"
@@ -337,18 +334,6 @@ void NoteHitTest(const DLTrack& track, int32_t trackIndex, const PitchAxis& axis
     }
 }
 
-void ClearNoteHover() {
-    HoverNote = -1;
-    HoverBand = -1;
-    HoverPart = 0;
-    HoverStartEdge = HoverEndEdge = HoverNeighbour = 0;
-    HoverNeighbourNote = -1;
-    HoverGroup = 0;
-    HoverGroup2 = 0;
-    HoverGroupStartEdge = HoverGroupEndEdge = HoverGroupBody = HoverGroupLabel = 0;
-    HoverBarLine = -1;
-}
-
 void TimeText(float seconds, char16_t* out) { FormatTimeText(out, 2, false, seconds); }
 
 void FrequencyText(float hz, char16_t* out) {
@@ -485,57 +470,52 @@ void UpdateHoverHelpTiming(int32_t before) {
     }
 }
 
-// Drags during which the pointer-move handler still tests what lies under the pointer.
-bool HoverDrag(uint32_t drag) {
-    return drag == 0 || drag == 1 || drag == 2 || drag == 3 || drag == 10 || drag == 30 || drag == 32 || drag == 33;
+// The frequency at row y of the main view; 0 in a menu window or without a current track.
+float FrequencyAtRow(int32_t y, bool mainView, const PitchAxis& axis) {
+    return mainView && DLTrackRecord(-1) != nullptr ? YToFreq(y, axis) : 0.0f;
 }
 
 }  // namespace
+
+void ClearNoteHover() {
+    HoverNote = -1;
+    HoverBand = -1;
+    HoverPart = 0;
+    HoverStartEdge = HoverEndEdge = HoverNeighbour = 0;
+    HoverNeighbourNote = -1;
+    HoverGroup = 0;
+    HoverGroup2 = 0;
+    HoverGroupStartEdge = HoverGroupEndEdge = HoverGroupBody = HoverGroupLabel = 0;
+    HoverBarLine = -1;
+}
+
+bool HoverTestsDrag() {
+    const uint32_t drag = DragAction;
+    return drag == 0 || drag == 1 || drag == 2 || drag == 3 || drag == 10 || drag == 30 || drag == 32 || drag == 33;
+}
 
 bool HasTimeSelectionOnly() {
     const NoteSet* s = NoteSelectionSet;
     return EditMode != kEditModeUnpitched && s != nullptr && s->end > s->start && s->count == 0;
 }
 
-void EditorOnMouseMove(int32_t /*view*/, int32_t x, int32_t y, int32_t /*fromPress*/, int32_t windowType,
-                       int32_t contextPress) {
-    if (HandDragActive != 0) return;
-    // The modifier-change event reports the pointer's row negated; no row of the view lies above its top.
-    if (y < 0) y = -y;
-    // The popup window's moves highlight its rows; an open popup holds the main view's hover still.
-    if (windowType == kPopupWindowKind) {
-        if (PopupMenuPointerMoved(x, y, windowType)) RequestPopupRedraw();
-        return;
+bool EditorPointerMoveBegins(int32_t y, int32_t windowType) {
+    const bool mainView = windowType == kMainViewKind;
+    const float pointerFreq = FrequencyAtRow(y, mainView, PitchAxisLayout());
+    RecordGuiActivity(0);
+    if (mainView) ChordHoverClear();
+    if (mainView && !HoverTestsDrag()) {
+        if (pointerFreq > 0.0f) PointerPitch = FreqToPitch(pointerFreq, kReference);
+        return false;
     }
-    if (IsPopupMenuOpen() && windowType == kMainViewKind && contextPress == 0) return;
-    // The menu bar's drop-down list moves in menu window 0; over the bar the editor's hover is cleared.
-    if (windowType == kMenuBarWindowKind) {
-        if (DropDownPointerMove(x, y, windowType)) RequestMenuBarRedraw();
-        return;
-    }
-    if (windowType == kMainViewKind && HoverDrag(DragAction)) {
-        const int32_t barX = static_cast<int32_t>(static_cast<float>(x) - ViewScrollX);
-        if (MenuBarPointerMove(barX, y, ClearMenuBarHover(), true, windowType)) {
-            ClearNoteHover();
-            return;
-        }
-    }
+    return true;
+}
+
+void EditorPointerMoveEnds(int32_t x, int32_t y, int32_t windowType) {
     const PitchAxis axis = PitchAxisLayout();
     const bool mainView = windowType == kMainViewKind;
     const DLTrack* track = DLTrackRecord(-1);
-    float pointerFreq = 0.0f;
-    if (mainView && track != nullptr) pointerFreq = YToFreq(y, axis);
-    RecordGuiActivity(0);
-    if (mainView) ChordHoverClear();
-    if (mainView && !HoverDrag(DragAction)) {
-        if (pointerFreq > 0.0f) PointerPitch = FreqToPitch(pointerFreq, kReference);
-        return;
-    }
-    // The side panels take the pointer first; the editor's hover is cleared beneath them.
-    if (mainView && PanelsOnMouseMove(static_cast<int32_t>(static_cast<float>(x) - ViewScrollX), y)) {
-        ClearNoteHover();
-        return;
-    }
+    const float pointerFreq = FrequencyAtRow(y, mainView, axis);
     if (mainView) DLStopSoundPreview(true);
     WaitForMutex(&DocumentsMutex, kWaitForever);
     bool furnitureTook = false;
@@ -609,11 +589,10 @@ void EditorOnMouseMove(int32_t /*view*/, int32_t x, int32_t y, int32_t /*fromPre
     ReleaseMutex(&EditMutex);
 }
 
-void EditorOnMouseExited() {
+void EditorPointerLeaves() {
     SetArrowCursor();
     RecordGuiActivity(0);
     int32_t menu = -2;
     ResetViewHoverState(&menu, false);
     DLStopSoundPreview(true);
-    PanelsOnMouseExited();
 }

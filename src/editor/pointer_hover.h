@@ -1,9 +1,10 @@
 // The editing view's hover state: what lies under the pointer (time, pitch, the note or group and
 // their edges, a join neighbour), kept in process-wide globals that the press handler, the drags, the
-// cursor choice, hover help and the frame read; the edit mode switch; and the pointer-move handler
-// that fills them and writes the status readout. HoverNote and HoverGroup live in
-// editor/drag/press_state.h. Takes DocumentsMutex around the border tests and EditMutex around the note
-// test, releasing both on every path. Main thread only.
+// cursor choice, hover help and the frame read; and the editor's part of the pointer-move handler that
+// fills them and writes the status readout. The main view's handler (gui/main_view_hover.h) runs it
+// after the popup menu, the menu bar and the side panels had the pointer. HoverNote and HoverGroup live
+// in editor/drag/press_state.h. Takes DocumentsMutex around the border tests and EditMutex around the
+// note test, releasing both on every path. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -36,12 +37,24 @@ extern uint32_t HoverNoteLeftAt;
 // selected.
 bool HasTimeSelectionOnly();
 
-// The pointer-move handler of the main view (windowType 3) and the menu windows: x is the pointer's
-// content x (view x plus ViewScrollX in the main view), y its row from the view's top; fromPress is 1
-// when the press handler calls it first; contextPress the context bit of a press. Works out the time,
-// pitch, note and edges under the pointer and writes the status readout (editor/hover_status_texts.h).
-// Takes DocumentsMutex and EditMutex (waiting without time-out) and releases both before it returns.
-void EditorOnMouseMove(int32_t view, int32_t x, int32_t y, int32_t fromPress, int32_t windowType,
-                       int32_t contextPress);
-// The main view's exit event: records GUI activity.
-void EditorOnMouseExited();
+// Clears the note, band, edge, neighbour, group and bar-line hover: something else has the pointer.
+void ClearNoteHover();
+
+// Whether the drag running (DragAction) leaves the pointer's hover tested: none, a note move, a note's
+// start or end, drag 10, the join, the panel drag and the temporal effect drag. During any other drag a
+// pointer move in the main view only follows the pointer's pitch.
+bool HoverTestsDrag();
+
+// The two editor parts of a pointer move in the main view (windowType 3) or a menu window: x is the
+// pointer's content x (view x plus ViewScrollX in the main view), y its row from the view's top, not
+// negative. The first records GUI activity and clears the chord track's hover; in the main view during a
+// drag that tests no hover it sets PointerPitch alone and answers false: the move ends there.
+bool EditorPointerMoveBegins(int32_t y, int32_t windowType);
+// The second, once the side panels left the pointer to the editor: works out the time, pitch, note and
+// edges under the pointer and writes the status readout (editor/hover_status_texts.h). Takes
+// DocumentsMutex and EditMutex (waiting without time-out) and releases both before it returns.
+void EditorPointerMoveEnds(int32_t x, int32_t y, int32_t windowType);
+
+// The editor's part of the main view's exit event: the arrow cursor, GUI activity, no border area
+// hovered and no Sound Palette preview.
+void EditorPointerLeaves();

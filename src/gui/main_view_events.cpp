@@ -31,6 +31,7 @@
 #include "editor/view/view_scroll_state.h"
 #include "platform/gui_activity.h"
 #include "gui/main_opengl_view.h"
+#include "gui/main_view_hover.h"
 #include "gui/main_view_press.h"
 #include "gui/menu_bar_tracking.h"
 #include "gui/popup_menu_commands.h"

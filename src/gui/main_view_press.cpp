@@ -1,7 +1,9 @@
 // The main view's press handler (see main_view_press.h). Main thread only.
 #include "gui/main_view_press.h"
 
+#include "document/view_ranges.h"
 #include "editor/drag/press_state.h"
+#include "gui/main_view_hover.h"
 #include "gui/view_furniture_click.h"
 #include "platform/key_state.h"
 #include "platform/mouse_tracking.h"
@@ -31,6 +33,11 @@ void EditorOnMouseDown(const PressRecord* record, int32_t viewKind) {
     if (record == nullptr) return;
     EditorPress press{};
     if (!EditorPressBegins(*record, viewKind, &press)) return;
+    if (viewKind == kMainViewKind) {
+        EditorOnMouseMove(0, press.place.x + static_cast<int32_t>(ViewScrollX), press.place.y, 1, kMainViewKind,
+                          IsContextPress(press.kind) ? 1 : 0);
+    }
+    if (!EditorPressEntersView(press, viewKind)) return;
     // The view's furniture takes a plain, double or context press before the notes do.
     const uint32_t kind = press.kind;
     if ((kind == PressButtonDown || kind == PressDoubleClick || IsContextPress(kind)) &&

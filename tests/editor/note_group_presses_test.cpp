@@ -22,6 +22,7 @@
 #include "document/view_ranges.h"
 #include "editor/drag/drag_action.h"
 #include "editor/edit_modes.h"
+#include "gui/main_view_hover.h"
 #include "gui/main_view_press.h"
 #include "editor/hover_status_texts.h"
 #include "editor/notes/note_group_hover.h"

@@ -27,6 +27,7 @@
 #include "editor/view/view_after_restore.h"
 #include "document/view_ranges.h"
 #include "gui/main_opengl_view.h"
+#include "gui/main_view_hover.h"
 #include "gui/toolkit/panel_area.h"
 #include "gui/side_panel_refresh.h"
 #include "platform/message_text.h"

@@ -13,6 +13,7 @@
 #include "document/feps/fep_view_hooks.h"
 #include "document/tracks/track_table.h"
 #include "scripting/events/editor_key_offer.h"
+#include "gui/main_view_hover.h"
 #include "gui/main_view_press.h"
 #include "editor/mouse_cursor.h"
 #include "editor/drag/rubber_band.h"

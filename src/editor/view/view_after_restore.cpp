@@ -2,13 +2,11 @@
 // Main thread; the background texture under TextureMutex.
 #include "editor/view/view_after_restore.h"
 
+#include "document/document_changes.h"
 #include "document/notes/note_record.h"
 #include "document/notes/note_set.h"
 #include "document/tracks/track_table.h"
 #include "editor/notes/note_waveform_editor.h"
-#include "editor/editor_mouse_down.h"
-#include "editor/pointer_hover.h"
-#include "editor/view/view_pointer_state.h"
 #include "gui/toolkit/main_view_presence.h"
 #include "platform/clocks.h"
 #include "platform/mutex.h"
@@ -51,5 +49,5 @@ void RefreshPointerStatus() {
         PointerStatusRefreshTime = static_cast<int32_t>(GetTickCount());
         return;
     }
-    EditorOnMouseMove(0, EditorPointer.x + static_cast<int32_t>(ViewScrollX), EditorPointer.y, 0, kMainViewKind, 0);
+    AnnounceDocumentChange({DocumentChange::PointerStatusStale});
 }

@@ -14,7 +14,8 @@ void ReloadNoteWaveformEditor();
 // makes it again from them. Bytes that do not decode leave no texture.
 void ReloadBackgroundTexture();
 
-// Sets the pointer's status text anew for what is under the pointer: runs the main view's pointer-move
-// handler at the last pointer position. A caller holding a lock that ranks after DocumentsMutex (the
-// edit lock of an undo) cannot run it, so the next tick of the view does (PointerStatusRefreshTime).
+// Sets the pointer's status text anew for what is under the pointer: announces a PointerStatusStale
+// change record (document/document_changes.h), whose listener runs the main view's pointer-move handler
+// at the last pointer position. A caller holding a lock that ranks after DocumentsMutex (the edit lock
+// of an undo) cannot run it, so the next tick of the view does (PointerStatusRefreshTime).
 void RefreshPointerStatus();
