@@ -221,6 +221,11 @@ enum class DocumentChange : uint8_t {
     // The Sound Palette's arming picked time-range effect `value` of the current track: the editing view
     // lists that effect's box for its temporal effect editing; no other fields. Main thread.
     PaletteRangeEffectPicked,
+    // A project file about to be opened has the backup a save that did not finish left beside it: the
+    // application asks whether to open the backup instead and, on Yes, moves it over the file before the
+    // open reads it. path: the project file's path, held as indexMap is; no other fields. Announced on the
+    // main thread only, before the file is opened.
+    ProjectBackupFound,
 };
 
 // Values of a NoteImagesStale record.
@@ -239,7 +244,7 @@ constexpr int32_t kDocumentReadWhole = 0;
 constexpr int32_t kDocumentReadRestored = 1;
 
 // The last kind: every kind from the first up to it is one a program's root must answer.
-constexpr DocumentChange kLastDocumentChange = DocumentChange::PaletteRangeEffectPicked;
+constexpr DocumentChange kLastDocumentChange = DocumentChange::ProjectBackupFound;
 
 struct DocumentChangeRecord {
     DocumentChange change = DocumentChange::FepDocumentUnloaded;
@@ -255,6 +260,8 @@ struct DocumentChangeRecord {
     const UndoNoteMapEntry* restoredNotes = nullptr;
     float seconds = 0.0f;   // a time of the current track, as its kind says
     float duration = 0.0f;  // a span from seconds, as its kind says
+    // A file's path, as indexMap is held (ProjectBackupFound only).
+    const char16_t* path = nullptr;
 };
 
 using DocumentChangeListener = std::function<void(const DocumentChangeRecord&)>;
