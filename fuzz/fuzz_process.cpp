@@ -10,7 +10,6 @@
 #include <fstream>
 
 #include "app/global_locks.h"
-#include "app/shell/yes_no_question.h"
 #include "app/shell_hooks.h"
 #include "media/import_prompt.h"
 #include "platform/byte_order_io.h"
@@ -19,6 +18,7 @@
 #include "platform/folders.h"
 #include "platform/message_box.h"
 #include "platform/system_string.h"
+#include "scripting/host/yes_no_question.h"
 #include "storage/session_status_hooks.h"
 
 namespace fs = std::filesystem;

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "app/dialogs/video_window.h"
-#include "app/shell/alert_box.h"
 #include "app/shell/text_prompt.h"
-#include "app/shell/yes_no_question.h"
+#include "scripting/host/alert_box.h"
+#include "scripting/host/yes_no_question.h"
 
 #include "audio_io/playback/transport.h"
 #include "document/document_changes.h"

@@ -4,7 +4,7 @@
 #include "app/decoded_file_import.h"
 #include "app/midi_file_import.h"
 #include "audio_io/capture_counters.h"
-#include "audio_io/input_layers/device_config_import.h"
+#include "gui/device_config_import.h"
 #include "app/recording_commands.h"
 #include "document/document_changes.h"
 #include "app/fepper/fepper_pending_files.h"

@@ -31,7 +31,7 @@
 #include "app/view_change_listeners.h"
 #include "app/scale_change_services.h"
 #include "app/svp_import_services.h"
-#include "app/shell/alert_box.h"
+#include "scripting/host/alert_box.h"
 #include "app/shell/information_box.h"
 #include "app/shell/main_view_idle.h"
 #include "app/shell/text_prompt.h"

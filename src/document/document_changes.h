@@ -225,6 +225,11 @@ enum class DocumentChange : uint8_t {
     // handler runs again at the last pointer position (EditorPointer), so that the status readout, the
     // hover and the cursor follow; no fields. Announced on the main thread only.
     PointerStatusStale,
+    // A project file about to be opened has the backup a save that did not finish left beside it: the
+    // application asks whether to open the backup instead and, on Yes, moves it over the file before the
+    // open reads it. path: the project file's path, held as indexMap is; no other fields. Announced on the
+    // main thread only, before the file is opened.
+    ProjectBackupFound,
 };
 
 // Values of a NoteImagesStale record.
@@ -243,7 +248,7 @@ constexpr int32_t kDocumentReadWhole = 0;
 constexpr int32_t kDocumentReadRestored = 1;
 
 // The last kind: every kind from the first up to it is one a program's root must answer.
-constexpr DocumentChange kLastDocumentChange = DocumentChange::PointerStatusStale;
+constexpr DocumentChange kLastDocumentChange = DocumentChange::ProjectBackupFound;
 
 struct DocumentChangeRecord {
     DocumentChange change = DocumentChange::FepDocumentUnloaded;
@@ -259,6 +264,8 @@ struct DocumentChangeRecord {
     const UndoNoteMapEntry* restoredNotes = nullptr;
     float seconds = 0.0f;   // a time of the current track, as its kind says
     float duration = 0.0f;  // a span from seconds, as its kind says
+    // A file's path, as indexMap is held (ProjectBackupFound only).
+    const char16_t* path = nullptr;
 };
 
 using DocumentChangeListener = std::function<void(const DocumentChangeRecord&)>;

@@ -12,7 +12,7 @@
 // Main thread only.
 #include "gui/popup_menu_commands.h"
 
-#include "app/shell/yes_no_question.h"
+#include "scripting/host/yes_no_question.h"
 #include "document/document_changes.h"
 #include "document/feps/fep_cuts.h"
 #include "document/feps/fep_document_info.h"
@@ -20,7 +20,7 @@
 #include "document/timing/bar_positions.h"
 #include "document/notes/note_set.h"
 #include "document/tracks/track_table.h"
-#include "audio_io/input_layers/device_config_import.h"
+#include "gui/device_config_import.h"
 #include "audio_io/input_layers/input_devices.h"
 #include "editor/editor_mouse_down.h"
 #include "editor/view/view_furniture_hover.h"

@@ -1,18 +1,11 @@
 // The backup offer of an open (see project_open_backup.h). Main thread.
 #include "storage/project_open_backup.h"
 
-#include "app/shell/yes_no_question.h"
+#include "document/document_changes.h"
 #include "platform/file_operations.h"
+#include "platform/task.h"
 #include "platform/wide_format.h"
 #include "platform/wide_string.h"
-
-namespace {
-
-constexpr const char16_t* kBackupQuestion =
-    u"Korvo has found a backup of this Fep which means the main file may not have been saved properly."
-    u"\n\nWould you like to open the backup instead (recommended)?";
-
-}  // namespace
 
 bool ProjectBackupPath(const char16_t* path, char16_t* dest) {
     dest[0] = 0;
@@ -24,7 +17,18 @@ bool ProjectBackupPath(const char16_t* path, char16_t* dest) {
 bool OfferProjectBackup(const char16_t* path) {
     char16_t backup[kBackupPathUnits];
     if (!ProjectBackupPath(path, backup) || FileExists(backup) != 1) return false;
-    if (AskYesNo(kBackupQuestion) != kAnswerYes) return false;
+    // Questions are asked on the main thread only; the record holds the caller's path while it runs.
+    if (!IsMainTask()) return false;
+    DocumentChangeRecord record{};
+    record.change = DocumentChange::ProjectBackupFound;
+    record.path = path;
+    AnnounceDocumentChange(record);
+    return FileExists(backup) != 1;
+}
+
+bool TakeProjectBackup(const char16_t* path) {
+    char16_t backup[kBackupPathUnits];
+    if (!ProjectBackupPath(path, backup)) return false;
     // The rename replaces the main file in one step, so a failure leaves both files as they were.
     return RenameFile(backup, path) == nullptr;
 }

@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/shell/alert_box.h"
-#include "app/shell/yes_no_question.h"
+#include "scripting/host/alert_box.h"
+#include "scripting/host/yes_no_question.h"
 #include "platform/main_queue.h"
 #include "platform/message_box.h"
 #include "platform/message_by_key.h"

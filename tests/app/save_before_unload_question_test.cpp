@@ -6,8 +6,8 @@
 #include <string>
 
 #include "app/fep_cut_services.h"
-#include "app/shell/alert_box.h"
 #include "document/feps/fep_cut_hooks.h"
+#include "scripting/host/alert_box.h"
 #include "support/scoped_hook.h"
 
 namespace {

@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "app/shell/alert_box.h"
 #include "app/shell/text_prompt.h"
-#include "app/shell/yes_no_question.h"
+#include "scripting/host/alert_box.h"
+#include "scripting/host/yes_no_question.h"
 #include "tk_interpreter_fixture.h"
 
 namespace {

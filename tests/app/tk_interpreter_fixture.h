@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/shell/alert_box.h"
+#include "scripting/host/alert_box.h"
 #include "scripting/host/tk_interpreter.h"
 #include "support/scoped_hook.h"
 

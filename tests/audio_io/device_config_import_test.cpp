@@ -7,12 +7,12 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/shell/yes_no_question.h"
 #include "audio_io/input_layers/device_config_file.h"
-#include "audio_io/input_layers/device_config_import.h"
 #include "audio_io/input_layers/input_devices.h"
+#include "gui/device_config_import.h"
 #include "platform/folders.h"
 #include "platform/system_string.h"
+#include "scripting/host/yes_no_question.h"
 #include "support/scoped_hook.h"
 #include "support/shown_messages.h"
 #include "support/temp_home.h"

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/alert_box.h"
+#include "scripting/host/alert_box.h"
 #include "support/shown_messages.h"
-#include "app/shell/yes_no_question.h"
+#include "scripting/host/yes_no_question.h"
 #include "app/fepper/fepper_helpers.h"
 #include "engine/fepper/fepper_options.h"
 #include "app/fepper/fepper_poll.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/yes_no_question.h"
+#include "scripting/host/yes_no_question.h"
 #include "audio_io/input_layers/input_devices.h"
 #include "document/timing/bar_positions.h"
 #include "document/feps/fep_cut_hooks.h"

@@ -18,7 +18,6 @@
 #include <thread>
 #include <vector>
 
-#include "app/shell/alert_box.h"
 #include "media/audio_track_decode.h"
 #include "media/av_import_media.h"
 #include "media/codec_fixtures.h"
@@ -27,6 +26,7 @@
 #include "media/media_test_files.h"
 #include "platform/message_text.h"
 #include "platform/wide_format.h"
+#include "scripting/host/alert_box.h"
 #include "support/scoped_hook.h"
 #include "support/shown_messages.h"
 

@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/shell/yes_no_question.h"
+#include "scripting/host/yes_no_question.h"
 #include "document/tracks/track_table.h"
 #include "app/exports/feplink_log.h"
 #include "media/media_export_hooks.h"

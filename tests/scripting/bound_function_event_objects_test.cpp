@@ -12,13 +12,13 @@
 #include <functional>
 #include <string>
 
-#include "app/shell/alert_box.h"
 #include "platform/folders.h"
 #include "platform/system_string.h"
 #include "platform/window_calls.h"
 #include "platform/window_changes.h"
 #include "scripting/events/bound_function_calls.h"
 #include "scripting/events/event_bindings.h"
+#include "scripting/host/alert_box.h"
 #include "scripting/host/command_contexts.h"
 #include "scripting/host/fep_script_store.h"
 #include "scripting/host/python_host.h"

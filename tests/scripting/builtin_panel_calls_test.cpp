@@ -12,13 +12,13 @@
 #include <string>
 #include <thread>
 
-#include "app/shell/alert_box.h"
 #include "document/document_changes.h"
 #include "platform/clocks.h"
 #include "platform/folders.h"
 #include "platform/system_string.h"
 #include "platform/timers.h"
 #include "scripting/events/builtin_script_calls.h"
+#include "scripting/host/alert_box.h"
 #include "scripting/host/command_contexts.h"
 #include "scripting/host/fep_script_store.h"
 #include "scripting/host/python_host.h"

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/shell/alert_box.h"
+#include "scripting/host/alert_box.h"
 #include "document/notes/note_set.h"
 #include "document/view_ranges.h"
 #include "editor/drag/drag_action.h"

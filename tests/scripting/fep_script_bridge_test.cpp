@@ -14,10 +14,10 @@
 #include <thread>
 #include <vector>
 
-#include "app/shell/alert_box.h"
 #include "platform/app_folder_tree.h"
 #include "platform/folders.h"
 #include "platform/system_string.h"
+#include "scripting/host/alert_box.h"
 #include "scripting/host/fep_script_store.h"
 #include "scripting/host/python_host.h"
 #include "scripting/host/script_bridge.h"

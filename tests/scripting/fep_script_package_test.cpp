@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/yes_no_question.h"
-#include "app/shell/alert_box.h"
+#include "scripting/host/yes_no_question.h"
+#include "scripting/host/alert_box.h"
 #include "platform/folders.h"
 #include "platform/system_string.h"
 #include "scripting/host/fep_script_package.h"

@@ -15,10 +15,10 @@
 #include <fstream>
 #include <string>
 
-#include "app/shell/alert_box.h"
 #include "platform/folders.h"
 #include "platform/system_string.h"
 #include "scripting/editor/fep_script_editor_window.h"
+#include "scripting/host/alert_box.h"
 #include "scripting/host/command_contexts.h"
 #include "scripting/host/fep_script_runner.h"
 #include "scripting/host/fep_script_store.h"

@@ -9,9 +9,9 @@
 #include <fstream>
 #include <string>
 
-#include "app/shell/alert_box.h"
 #include "platform/folders.h"
 #include "platform/system_string.h"
+#include "scripting/host/alert_box.h"
 #include "scripting/host/fep_script_runner.h"
 #include "scripting/host/fep_script_store.h"
 #include "scripting/script_test_helpers.h"

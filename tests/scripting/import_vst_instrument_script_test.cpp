@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/shell/alert_box.h"
+#include "scripting/host/alert_box.h"
 #include "platform/folders.h"
 #include "platform/system_string.h"
 #include "scripting/events/script_windows.h"

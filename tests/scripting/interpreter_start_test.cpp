@@ -14,9 +14,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/shell/alert_box.h"
 #include "platform/message_box.h"
 #include "platform/system_string.h"
+#include "scripting/host/alert_box.h"
 #include "scripting/host/python_host.h"
 #include "scripting/host/tk_interpreter.h"
 #include "scripting/host/tk_window_geometry.h"

@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/shell/alert_box.h"
 #include "platform/folders.h"
 #include "platform/system_string.h"
+#include "scripting/host/alert_box.h"
 #include "scripting/host/python_host.h"
 #include "scripting/script_test_helpers.h"
 #include "support/shown_messages.h"

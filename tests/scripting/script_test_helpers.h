@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <filesystem>
 
-#include "app/shell/alert_box.h"
-#include "app/shell/tk_dialogs.h"
+#include "scripting/host/alert_box.h"
+#include "scripting/host/tk_dialogs.h"
 #include "platform/folders.h"
 #include "platform/system_string.h"
 #include "scripting/host/fep_script_store.h"

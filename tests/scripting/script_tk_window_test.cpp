@@ -11,10 +11,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/shell/alert_box.h"
 #include "platform/folders.h"
 #include "platform/system_string.h"
 #include "scripting/events/script_windows.h"
+#include "scripting/host/alert_box.h"
 #include "scripting/host/command_contexts.h"
 #include "scripting/host/fep_script_store.h"
 #include "scripting/host/python_host.h"

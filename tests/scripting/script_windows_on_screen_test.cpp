@@ -18,12 +18,12 @@
 
 #include "app/dialogs/file_panels.h"
 #include "gui/toolkit/main_window_state.h"
-#include "app/shell/alert_box.h"
 #include "platform/folders.h"
 #include "platform/system_string.h"
 #include "platform/window_calls.h"
 #include "scripting/events/script_window_focus.h"
 #include "scripting/events/script_windows.h"
+#include "scripting/host/alert_box.h"
 #include "scripting/host/command_contexts.h"
 #include "scripting/host/fep_script_runner.h"
 #include "scripting/host/fep_script_store.h"

@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/shell/alert_box.h"
-#include "app/shell/tk_dialogs.h"
+#include "scripting/host/alert_box.h"
+#include "scripting/host/tk_dialogs.h"
 #include "platform/message_box.h"
 #include "platform/system_string.h"
 #include "scripting/host/python_host.h"

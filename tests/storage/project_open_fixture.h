@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "support/shown_messages.h"
-#include "app/shell/yes_no_question.h"
+#include "scripting/host/yes_no_question.h"
 #include "document/notes/note_data.h"
 #include "platform/wide_string.h"
 #include "storage/fep_list_locks.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/commands/fep_file_commands.h"
-#include "app/shell/alert_box.h"
+#include "scripting/host/alert_box.h"
 #include "engine/fepping/fepping_state.h"
 #include "document/feps/fep_list_marks.h"
 #include "storage/file_command_hooks.h"

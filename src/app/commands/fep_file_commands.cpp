@@ -2,7 +2,7 @@
 #include "app/commands/fep_file_commands.h"
 
 #include "app/dialogs/file_panels.h"
-#include "app/shell/alert_box.h"
+#include "scripting/host/alert_box.h"
 #include "audio_io/capture_counters.h"
 #include "audio_io/input_layers/input_layer_commands.h"
 #include "document/feps/fep_loading.h"

@@ -1,6 +1,6 @@
 // The File menu's document commands: open, save, save as, export and the questions to save changed
 // Feps before a FepList or the application closes. They ask through the shell's alerts
-// (app/shell/alert_box.h), show the open and save panels (app/dialogs/file_panels.h) and write through
+// (scripting/host/alert_box.h), show the open and save panels (app/dialogs/file_panels.h) and write through
 // the project and FepList store (storage/). Main thread.
 #pragma once
 

@@ -11,7 +11,7 @@
 
 #include "sounds/instrument_entries.h"
 #include "app/dialogs/colour_panel.h"
-#include "app/shell/yes_no_question.h"
+#include "scripting/host/yes_no_question.h"
 #include "audio_io/input_device_layers.h"
 #include "audio_io/input_layers/input_devices.h"
 #include "document/document_changes.h"

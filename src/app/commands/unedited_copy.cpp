@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "app/shell/yes_no_question.h"
+#include "scripting/host/yes_no_question.h"
 #include "document/document_changes.h"
 #include "document/selection/edit_lock.h"
 #include "document/feps/fep_cuts.h"

@@ -4,7 +4,7 @@
 // place are storage/untouched_copy.h. Relies on the FepList
 // (storage/fep_list.h), its removal (storage/fep_list_entries.h), activation (app/activation/fep_activation.h),
 // FepCuts (document/feps/fep_cuts.h), the open of a project into a track (storage/project_open.h), the undo
-// store, the Yes/No question (app/shell/yes_no_question.h), the Harmonic Editor's refresh and the
+// store, the Yes/No question (scripting/host/yes_no_question.h), the Harmonic Editor's refresh and the
 // track command services (document/tracks/track_command_hooks.h).
 // Main thread; the note loop of Reset Selection runs under the edit lock.
 #pragma once

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "app/shell/main_window_controller.h"
-#include "app/shell/tk_dialogs.h"
 #include "platform/main_queue.h"
 #include "platform/required_hook.h"
+#include "scripting/host/tk_dialogs.h"
 
 uint16_t ColourPanelTarget = 0;
 uint8_t ColourPanelActive = 0;

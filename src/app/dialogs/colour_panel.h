@@ -1,7 +1,7 @@
 // The colour panel through which a layer's colour is picked: the layer it colours, whether its next
 // change stores an undo step, and showing it. The picker runs from a main-queue item, so the caller
 // returns at once; its answer goes to the main window controller's colorUpdate once. The picker is the
-// one the composition root installs: tk_chooseColor in the Tk root's interpreter (app/shell/tk_dialogs.h),
+// one the composition root installs: tk_chooseColor in the Tk root's interpreter (scripting/host/tk_dialogs.h),
 // or a test's stand-in. Main thread only.
 #pragma once
 

@@ -1,5 +1,5 @@
 // The new-FepScript dialog (see create_fep_script_dialog.h). The Tk runner builds the Toplevel
-// .korvo_newscript with its words as separate Tcl objects (app/shell/tk_dialogs.h) and waits for its
+// .korvo_newscript with its words as separate Tcl objects (scripting/host/tk_dialogs.h) and waits for its
 // answer in a nested Tk loop; its controls call back through the Tcl commands of ::korvo::newscript.
 // Main thread only.
 #include "app/dialogs/create_fep_script_dialog.h"
@@ -10,12 +10,12 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "app/shell/tk_dialogs.h"
 #include "platform/system_string.h"
 #include "scripting/host/command_contexts.h"
 #include "scripting/host/fep_script_store.h"
 #include "scripting/host/fep_script_templates.h"
 #include "scripting/host/run_loop_timers.h"
+#include "scripting/host/tk_dialogs.h"
 #include "scripting/host/tk_interpreter.h"
 
 QDFepScript* const UseExistingTemplate = reinterpret_cast<QDFepScript*>(uintptr_t{1});

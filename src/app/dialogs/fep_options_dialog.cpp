@@ -1,5 +1,5 @@
 // The Fep options dialog (see fep_options_dialog.h). The Tk runner builds the Toplevel .korvo_fepoptions
-// with its words as separate Tcl objects (app/shell/tk_dialogs.h); every control is bound to a Tcl
+// with its words as separate Tcl objects (scripting/host/tk_dialogs.h); every control is bound to a Tcl
 // variable of ::korvo::fepoptions, and every change calls one Tcl command that reads the variables into
 // the controller, runs the action and shows the controller again. Main thread only.
 #include "app/dialogs/fep_options_dialog.h"
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/dialogs/video_window.h"
-#include "app/shell/tk_dialogs.h"
+#include "scripting/host/tk_dialogs.h"
 #include "app/fepper/fepper_estimate.h"
 #include "engine/fepper/fepper_options.h"
 #include "app/fepper/fepper_separation.h"

@@ -12,7 +12,7 @@
 
 #include "app/dialogs/video_window.h"
 #include "app/general_settings.h"
-#include "app/shell/tk_dialogs.h"
+#include "scripting/host/tk_dialogs.h"
 #include "document/tracks/track_table.h"
 #include "media/flac_export.h"
 #include "media/mp3_export.h"

@@ -5,7 +5,7 @@
 // and are opened at once; the save panel saves a Fep (storage/save_commands.h), exports the current
 // track (media/, render/) or writes a FepScript's package (scripting/host/fep_script_package.h). The
 // pickers are the ones the composition root installs: Tk's in the Tk root's interpreter
-// (app/shell/tk_dialogs.h), or a test's stand-in. Main thread only.
+// (scripting/host/tk_dialogs.h), or a test's stand-in. Main thread only.
 #pragma once
 
 #include <cstdint>

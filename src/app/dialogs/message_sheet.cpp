@@ -1,14 +1,14 @@
 // The message sheet (see message_sheet.h). The Tk presenter builds the Toplevel .korvo_message with its
-// words as separate Tcl objects (app/shell/tk_dialogs.h); its OK button calls back through the Tcl
+// words as separate Tcl objects (scripting/host/tk_dialogs.h); its OK button calls back through the Tcl
 // command ::korvo::message::ok. Main thread only.
 #include "app/dialogs/message_sheet.h"
 
 #include <tcl.h>
 
 #include "app/dialogs/main_window_sheet.h"
-#include "app/shell/tk_dialogs.h"
 #include "platform/folders.h"
 #include "platform/system_string.h"
+#include "scripting/host/tk_dialogs.h"
 #include "scripting/host/tk_interpreter.h"
 
 std::u16string MessageSheetText;

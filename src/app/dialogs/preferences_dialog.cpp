@@ -1,5 +1,5 @@
 // The preferences window (see preferences_dialog.h). The Tk viewer builds the Toplevel
-// .korvo_preferences once with its words as separate Tcl objects (app/shell/tk_dialogs.h) and raises it
+// .korvo_preferences once with its words as separate Tcl objects (scripting/host/tk_dialogs.h) and raises it
 // on later showings; its controls call back through the Tcl commands of ::korvo::preferences. Main
 // thread only.
 #include "app/dialogs/preferences_dialog.h"
@@ -12,7 +12,7 @@
 #include "app/dialogs/file_panels.h"
 #include "gui/toolkit/main_window_state.h"
 #include "app/dialogs/video_window.h"
-#include "app/shell/tk_dialogs.h"
+#include "scripting/host/tk_dialogs.h"
 #include "audio_io/capture/device_lists.h"
 #include "engine/fepper/fepper_processes.h"
 #include "platform/editor_setting_values.h"

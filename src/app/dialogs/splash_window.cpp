@@ -1,13 +1,13 @@
 // The splash window (see splash_window.h): the Toplevel .korvo_splash, made with its words as separate
-// Tcl objects (app/shell/tk_dialogs.h). Main thread only.
+// Tcl objects (scripting/host/tk_dialogs.h). Main thread only.
 #include "app/dialogs/splash_window.h"
 
 #include <cstdlib>
 #include <string>
 
-#include "app/shell/tk_dialogs.h"
 #include "platform/folders.h"
 #include "platform/system_string.h"
+#include "scripting/host/tk_dialogs.h"
 #include "scripting/host/tk_interpreter.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The time-signature sheet (see time_signature_sheet.h). The Tk presenter builds the Toplevel
-// .korvo_timesig with its words as separate Tcl objects (app/shell/tk_dialogs.h); its buttons call back
+// .korvo_timesig with its words as separate Tcl objects (scripting/host/tk_dialogs.h); its buttons call back
 // through the Tcl commands of ::korvo::timesig. Main thread only.
 #include "app/dialogs/time_signature_sheet.h"
 
@@ -11,7 +11,7 @@
 
 #include "app/dialogs/main_window_sheet.h"
 #include "app/dialogs/video_window.h"
-#include "app/shell/tk_dialogs.h"
+#include "scripting/host/tk_dialogs.h"
 #include "document/document_changes.h"
 #include "document/tracks/track_commands.h"
 #include "document/tracks/track_table.h"

@@ -7,7 +7,7 @@
 
 #include "app/exports/hand_over_entry.h"
 #include "app/exports/workstation_apps.h"
-#include "app/shell/yes_no_question.h"
+#include "scripting/host/yes_no_question.h"
 #include "audio_io/playback/transport.h"
 #include "document/tracks/track_table.h"
 #include "media/flac_export.h"

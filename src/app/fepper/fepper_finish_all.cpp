@@ -1,13 +1,13 @@
-// Finishing every queued Fepper job (see fepper_finish_all.h). Relies on app/shell/yes_no_question.h
+// Finishing every queued Fepper job (see fepper_finish_all.h). Relies on scripting/host/yes_no_question.h
 // for the question and engine/fepper/ for the queue file and its entries.
 #include "app/fepper/fepper_finish_all.h"
 
 #include <cstdint>
 #include <cstdio>
 
-#include "app/shell/yes_no_question.h"
 #include "engine/fepper/fepper_queue_entry.h"
 #include "engine/fepper/fepper_queue_file.h"
+#include "scripting/host/yes_no_question.h"
 
 bool FepperFinishAll() {
     if (AskYesNo(u"This will finish all Fepping.\n\nDo you want to proceeed?") != kAnswerYes) return false;

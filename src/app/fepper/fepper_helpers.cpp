@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "app/shell/yes_no_question.h"
+#include "scripting/host/yes_no_question.h"
 #include "document/feps/fep_list_table.h"
 #include "engine/fepper/fepper_options.h"
 #include "app/fepper/fepper_poll.h"

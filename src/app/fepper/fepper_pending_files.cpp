@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "app/dialogs/fep_options_dialog.h"
-#include "app/shell/alert_box.h"
-#include "app/shell/yes_no_question.h"
+#include "scripting/host/alert_box.h"
+#include "scripting/host/yes_no_question.h"
 #include "app/activation/fep_activation.h"
 #include "engine/fepper/fepper_entry_fields.h"
 #include "app/fepper/fepper_estimate.h"

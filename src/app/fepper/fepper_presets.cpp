@@ -3,7 +3,6 @@
 // guide frequencies, the vocal-synthesiser import's guide data and the alert box. Main thread.
 #include "app/fepper/fepper_presets.h"
 
-#include "app/shell/alert_box.h"
 #include "engine/fepper/fepper_options.h"
 #include "engine/fepping/fepping_state.h"
 #include "engine/fepping/guide_frequencies.h"
@@ -13,6 +12,7 @@
 #include "platform/file_operations.h"
 #include "platform/message_text.h"
 #include "platform/task.h"
+#include "scripting/host/alert_box.h"
 
 namespace {
 

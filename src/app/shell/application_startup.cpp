@@ -48,6 +48,7 @@
 #include "platform/system_info.h"
 #include "platform/system_string.h"
 #include "platform/task.h"
+#include "platform/termination_request.h"
 #include "platform/timers.h"
 #include "scripting/editor/script_editor_window.h"
 #include "scripting/host/command_contexts.h"

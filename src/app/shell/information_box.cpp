@@ -1,13 +1,13 @@
-// The shell's information box (see information_box.h). Relies on app/shell/alert_box.h for the box,
+// The shell's information box (see information_box.h). Relies on scripting/host/alert_box.h for the box,
 // platform/main_queue.h for deferred boxes and platform/message_text.h for the title. Main thread.
 #include "app/shell/information_box.h"
 
 #include <string>
 
-#include "app/shell/alert_box.h"
 #include "platform/main_queue.h"
 #include "platform/message_text.h"
 #include "platform/mouse_tracking.h"
+#include "scripting/host/alert_box.h"
 #include "scripting/host/command_contexts.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The main menu as a Tk menu tree (see main_menu.h). Every item is a check-button entry whose variable
 // holds the check state validation gave it, so a click does not flip it on its own. The Tcl commands in
-// ::korvo::menu call back here; words reach Tcl as separate objects (app/shell/tk_dialogs.h). The
+// ::korvo::menu call back here; words reach Tcl as separate objects (scripting/host/tk_dialogs.h). The
 // main window's key-downs pass an SDL event filter first: F10 posts the tree, a key equivalent runs its
 // item from the Tk idle queue and the event is dropped. Main thread.
 #include "app/shell/main_menu.h"
@@ -14,13 +14,13 @@
 
 #include "app/shell/main_window_controller.h"
 #include "app/shell/menu_selectors.h"
-#include "app/shell/tk_dialogs.h"
 #include "gui/menu_command_state.h"
 #include "platform/key_codes.h"
 #include "platform/key_state.h"
 #include "platform/main_window_slots.h"
 #include "platform/system_string.h"
 #include "scripting/host/run_loop_timers.h"
+#include "scripting/host/tk_dialogs.h"
 #include "scripting/host/tk_interpreter.h"
 
 namespace {

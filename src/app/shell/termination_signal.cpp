@@ -1,7 +1,7 @@
 // SIGTERM's orderly end (see termination_signal.h): a self-pipe read by a Tcl file handler. The
 // handler closes the shown top-level windows of the Tk root through their WM_DELETE_WINDOW protocol
 // (Tk's own dialogs and ours all cancel on it) and requests the application's quit. Main thread; the
-// signal handler only stores a flag and writes one byte (async-signal-safe).
+// signal handler only marks the request and writes one byte (async-signal-safe).
 #include "app/shell/termination_signal.h"
 
 #include <fcntl.h>
@@ -11,16 +11,16 @@
 #include <csignal>
 
 #include "app/shell/main_window_controller.h"
-#include "app/shell/tk_dialogs.h"
+#include "platform/termination_request.h"
+#include "scripting/host/tk_dialogs.h"
 #include "scripting/host/tk_interpreter.h"
 
 namespace {
 
-volatile sig_atomic_t terminationRequested = 0;
 int pipeEnds[2] = {-1, -1};
 
 void OnTerminationSignal(int) {
-    terminationRequested = 1;
+    MarkTerminationRequested();
     if (pipeEnds[1] >= 0) {
         const char byte = 1;
         [[maybe_unused]] const ssize_t written = write(pipeEnds[1], &byte, 1);
@@ -77,5 +77,3 @@ void RemoveTerminationSignal() {
     close(reader);
     close(writer);
 }
-
-bool TerminationRequested() { return terminationRequested != 0; }

@@ -2,7 +2,9 @@
 // main window's close, whatever modal dialog is open. The signal handler only marks the request and
 // writes a byte to a pipe; the Tk event loop, which also runs inside every dialog's nested loop, reads
 // it, closes each shown dialog as its close button does (so it answers Cancel) and asks the main loop
-// to return, after which the usual shut-down runs. Main thread, but for the handler itself.
+// to return, after which the usual shut-down runs. The request itself is platform's flag
+// (platform/termination_request.h), which the dialogs and the main loop read. Main thread, but for the
+// handler itself.
 #pragma once
 
 // Installs the SIGTERM handler and the pipe's reader on the Tk event loop. False when the pipe could
@@ -12,6 +14,3 @@ bool InstallTerminationSignal();
 // Stops reading the pipe and closes it, before the shut-down: a SIGTERM during the shut-down only marks
 // the request again, so the end stays orderly.
 void RemoveTerminationSignal();
-
-// Whether a SIGTERM has come: dialogs asked for from then on are not shown (they answer as closed).
-bool TerminationRequested();

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/shell/tk_dialogs.h"
+#include "scripting/host/tk_dialogs.h"
 
 bool TextPrompt(const char16_t* message, char16_t* text, uint32_t capacity, const char16_t* extraTitle,
                 void (*extraAction)()) {

@@ -1,6 +1,6 @@
 // The one dialog for entering a line of text: a modal prompt with a message, an entry holding a
 // default text, "OK" and "Cancel", and optionally a third button that runs an action of the caller's
-// without closing the prompt. Shown as a Tk Toplevel (app/shell/tk_dialogs.h). Main thread only.
+// without closing the prompt. Shown as a Tk Toplevel (scripting/host/tk_dialogs.h). Main thread only.
 #pragma once
 
 #include <cstdint>

@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <vector>
 
-#include "app/shell/yes_no_question.h"
 #include "platform/collation.h"
 #include "platform/file_operations.h"
 #include "platform/folders.h"
@@ -26,6 +25,7 @@
 #include "scripting/editor/text_edit_layer.h"
 #include "scripting/host/fep_script_runner.h"
 #include "scripting/host/fep_script_store.h"
+#include "scripting/host/yes_no_question.h"
 
 FepScriptDocument* FepScriptDocumentList = nullptr;
 bool ShowObjectDescriptions = true;

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "document/document_changes.h"
-#include "app/shell/yes_no_question.h"
+#include "scripting/host/yes_no_question.h"
 #include "gui/toolkit/in_view_menus_close.h"
 #include "platform/clocks.h"
 #include "platform/system_string.h"

@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/shell/yes_no_question.h"
 #include "platform/collation.h"
 #include "platform/file_operations.h"
 #include "platform/file_string_io.h"
@@ -28,6 +27,7 @@
 #include "scripting/host/fep_script_runner.h"
 #include "scripting/host/fep_script_store.h"
 #include "scripting/host/tk_interpreter.h"
+#include "scripting/host/yes_no_question.h"
 
 bool FepScriptTreeCommandActive = false;
 QDFepScript* FepScriptTreeContextScript = nullptr;

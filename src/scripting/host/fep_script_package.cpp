@@ -2,7 +2,7 @@
 // name that breaks the name rule or is "." or "..", or an entry name that is not a plain file name,
 // makes the package unrecognised, so nothing outside the new folder is written. Relies on
 // scripting/host/fep_script_store.h for the installed scripts and their versions and on
-// app/shell/yes_no_question.h for the questions. Main thread.
+// scripting/host/yes_no_question.h for the questions. Main thread.
 #include "scripting/host/fep_script_package.h"
 
 #include <cstring>
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/dialogs/file_panels.h"
-#include "app/shell/yes_no_question.h"
+#include "scripting/host/yes_no_question.h"
 #include "gui/toolkit/in_view_menus_close.h"
 #include "platform/collation.h"
 #include "platform/folders.h"

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/alert_box.h"
-#include "app/shell/tk_dialogs.h"
+#include "scripting/host/alert_box.h"
+#include "scripting/host/tk_dialogs.h"
 #include "platform/folders.h"
 #include "platform/system_string.h"
 #include "scripting/editor/fep_script_call_tips.h"

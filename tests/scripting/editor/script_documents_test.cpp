@@ -16,8 +16,8 @@
 #include <sstream>
 #include <string>
 
-#include "app/shell/alert_box.h"
-#include "app/shell/yes_no_question.h"
+#include "scripting/host/alert_box.h"
+#include "scripting/host/yes_no_question.h"
 #include "platform/folders.h"
 #include "platform/system_string.h"
 #include "scripting/editor/fep_script_documents.h"

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/tk_dialogs.h"
-#include "app/shell/alert_box.h"
-#include "app/shell/yes_no_question.h"
+#include "scripting/host/tk_dialogs.h"
+#include "scripting/host/alert_box.h"
+#include "scripting/host/yes_no_question.h"
 #include "gui/toolkit/progress_overlay.h"
 #include "platform/folders.h"
 #include "platform/system_string.h"

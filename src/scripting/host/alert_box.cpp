@@ -1,12 +1,12 @@
 // Modal alerts (see alert_box.h): the layout of a message-box call (the text split at its first blank
 // line, the button table, the style), the answer table, and the one place that shows it: the answer
-// provider when one is installed, else the Tk box (app/shell/tk_dialogs.h), else the error stream.
+// provider when one is installed, else the Tk box (scripting/host/tk_dialogs.h), else the error stream.
 // Main thread.
-#include "app/shell/alert_box.h"
+#include "scripting/host/alert_box.h"
 
-#include "app/shell/tk_dialogs.h"
 #include "platform/message_box.h"
 #include "platform/task.h"
+#include "scripting/host/tk_dialogs.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Yes/No questions to the user: AskYesNo brings the application forward and asks one question under
-// the error title ("MGS_QDerror") as a Yes/No alert (app/shell/alert_box.h). A question is always
+// the error title ("MGS_QDerror") as a Yes/No alert (scripting/host/alert_box.h). A question is always
 // asked at once, even while information boxes are deferred. A host or a test fixture may install an
 // answer provider that answers in place of the alert. Main thread: a question asked from another
 // thread is answered No at once.

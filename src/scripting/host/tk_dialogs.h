@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/alert_box.h"
+#include "scripting/host/alert_box.h"
 #include "scripting/host/tk_interpreter.h"  // TkEvaluate, which the dialogs run their words through
 
 // RunTkAlert's answer when no Tk root exists, so nothing could be shown.

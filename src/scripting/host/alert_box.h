@@ -1,7 +1,7 @@
 // Modal alerts in the manner of the Windows message-box call: MessageBox shows a text under a caption
 // with the buttons its type selects and answers which one was pressed (1 OK, 2 Cancel, 6 Yes, 7 No).
 // The text is split at its first blank line into the message and the detail under it. Shown as a Tk
-// box of the Tk root's interpreter (app/shell/tk_dialogs.h); an answer provider that a host or a test
+// box of the Tk root's interpreter (scripting/host/tk_dialogs.h); an answer provider that a host or a test
 // fixture installs answers instead, and without Tk the text goes to the error stream and the cautious
 // button answers. Main thread: an alert asked for on another thread is not shown and answers the
 // cautious button.

@@ -1,18 +1,18 @@
 // Yes/No questions (see yes_no_question.h): the answer provider when one is installed, else a Yes/No
 // alert with the question icon under the localised error title. Relies on platform/message_text.h,
 // platform/wide_format.h and platform/mouse_tracking.h. Main thread.
-#include "app/shell/yes_no_question.h"
+#include "scripting/host/yes_no_question.h"
 
 #include <SDL.h>
 
 #include <cstdarg>
 
-#include "app/shell/alert_box.h"
 #include "platform/main_window_slots.h"
 #include "platform/message_text.h"
 #include "platform/mouse_tracking.h"
 #include "platform/task.h"
 #include "platform/wide_format.h"
+#include "scripting/host/alert_box.h"
 
 namespace {
 

@@ -1,7 +1,8 @@
 // Bringing a device configuration file into the Devices folder (applied at once to the device it
-// belongs to) and resetting a device's connections and settings to the defaults. Relies on the device
-// table and the configuration files (input_devices.h, device_config_file.h) and on the message boxes
-// and questions of the application shell. Main thread.
+// belongs to) and resetting a device's connections and settings to the defaults: the commands of the
+// Input panel's device menus and of opening a ".ini" file. Relies on the device table and the
+// configuration files (audio_io/input_layers/input_devices.h, device_config_file.h), the message boxes
+// and the Yes/No question (scripting/host/yes_no_question.h). Main thread.
 #pragma once
 
 #include <cstdint>

@@ -1,9 +1,8 @@
 // Device configuration import and reset (see device_config_import.h).
-#include "audio_io/input_layers/device_config_import.h"
+#include "gui/device_config_import.h"
 
 #include <string>
 
-#include "app/shell/yes_no_question.h"
 #include "audio_io/input_layers/device_config_file.h"
 #include "audio_io/input_layers/input_devices.h"
 #include "audio_io/input_layers/midi_learn.h"
@@ -13,6 +12,7 @@
 #include "platform/folders.h"
 #include "platform/message_box.h"
 #include "platform/path_strings.h"
+#include "scripting/host/yes_no_question.h"
 #include "storage/session_status.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // the interpreter on first use, in the namespace ::korvo; every command reaches it through TkEvaluate
 // (scripting/host/tk_interpreter.h), which routes it through tkinter or to Tcl directly as the
 // interpreter lock asks. Texts cross as UTF-8 (platform/system_string.h). Main thread.
-#include "app/shell/tk_dialogs.h"
+#include "scripting/host/tk_dialogs.h"
 
 #include <SDL.h>
 
@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/termination_signal.h"
 #include "platform/main_window_slots.h"
 #include "platform/system_string.h"
+#include "platform/termination_request.h"
 #include "platform/window_handle.h"
 #include "scripting/host/run_loop_timers.h"
 #include "scripting/host/tk_interpreter.h"
