@@ -221,6 +221,10 @@ enum class DocumentChange : uint8_t {
     // The Sound Palette's arming picked time-range effect `value` of the current track: the editing view
     // lists that effect's box for its temporal effect editing; no other fields. Main thread.
     PaletteRangeEffectPicked,
+    // The export of the installed FepScript whose id is value was asked for, its proposed file name set
+    // (scripting/host/fep_script_package.h): the application shows its save panel for the package at
+    // once; no other fields. Main thread.
+    FepScriptExportAsked,
 };
 
 // Values of a NoteImagesStale record.
@@ -239,7 +243,7 @@ constexpr int32_t kDocumentReadWhole = 0;
 constexpr int32_t kDocumentReadRestored = 1;
 
 // The last kind: every kind from the first up to it is one a program's root must answer.
-constexpr DocumentChange kLastDocumentChange = DocumentChange::PaletteRangeEffectPicked;
+constexpr DocumentChange kLastDocumentChange = DocumentChange::FepScriptExportAsked;
 
 struct DocumentChangeRecord {
     DocumentChange change = DocumentChange::FepDocumentUnloaded;

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/dialogs/file_panels.h"
 #include "app/shell/yes_no_question.h"
+#include "document/document_changes.h"
 #include "gui/toolkit/in_view_menus_close.h"
 #include "platform/collation.h"
 #include "platform/folders.h"
@@ -147,7 +147,7 @@ std::u16string FepScriptExportFileName;
 void ExportFepScriptAs(const QDFepScript* script) {
     if (script == nullptr) return;
     FepScriptExportFileName = std::u16string(script->name) + u".fepscript";
-    FepScriptSaveAsPanel(script->id);
+    AnnounceDocumentChange({DocumentChange::FepScriptExportAsked, -1, -1, script->id});
 }
 
 bool ExportFepScriptPackage(const char16_t* path, int32_t scriptId) {
