@@ -194,6 +194,7 @@ TEST_F(LayerMenuCommands, NamedLayerTakesAnUnusedEntryOrFillsAFreeOne) {
             continue;
         }
         ASSERT_GE(id, 1) << "no layer was made";
+        EXPECT_EQ(std::count(before.begin(), before.end(), id), 0) << "an entry a layer of the track uses was taken";
         if (row.id > 0) {
             EXPECT_EQ(id, row.id) << "the unused entry of the name was not taken";
         } else {
