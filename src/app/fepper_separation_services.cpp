@@ -1,7 +1,7 @@
 // The shell's services of the stems-only road (see fepper_separation_services.h). Relies on
 // scripting/python_library_calls.h (ffmpeg's sample-rate conversion), platform/shell_operations.h (the
 // file manager), the FepList (document/feps/fep_list_table.h) and Traktor's stem file and progress
-// (app/exports/stem_export.h, traktor_progress.h, app/exports/workstation_apps.h). Main thread.
+// (script_api/stem_export.h, traktor_progress.h, app/exports/workstation_apps.h). Main thread.
 #include "app/fepper_separation_services.h"
 
 #include <string>
@@ -12,7 +12,7 @@
 #include "document/document_changes.h"
 #include "document/feps/fep_list_table.h"
 #include "document/feps/fep_name_kinds.h"
-#include "app/exports/stem_export.h"
+#include "script_api/stem_export.h"
 #include "media/traktor_progress.h"
 #include "platform/shell_operations.h"
 #include "scripting/python_library_calls.h"

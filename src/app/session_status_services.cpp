@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-#include "app/dialogs/create_fep_script_dialog.h"
+#include "scripting/host/create_fep_script_dialog.h"
 #include "audio_io/input_layers/device_config_file.h"
 #include "audio_io/input_layers/input_devices.h"
 #include "render/playback_position.h"

@@ -5,7 +5,7 @@
 #include "app/svp_import_services.h"
 
 #include "app/commands/layer_colour.h"
-#include "app/commands/layer_commands.h"
+#include "editor/layer_naming.h"
 #include "document/analysis/input_layer_recording.h"
 #include "app/fepper/fepper_presets.h"
 #include "engine/fepping/fepping_state.h"

@@ -230,6 +230,10 @@ enum class DocumentChange : uint8_t {
     // open reads it. path: the project file's path, held as indexMap is; no other fields. Announced on the
     // main thread only, before the file is opened.
     ProjectBackupFound,
+    // The export of the installed FepScript whose id is value was asked for, its proposed file name set
+    // (scripting/host/fep_script_package.h): the application shows its save panel for the package at
+    // once; no other fields. Main thread.
+    FepScriptExportAsked,
 };
 
 // Values of a NoteImagesStale record.
@@ -248,7 +252,7 @@ constexpr int32_t kDocumentReadWhole = 0;
 constexpr int32_t kDocumentReadRestored = 1;
 
 // The last kind: every kind from the first up to it is one a program's root must answer.
-constexpr DocumentChange kLastDocumentChange = DocumentChange::ProjectBackupFound;
+constexpr DocumentChange kLastDocumentChange = DocumentChange::FepScriptExportAsked;
 
 struct DocumentChangeRecord {
     DocumentChange change = DocumentChange::FepDocumentUnloaded;

@@ -18,7 +18,7 @@
 #include "media/mp3_export.h"
 #include "media/ogg_export.h"
 #include "media/video_export.h"
-#include "app/exports/stem_export.h"
+#include "script_api/stem_export.h"
 #include "platform/collation.h"
 #include "platform/file_operations.h"
 #include "platform/folders.h"

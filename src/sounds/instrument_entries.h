@@ -1,7 +1,7 @@
-// The instrument table as the layer commands (app/commands/layer_commands.h) and the input layers use it:
-// reading an entry, filling a free one for a new name, keeping a layer's setup as its instrument's
-// defaults, resetting an entry with its layer and starting a layer from an entry. The table, its file and
-// the effect-list merge belong to recognition/ and render/; these are the steps over them. Main thread.
+// The instrument table as the layer commands (app/commands/layer_commands.h, editor/layer_naming.h) and the
+// input layers use it: reading an entry, filling a free one for a new name, keeping a layer's setup as its
+// instrument's defaults, resetting an entry with its layer and starting a layer from an entry. The table, its
+// file and the effect-list merge belong to recognition/ and render/; these are the steps over them. Main thread.
 #pragma once
 
 #include <cstdint>

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/dialogs/create_fep_script_dialog.h"
+#include "scripting/host/create_fep_script_dialog.h"
 #include "platform/folders.h"
 #include "platform/message_text.h"
 #include "platform/system_string.h"

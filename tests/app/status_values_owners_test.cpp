@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "app/dialogs/create_fep_script_dialog.h"
+#include "scripting/host/create_fep_script_dialog.h"
 #include "app/session_status_services.h"
 #include "app/commands/layer_commands.h"
 #include "platform/folders.h"

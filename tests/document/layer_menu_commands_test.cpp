@@ -1,9 +1,10 @@
 // The layers panel's commands on the current track: the names a layer may take and the default offered,
-// the recently used list, renaming onto an unused instrument entry, duplicating and deleting a layer
-// with its notes, the layer limit, and deleting instrument entries. The prompt is a fixture; the
-// instrument entries are set by each test and cleared after it.
+// the recently used list, making a layer of a name, renaming onto an unused instrument entry, duplicating
+// and deleting a layer with its notes, the layer limit, and deleting instrument entries. The prompt is a
+// fixture; the instrument entries are set by each test and cleared after it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "app/commands/layer_commands.h"
 #include "document/notes/note_set.h"
 #include "document/selection/selection.h"
+#include "editor/layer_naming.h"
 #include "recognition/instrument_definitions.h"
 #include "support/scoped_hook.h"
 #include "support/shown_messages.h"
@@ -154,6 +156,61 @@ TEST_F(LayerMenuCommands, RecentListKeepsFiveNewestFirst) {
         SCOPED_TRACE(row.name);
         RecentLayersPush(row.id);
         EXPECT_EQ(std::vector<uint16_t>(RecentLayers.ids, RecentLayers.ids + RecentLayers.count), row.list);
+    }
+}
+
+TEST_F(LayerMenuCommands, NamedLayerTakesAnUnusedEntryOrFillsAFreeOne) {
+    Define(200, u"Lead");
+    Define(201, u"Fixture Pad");
+    MakeTrack({{0, u"Piano"}, {201, u"Fixture Pad"}}, {});
+    struct Row {
+        const char* name;
+        const char16_t* given;  // null: asked for
+        std::deque<std::u16string> answers;
+        bool addToRecent;
+        int32_t id;  // the entry expected; 0 a user entry filled for the name, -1 no layer
+        std::u16string entryName;
+    };
+    const Row rows[] = {
+        {"an entry no layer of the track uses", u"Lead", {}, true, 200, u"Lead"},
+        {"an entry the track uses already", u"Fixture Pad", {}, false, 0, u"Fixture Pad"},
+        {"a name no entry has, asked for", nullptr, {u"Fixture Choir"}, true, 0, u"Fixture Choir"},
+        {"a cancelled prompt", nullptr, {}, true, -1, u""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        layerAnswers = row.answers;
+        offered.clear();
+        RecentLayers = {};
+        const std::vector<uint16_t> before = LayerIds();
+        const int32_t id = LayerCreateNamed(row.given, row.addToRecent);
+        if (row.given == nullptr) {
+            ASSERT_EQ(offered.size(), 1u) << "the name was not asked for once";
+            EXPECT_EQ(offered.front(), u"New Layer") << "the prompt offered the wrong default";
+        }
+        if (row.id < 0) {
+            EXPECT_EQ(id, -1) << "a cancelled prompt made a layer";
+            EXPECT_EQ(LayerIds(), before) << "a cancelled prompt changed the layers";
+            continue;
+        }
+        ASSERT_GE(id, 1) << "no layer was made";
+        EXPECT_EQ(std::count(before.begin(), before.end(), id), 0) << "an entry a layer of the track uses was taken";
+        if (row.id > 0) {
+            EXPECT_EQ(id, row.id) << "the unused entry of the name was not taken";
+        } else {
+            defined_.push_back(static_cast<uint16_t>(id));
+            EXPECT_GE(id, kFirstUserLayerId) << "a built-in entry was filled";
+            ASSERT_NE(InstrumentDefinitionTable[id].name, nullptr) << "the entry was not filled";
+            EXPECT_EQ(std::u16string(InstrumentDefinitionTable[id].name), row.entryName);
+        }
+        std::vector<uint16_t> expected = before;
+        expected.push_back(static_cast<uint16_t>(id));
+        std::vector<uint16_t> after = LayerIds();
+        std::sort(expected.begin(), expected.end());
+        std::sort(after.begin(), after.end());
+        EXPECT_EQ(after, expected) << "the track did not gain exactly the new layer";
+        EXPECT_EQ(RecentLayers.count == 1 && RecentLayers.ids[0] == id, row.addToRecent)
+            << "the recent list did not follow addToRecent";
     }
 }
 

@@ -18,7 +18,7 @@
 #include "media/media_export_hooks.h"
 #include "media/media_probe.h"
 #include "media/media_test_files.h"
-#include "app/exports/stem_export.h"
+#include "script_api/stem_export.h"
 #include "media/wave_samples.h"
 #include "platform/folders.h"
 #include "platform/message_text.h"

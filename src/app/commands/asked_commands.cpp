@@ -8,6 +8,7 @@
 #include "app/commands/fep_file_commands.h"
 #include "app/commands/layer_commands.h"
 #include "app/commands/unedited_copy.h"
+#include "app/dialogs/file_panels.h"
 #include "app/exports/source_file_update.h"
 #include "app/exports/svp_export.h"
 #include "app/fepper/fepper_helpers.h"
@@ -76,4 +77,7 @@ void InstallAskedCommands() {
         HelpMenuCommand(static_cast<uint32_t>(record.value));
     }));
     installed.push_back(ListenToDocumentChanges(DocumentChange::LayerCommandAsked, RunLayerCommand));
+    installed.push_back(ListenToDocumentChanges(DocumentChange::FepScriptExportAsked, [](const DocumentChangeRecord& record) {
+        FepScriptSaveAsPanel(record.value);
+    }));
 }

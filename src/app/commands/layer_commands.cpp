@@ -1,10 +1,9 @@
-// The layer commands (see layer_commands.h). Sections: the steps they share, names and prompts, the recent list,
-// creating and renaming, the entry commands, duplicating and deleting, stems, picked marks, the popup dispatch.
-// Main thread.
+// The layer commands (see layer_commands.h). Sections: the steps they share, renaming, the entry commands,
+// duplicating and deleting, stems, the popup dispatch. The name prompts and making a named layer are
+// editor/layer_naming.h's. Main thread.
 #include "app/commands/layer_commands.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -32,6 +31,7 @@
 #include "document/tracks/track_command_hooks.h"
 #include "document/tracks/track_table.h"
 #include "recognition/layer_new_mark.h"
+#include "editor/layer_naming.h"
 #include "editor/side_panels.h"
 #include "platform/message_box.h"
 #include "recognition/instrument_definitions.h"
@@ -45,22 +45,9 @@ namespace {
 
 // ---- The steps the commands share ----
 
-constexpr uint32_t kPromptUnits = 256;
-constexpr uint32_t kStemNameUnits = 128;
-constexpr const char16_t* kLayerNameRefusal =
-    u"Please enter a name between 1 and 127 characters long which does not include the following characters: "
-    u"<>:/\\|?*#[]";
-constexpr const char16_t* kNameLengthRefusal = u"Please enter a name between 1 and 127 characters long";
-constexpr const char16_t* kLayerExists = u"That layer already exists.";
-
 bool Entry(uint16_t id, InstrumentEntryValues* values) {
     *values = {};
     return id < kLayerIdCount && InstrumentEntryRead(id, values) && values->name != nullptr;
-}
-
-std::u16string EntryName(uint16_t id) {
-    InstrumentEntryValues values;
-    return Entry(id, &values) ? std::u16string(values.name) : std::u16string();
 }
 
 void RebuildPanels(bool soundsToo) {
@@ -88,91 +75,10 @@ int32_t LayerIndex(DLTrack* record, uint16_t id) {
     return -1;
 }
 
-bool TrackHasLayerNamed(const std::u16string& name) {
-    DLTrack* record = Current();
-    for (uint32_t k = 0; record != nullptr && record->tables != nullptr && k < record->layerCount; ++k) {
-        if (name == record->tables->layers[k].name) return true;
-    }
-    return false;
-}
-
-bool TableHasEntryNamed(const std::u16string& name) {
-    for (uint16_t id = 0; id < kLayerIdCount; ++id) {
-        if (EntryName(id) == name) return true;
-    }
-    return false;
-}
-
 void CopyText(char16_t* out, uint32_t units, const std::u16string& text) {
     const size_t n = std::min<size_t>(text.size(), units - 1);
     text.copy(out, n);
     out[n] = 0;
-}
-
-std::u16string Numbered(const char16_t* base, uint32_t n) {
-    char digits[16];
-    std::snprintf(digits, sizeof(digits), "%u", n);
-    std::u16string out = base;
-    out += u" (";
-    for (const char* c = digits; *c != 0; ++c) out += static_cast<char16_t>(*c);
-    out += u")";
-    return out;
-}
-
-// The default offered for a new name: the text itself, else "text (n)" with the first n from 2 that
-// taken() does not refuse.
-template <typename Taken>
-std::u16string FreeDefault(const char16_t* text, Taken taken) {
-    if (!taken(std::u16string(text))) return text;
-    for (uint32_t n = 2; n < kLayerIdCount; ++n) {
-        const std::u16string candidate = Numbered(text, n);
-        if (!taken(candidate)) return candidate;
-    }
-    return text;
-}
-
-bool HasRefusedCharacter(const std::u16string& text) {
-    static const std::u16string refused = u"\"*/:<>?\\|#[]";
-    for (char16_t c : text) {
-        if (c < 32 || refused.find(c) != std::u16string::npos) return true;
-    }
-    return false;
-}
-
-// The prompt loop shared by the three name prompts. refusal(text) gives the message that refuses the
-// text, or null to accept.
-template <typename Refusal>
-bool AskName(const char16_t* prompt, const std::u16string& offered, char16_t* name, Refusal refusal) {
-    char16_t text[kPromptUnits] = {};
-    CopyText(text, kPromptUnits, offered);
-    for (;;) {
-        if (!FepCutServicePromptForText(prompt, text, kPromptUnits)) return false;
-        const std::u16string answer = text;
-        const char16_t* message = refusal(answer);
-        if (message == nullptr) {
-            CopyText(name, kLayerNameUnits, answer);
-            return true;
-        }
-        ShowMessage(0, message, 0);
-        text[0] = 0;
-    }
-}
-
-// The first entry named name that no layer of the current track uses, else the first free user entry
-// filled for it (an undo step first). -1 when none.
-int32_t EntryForName(const std::u16string& name) {
-    DLTrack* record = Current();
-    for (uint16_t id = 0; id < kLayerIdCount; ++id) {
-        if (EntryName(id) == name && LayerById(record, id) == nullptr) return id;
-    }
-    for (uint16_t id = kFirstUserLayerId; id < kLayerIdCount; ++id) {
-        InstrumentEntryValues values;
-        if (Entry(id, &values)) continue;
-        TrackCommandStoreUndoStep();
-        if (!InstrumentEntryDefine(id, name.c_str())) return -1;
-        return id;
-    }
-    return -1;
 }
 
 // Whether id names an entry the commands may work on (0..1023 with an entry).
@@ -259,77 +165,7 @@ void DeleteLayers(const std::vector<uint16_t>& ids) {
 
 void LayerCommandRebuildPanels(bool soundsToo) { RebuildPanels(soundsToo); }
 
-// ---- Names and prompts ----
-
-bool LayerNamePrompt(const char16_t* prompt, const char16_t* defaultText, int32_t id, bool checkDuplicates,
-                     char16_t* name) {
-    const std::u16string offered =
-        id < 0 ? FreeDefault(defaultText, [](const std::u16string& n) { return TrackHasLayerNamed(n); })
-               : std::u16string(defaultText);
-    const std::u16string ownName = id >= 0 ? EntryName(static_cast<uint16_t>(id)) : std::u16string();
-    return AskName(prompt, offered, name, [&](const std::u16string& answer) -> const char16_t* {
-        if (answer.empty() || answer.size() >= kLayerNameUnits || HasRefusedCharacter(answer)) return kLayerNameRefusal;
-        if (id >= 0 && answer == ownName) return nullptr;
-        if (checkDuplicates && TrackHasLayerNamed(answer)) return kLayerExists;
-        return nullptr;
-    });
-}
-
-bool InstrumentNamePrompt(const char16_t* prompt, const char16_t* defaultText, int32_t id, bool checkDuplicates,
-                          char16_t* name) {
-    const std::u16string offered =
-        id < 0 ? FreeDefault(defaultText, [](const std::u16string& n) { return TableHasEntryNamed(n); })
-               : std::u16string(defaultText);
-    const std::u16string ownName = id >= 0 ? EntryName(static_cast<uint16_t>(id)) : std::u16string();
-    return AskName(prompt, offered, name, [&](const std::u16string& answer) -> const char16_t* {
-        if (answer.empty() || answer.size() >= kLayerNameUnits) return kNameLengthRefusal;
-        if (id >= 0 && answer == ownName) return nullptr;
-        if (checkDuplicates && TableHasEntryNamed(answer)) return kLayerExists;
-        return nullptr;
-    });
-}
-
-bool StemNamePrompt(const char16_t* prompt, const char16_t* defaultText, char16_t* name) {
-    return AskName(prompt, defaultText, name, [](const std::u16string& answer) -> const char16_t* {
-        return answer.empty() || answer.size() >= kStemNameUnits ? kNameLengthRefusal : nullptr;
-    });
-}
-
-// ---- The recent list ----
-
-void RecentLayersPush(uint16_t id) {
-    const std::u16string name = EntryName(id);
-    uint16_t kept[kRecentLayerSlots] = {};
-    uint16_t count = 0;
-    for (uint16_t k = 0; k < RecentLayers.count; ++k) {
-        const uint16_t other = RecentLayers.ids[k];
-        if (other == id || (!name.empty() && EntryName(other) == name)) continue;
-        kept[count++] = other;
-    }
-    RecentLayers.ids[0] = id;
-    const uint16_t moved = std::min<uint16_t>(count, kRecentLayerSlots - 1);
-    for (uint16_t k = 0; k < moved; ++k) RecentLayers.ids[k + 1] = kept[k];
-    RecentLayers.count = static_cast<uint16_t>(moved + 1);
-}
-
-// ---- Creating and renaming ----
-
-int32_t LayerCreateNamed(const char16_t* name, bool addToRecent) {
-    if (Current() == nullptr) return -1;
-    char16_t asked[kLayerNameUnits] = {};
-    if (name == nullptr) {
-        if (!LayerNamePrompt(u"Enter name for new layer:", u"New Layer", -1, false, asked)) return -1;
-        name = asked;
-    }
-    const int32_t id = EntryForName(name);
-    if (id < 0) return -1;
-    DLAddLayer(static_cast<uint16_t>(id), false, DLCurrentTrack, -1, false);
-    if (addToRecent) RecentLayersPush(static_cast<uint16_t>(id));
-    MarkAdded(static_cast<uint16_t>(id));
-    RebuildPanels(false);
-    AnnounceDocumentChange({DocumentChange::TrackChanged, DLCurrentTrack});
-    return id;
-}
+// ---- Renaming ----
 
 bool LayerIdInUse(uint16_t id) {
     for (uint32_t t = 0; t < DLNumTracks; ++t) {
@@ -384,11 +220,11 @@ void LayerSizePrompt(uint16_t id) {
     DLLayer* layer = LayerById(Current(), id);
     const int32_t current = layer != nullptr ? layer->size : values.size > 0 ? values.size : kNewLayerSize;
     const std::string digits = std::to_string(current);
-    char16_t text[kPromptUnits] = {};
+    char16_t text[kLayerPromptUnits] = {};
     for (size_t i = 0; i < digits.size(); ++i) text[i] = static_cast<char16_t>(digits[i]);
     int32_t size = 0;
     for (;;) {
-        if (!FepCutServicePromptForText(u"Enter a size between 1 and 100:", text, kPromptUnits)) return;
+        if (!FepCutServicePromptForText(u"Enter a size between 1 and 100:", text, kLayerPromptUnits)) return;
         bool digitsOnly = text[0] != 0;
         size = 0;
         for (uint32_t i = 0; text[i] != 0; ++i) {
@@ -451,7 +287,7 @@ void LayerDuplicate(uint16_t id) {
     }
     char16_t name[kLayerNameUnits] = {};
     if (!LayerNamePrompt(u"Enter name for duplicate layer:", values.name, -1, true, name)) return;
-    const int32_t newId = EntryForName(name);
+    const int32_t newId = LayerEntryForName(name);
     if (newId < 0) return;
 
     EditLockGuard lock;

@@ -1,7 +1,7 @@
-// The layer commands of the layers panel's popup menu and the other panels, on a layer of the current track: new
-// layer, rename, duplicate, delete (with its notes), colour, size, option, the built-in types' stored defaults,
-// stem names and the list of recently used layers (kept in document/tracks/layer_panel_marks.h). Every command that
-// changes the document stores an undo step first. They are application commands: they call the instrument table
+// The layer commands of the layers panel's popup menu and the other panels, on a layer of the current track:
+// rename, duplicate, delete (with its notes), colour, size, option, the built-in types' stored defaults and stem
+// names; a new layer, the name prompts and the list of recently used layers are editor/layer_naming.h's. Every
+// command that changes the document stores an undo step first. They are application commands: they call the instrument table
 // and the layer operations (recognition/), the side panels, the input devices, the colour panel and the questions
 // directly; undo, redraws and note images go through the track and note command services. Main thread.
 #pragma once
@@ -30,7 +30,8 @@ constexpr uint32_t kLayerCommandDeleteSelected = 514;
 // The id of the layer that cannot be renamed or deleted.
 constexpr uint16_t kFixedLayerId = 65535;
 
-// The list of the layers used most recently and the picked marks are document/tracks/layer_panel_marks.h.
+// The list of the layers used most recently and the picked marks are document/tracks/layer_panel_marks.h;
+// the name prompts, that list's upkeep and making a named layer are editor/layer_naming.h.
 
 // Rebuilds the side panels (with soundsToo also the input-layer and Sounds panels).
 void LayerCommandRebuildPanels(bool soundsToo);
@@ -38,27 +39,6 @@ void LayerCommandRebuildPanels(bool soundsToo);
 // Runs popup command `command` (500..514) on the layer id of the current track; stemRow picks the stem
 // of 512 and 513 (0 or 1 within the pair).
 void LayerPopupCommand(uint32_t command, uint16_t id, uint32_t stemRow);
-
-// Prompts for a layer name until one is valid or Cancel (false). A new layer (id < 0) is offered the
-// default, or "default (n)" with the smallest n from 2 that no layer of the track has; others the default
-// unchanged. Refused, with their messages, are: an empty name, 128 characters or more, any of
-// " * / : < > ? \ | # [ ] or a control character; and with checkDuplicates a name a layer of the track
-// has ("That layer already exists."), unless it is the entry's own name. name: room for 128 units.
-bool LayerNamePrompt(const char16_t* prompt, const char16_t* defaultText, int32_t id, bool checkDuplicates,
-                     char16_t* name);
-// The same over the instrument table, without the character test.
-bool InstrumentNamePrompt(const char16_t* prompt, const char16_t* defaultText, int32_t id, bool checkDuplicates,
-                          char16_t* name);
-// Asks for a stem name of 1 to 127 characters.
-bool StemNamePrompt(const char16_t* prompt, const char16_t* defaultText, char16_t* name);
-
-// Makes a layer of the current track named name (null: asks, "New Layer" offered): the first entry of
-// that name no layer of the track uses, else the first free user entry filled for it (after an undo
-// step). Returns the id, or -1 when cancelled or no entry is free.
-int32_t LayerCreateNamed(const char16_t* name, bool addToRecent);
-
-// Puts id first in the recent list: entries of the same id or type name go, the list grows to at most 5.
-void RecentLayersPush(uint16_t id);
 
 // Whether a layer of some track has the id.
 bool LayerIdInUse(uint16_t id);

@@ -16,7 +16,7 @@
 #include "media/ogg_export.h"
 #include "media/pro_tools_running.h"
 #include "media/running_applications.h"
-#include "app/exports/stem_export.h"
+#include "script_api/stem_export.h"
 #include "media/traktor_progress.h"
 #include "platform/collation.h"
 #include "platform/file_layer.h"

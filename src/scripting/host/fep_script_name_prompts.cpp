@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/dialogs/create_fep_script_dialog.h"
 #include "gui/toolkit/progress_overlay.h"
 #include "platform/app_location.h"
 #include "platform/collation.h"
@@ -16,6 +15,7 @@
 #include "platform/system_string.h"
 #include "scripting/editor/fep_script_documents.h"
 #include "platform/wide_string.h"
+#include "scripting/host/create_fep_script_dialog.h"
 #include "scripting/host/fep_script_store.h"
 #include "scripting/host/fep_script_templates.h"
 

@@ -10,8 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/dialogs/file_panels.h"
-#include "scripting/host/yes_no_question.h"
+#include "document/document_changes.h"
 #include "gui/toolkit/in_view_menus_close.h"
 #include "platform/collation.h"
 #include "platform/folders.h"
@@ -22,8 +21,9 @@
 #include "platform/system_string.h"
 #include "scripting/editor/fep_script_documents.h"
 #include "scripting/editor/fep_script_editor_window.h"
-#include "scripting/host/fep_scripts_panel.h"
 #include "scripting/host/fep_script_store.h"
+#include "scripting/host/fep_scripts_panel.h"
+#include "scripting/host/yes_no_question.h"
 
 namespace {
 
@@ -147,7 +147,7 @@ std::u16string FepScriptExportFileName;
 void ExportFepScriptAs(const QDFepScript* script) {
     if (script == nullptr) return;
     FepScriptExportFileName = std::u16string(script->name) + u".fepscript";
-    FepScriptSaveAsPanel(script->id);
+    AnnounceDocumentChange({DocumentChange::FepScriptExportAsked, -1, -1, script->id});
 }
 
 bool ExportFepScriptPackage(const char16_t* path, int32_t scriptId) {

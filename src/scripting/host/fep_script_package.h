@@ -17,8 +17,9 @@ struct QDFepScript;
 extern std::u16string FepScriptExportFileName;
 
 // Asks where to export the script: FepScriptExportFileName becomes its name followed by ".fepscript"
-// and the save panel of a FepScript export opens for its id (app/dialogs/file_panels.h), whose
-// confirm writes the package (ExportFepScriptPackage). Returns at once; nothing for a null script.
+// and the save panel of a FepScript export is asked for its id (DocumentChange::FepScriptExportAsked,
+// which the application answers with its save panel at once), whose confirm writes the package
+// (ExportFepScriptPackage). Returns at once; nothing for a null script. Main thread.
 void ExportFepScriptAs(const QDFepScript* script);
 
 // Writes the package of the installed script with that id to path. False when there is no such script

@@ -4,17 +4,12 @@
 // interpreter lock asks. Texts cross as UTF-8 (platform/system_string.h). Main thread.
 #include "scripting/host/tk_dialogs.h"
 
-#include <SDL.h>
-
-#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "platform/main_window_slots.h"
 #include "platform/system_string.h"
 #include "platform/termination_request.h"
-#include "platform/window_handle.h"
 #include "scripting/host/run_loop_timers.h"
 #include "scripting/host/tk_interpreter.h"
 
@@ -175,30 +170,6 @@ int32_t RunTkAlert(const AlertLayout& layout, uint32_t type) {
     char* end = nullptr;
     const long index = std::strtol(answer.c_str(), &end, 10);
     return end != answer.c_str() && *end == '\0' ? static_cast<int32_t>(index) : -1;
-}
-
-void PlaceOverMainWindow(const std::string& window) {
-    SDL_Window* main = SDLWindowFromHandle(MainWindowSlots[kMainWindowSlot]);
-    if (main == nullptr) {
-        TkEvaluate({"::tk::PlaceWindow", window}, nullptr);
-        return;
-    }
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-    SDL_GetWindowPosition(main, &x, &y);
-    SDL_GetWindowSize(main, &width, &height);
-    // Kept off the screen while it is measured and moved, so it never shows where Tk first puts it.
-    TkEvaluate({"wm", "withdraw", window}, nullptr);
-    TkEvaluate({"update", "idletasks"}, nullptr);
-    std::string wanted;
-    const int ownWidth = TkEvaluate({"winfo", "reqwidth", window}, &wanted) ? std::atoi(wanted.c_str()) : 0;
-    const int ownHeight = TkEvaluate({"winfo", "reqheight", window}, &wanted) ? std::atoi(wanted.c_str()) : 0;
-    const int left = std::max(0, x + (width - ownWidth) / 2);
-    const int top = std::max(0, y + (height - ownHeight) / 3);
-    TkEvaluate({"wm", "geometry", window, "+" + std::to_string(left) + "+" + std::to_string(top)}, nullptr);
-    TkEvaluate({"wm", "deiconify", window}, nullptr);
 }
 
 TkPromptAnswer RunTkPrompt(const std::u16string& message, std::u16string* text, const std::u16string& extraTitle,

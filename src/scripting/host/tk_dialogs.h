@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "scripting/host/alert_box.h"
+#include "scripting/host/tk_dialog_placement.h"  // PlaceOverMainWindow, which places the dialogs
 #include "scripting/host/tk_interpreter.h"  // TkEvaluate, which the dialogs run their words through
 
 // RunTkAlert's answer when no Tk root exists, so nothing could be shown.
@@ -29,8 +30,3 @@ enum class TkPromptAnswer { Ok, Cancel, NoTk };
 // and leaves the prompt open. On Ok *text holds what was entered (UTF-16); otherwise it is unchanged.
 TkPromptAnswer RunTkPrompt(const std::u16string& message, std::u16string* text, const std::u16string& extraTitle,
                            const std::function<void()>& extraAction);
-
-// Places the Tk top-level window (a path such as ".dialog") centred over the main window, a third of
-// the way down, as a sheet of it; centred on the screen when there is no main window. Call it once the
-// window's contents are made: the window is shown there (it never shows at Tk's first place).
-void PlaceOverMainWindow(const std::string& window);

@@ -1,6 +1,6 @@
 // Stem export (see stem_export.h): the passes over a track's layers and the packing of separated
 // stems, both ending in the scripting side's container. Main thread.
-#include "app/exports/stem_export.h"
+#include "script_api/stem_export.h"
 
 #include <algorithm>
 #include <string>

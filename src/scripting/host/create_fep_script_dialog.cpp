@@ -1,8 +1,8 @@
 // The new-FepScript dialog (see create_fep_script_dialog.h). The Tk runner builds the Toplevel
-// .korvo_newscript with its words as separate Tcl objects (scripting/host/tk_dialogs.h) and waits for its
-// answer in a nested Tk loop; its controls call back through the Tcl commands of ::korvo::newscript.
-// Main thread only.
-#include "app/dialogs/create_fep_script_dialog.h"
+// .korvo_newscript with its words as separate Tcl objects (scripting/host/tk_interpreter.h), places it
+// over the main window (scripting/host/tk_dialog_placement.h) and waits for its answer in a nested Tk
+// loop; its controls call back through the Tcl commands of ::korvo::newscript. Main thread only.
+#include "scripting/host/create_fep_script_dialog.h"
 
 #include <tcl.h>
 
@@ -15,7 +15,7 @@
 #include "scripting/host/fep_script_store.h"
 #include "scripting/host/fep_script_templates.h"
 #include "scripting/host/run_loop_timers.h"
-#include "scripting/host/tk_dialogs.h"
+#include "scripting/host/tk_dialog_placement.h"
 #include "scripting/host/tk_interpreter.h"
 
 QDFepScript* const UseExistingTemplate = reinterpret_cast<QDFepScript*>(uintptr_t{1});
