@@ -1,5 +1,6 @@
 // Fepping generated WAVE files into a fresh track must end with notes that match what was played:
-// a tone sequence, a chord, a fifth (not its common fundamental), a stereo pair placed left and right,
+// a tone sequence, a chord, a fifth (not its common fundamental), plucked tones and chords struck
+// again while they sound (a note a stroke), a stereo pair placed left and right,
 // a tone that runs across the seam of two file sections (one note, not two), and a capture grown on
 // disk block by block (the same notes as the file). Fundamentals must match within 1 % and note edges
 // within three analysis frames. Only pitched notes are compared (the residual band pass adds noise
@@ -51,7 +52,8 @@ struct Tone {
     double end;        // seconds
     double frequency;  // Hz
     std::vector<double> levels;
-    double pan = 0.0;  // -1 left .. 1 right (stereo files only)
+    double pan = 0.0;    // -1 left .. 1 right (stereo files only)
+    double decay = 0.0;  // seconds for the level to fall by 1/e from the start (0: held level)
 };
 
 int32_t ToneSample(const std::vector<Tone>& tones, uint32_t rate, uint32_t frame, uint32_t channel, bool stereo) {
@@ -63,6 +65,7 @@ int32_t ToneSample(const std::vector<Tone>& tones, uint32_t rate, uint32_t frame
         const double fade = std::min({1.0, (t - tone.start) / 0.005, (tone.end - t) / 0.005});
         double gain = 1.0;
         if (stereo) gain = channel == 0 ? std::min(1.0, 1.0 - tone.pan) : std::min(1.0, 1.0 + tone.pan);
+        if (tone.decay > 0.0) gain *= std::exp(-(t - tone.start) / tone.decay);
         for (size_t h = 0; h < tone.levels.size(); ++h) {
             x += gain * fade * tone.levels[h] * std::sin(2.0 * M_PI * tone.frequency * (h + 1) * t);
         }
@@ -282,6 +285,53 @@ TEST_F(NotesFromWave, TonesAFifthApartAreNotTakenForTheirCommonFundamental) {
         // Two tones together reach the detection level a little earlier than one: four frames.
         EXPECT_NEAR(at[0].start, tone.start, 4.0 * frame) << "the note starts away from the tone";
         EXPECT_NEAR(at[0].end, tone.end, 3.0 * frame) << "the note ends away from the tone";
+    }
+}
+
+TEST_F(NotesFromWave, EachStrokeOfAPluckedToneStartsANote) {
+    // Plucked tones (decaying by 1/e in 0.3 s) struck again while they still sound, as a harp or a
+    // guitar repeats a note or a chord: every stroke must start a note of its pitch within 50 ms, and a
+    // held tone sounding through the strokes must stay one note. The low major third puts the two
+    // fundamentals 34 Hz apart, close enough for each to pull the other's measurement aside.
+    const std::vector<double> soft = {4000, 2000, 1000, 500};
+    const std::vector<double> strokes = {0.2, 0.7, 1.2, 1.7};
+    const auto plucked = [&](double frequency, const std::vector<double>& levels) {
+        std::vector<Tone> tones;
+        for (size_t i = 0; i + 1 < strokes.size(); ++i) {
+            tones.push_back({strokes[i], strokes[i + 1], frequency, levels, 0.0, 0.3});
+        }
+        return tones;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Tone> tones;
+    };
+    std::vector<Case> cases = {
+        {"a lone tone", plucked(220.0, kLevels)},
+        {"a low major third", plucked(130.81, kLevels)},
+        {"a tone under a louder held one", plucked(220.0, soft)},
+    };
+    for (const Tone& tone : plucked(164.81, kLevels)) cases[1].tones.push_back(tone);
+    cases[2].tones.push_back({0.1, 1.8, 329.63, kLevels});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_GE(AddTrack(FixtureTrack{}, true), 0) << "no fresh track to fep into";
+        const std::vector<FoundNote> notes = FepTones("strokes.wav", c.tones, 2.1);
+        std::string found = "pitched notes:";
+        for (const FoundNote& n : notes) {
+            found += " " + std::to_string(n.frequency) + "Hz@" + std::to_string(n.start) + ".." + std::to_string(n.end);
+        }
+        SCOPED_TRACE(found);
+        for (const Tone& tone : c.tones) {
+            SCOPED_TRACE(testing::Message() << tone.frequency << " Hz from " << tone.start << " s");
+            const std::vector<FoundNote> at = NotesAt(notes, tone.frequency);
+            const size_t played = static_cast<size_t>(std::count_if(
+                c.tones.begin(), c.tones.end(), [&](const Tone& t) { return t.frequency == tone.frequency; }));
+            EXPECT_EQ(at.size(), played) << "not one note a stroke";
+            EXPECT_TRUE(std::any_of(at.begin(), at.end(), [&](const FoundNote& n) {
+                return std::fabs(n.start - tone.start) <= 0.05;
+            })) << "no note starts at the stroke";
+        }
     }
 }
 

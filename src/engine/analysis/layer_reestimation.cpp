@@ -324,8 +324,17 @@ float ReestimatePoint(DLBlockState* state, DLPartialTrack* track, uint32_t index
     const float lo = std::max(state->run.lowestFrequency, f - 7.0f);
     const float hi = std::min(state->run.highestFrequency, f + 7.0f);
     DLResetMeasureCache(state, start, end);
-    const int32_t fit = DLRefinePartial(state, static_cast<uint32_t>(frame), &record, 1, lo, hi,
-                                        std::max(0.25f, 2.0f * f / 17732.766f));
+    const float precision = std::max(0.25f, 2.0f * f / 17732.766f);
+    const DLPartialRecord input = record;
+    int32_t fit = DLRefinePartial(state, static_cast<uint32_t>(frame), &record, 1, lo, hi, precision);
+    if (fit != 0 && layer == 0) {
+        // The search ran out of its range: a close neighbour's partial (a chord note a few tens of hertz
+        // away, as loud or louder) pulls the window's maximum aside. The partial the grouping found is
+        // still there: it is measured where it was found rather than dropped.
+        record = input;
+        DLRefinePartial(state, static_cast<uint32_t>(frame), &record, 1, f, f, precision);
+        fit = 0;
+    }
     DLPartialLayer& l = p.layers[layer];
     const bool fitted = fit == 0 && record.score > 0.0 && record.frequency > 0.0f;
     if (fitted) {
