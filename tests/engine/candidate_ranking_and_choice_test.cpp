@@ -1,5 +1,5 @@
 // Ranking, clean-up and choice of a frame's candidates: near-duplicates (the higher ranked stays, opposite
-// pans never merge), pruning by the notes already taken, the cap of ten claims per peak and harmonic,
+// pans never merge, a record built again is compared with the survivors of the removal before), pruning by the notes already taken, the cap of ten claims per peak and harmonic,
 // a peak shared between one candidate's harmonic and another's fundamental, every record that gave up
 // shares shaped from its final remainders, a record shaped anew
 // from its amplitudes as they stand at each clean-up, and the choice of the next candidate with its
@@ -34,6 +34,37 @@ TEST_F(CandidateRanking, CandidatesOnOppositeSidesOfTheStereoImageNeverMerge) {
     Add(200.0f, {400.0f, 400.0f}, {}, 30000);
     DLRankCandidates(&ctx_);
     EXPECT_EQ(ctx_.count, 2) << "candidates 60000 apart in pan were merged";
+}
+
+TEST_F(CandidateRanking, ARecordBuiltAgainNearASurvivorIsMergedWhicheverRanksHigher) {
+    const struct {
+        const char* what;
+        float rebuiltLevel;  // the rebuilt record's amplitudes; the survivor near it has 300
+        bool rebuiltStays;
+    } rows[] = {{"the rebuilt record ranks above", 500.0f, true}, {"the rebuilt record ranks below", 100.0f, false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        ctx_.count = 0;
+        DLFundamentalCandidate* survivor = Add(200.0f, {300.0f, 300.0f});
+        Add(450.0f, {400.0f, 400.0f});
+        DLFundamentalCandidate* rebuilt = Add(320.0f, {row.rebuiltLevel, row.rebuiltLevel});
+        DLRankCandidates(&ctx_);
+        ASSERT_EQ(ctx_.count, 3) << "candidates far apart were merged";
+        // Built again from fewer peaks, the record now lies a fraction of a semitone from the survivor.
+        rebuilt->frequency = 202.0f;
+        rebuilt->slots[0].pitch = FreqToPitch(202.0f, 440.0f);
+        rebuilt->flags = kCandidateNew;
+        DLRemoveDuplicateCandidates(&ctx_);
+        ASSERT_EQ(ctx_.count, 2) << "a rebuilt record near a survivor was not merged with it";
+        bool rebuiltKept = false;
+        bool survivorKept = false;
+        for (uint32_t p = 0; p < ctx_.count; ++p) {
+            rebuiltKept = rebuiltKept || &ctx_.candidates[ctx_.order[p]] == rebuilt;
+            survivorKept = survivorKept || &ctx_.candidates[ctx_.order[p]] == survivor;
+        }
+        EXPECT_EQ(rebuiltKept, row.rebuiltStays) << "the lower ranked of the two stayed";
+        EXPECT_NE(rebuiltKept, survivorKept) << "both or neither of the two stayed";
+    }
 }
 
 TEST_F(CandidateRanking, PruningFollowsTheNotesAlreadyTaken) {

@@ -3,10 +3,12 @@
 // above 3000 Hz seeds only a low harmonic; hypotheses outside [fmin, fmax] or off the guide make
 // nothing; the 3072nd appended record shows the full-table message and a 3073rd is dropped silently;
 // an identical hypothesis is dropped and a rebuilt record keeps its index; a second search of the
-// same peaks matches them as they stand then, not as the first search found them.
+// same peaks matches them as they stand then, not as the first search found them; a rebuild whose fit
+// is the record's own matches afresh only the harmonics of the peaks taken from, as a full rebuild would.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "support/shown_messages.h"
 #include "engine/analysis/candidate_construction.h"
@@ -179,6 +181,76 @@ TEST_F(FundamentalSearch, ASecondSearchMatchesThePeaksAsTheyStandThen) {
     DLFindPairHypotheses(state_.get(), peaks_.data(), PeakCount(), 40);
     ASSERT_NE(Seeded(3, a, 4, b), nullptr) << "300 and 400 Hz no longer seed 100 Hz";
     EXPECT_EQ(holdsAsFifth(), 0u) << "the second search matched a peak whose fifth-harmonic place is used up";
+}
+
+TEST_F(FundamentalSearch, ARebuildOfTheSameFitMatchesTakenPeaksAsAFullRebuildWould) {
+    // A 150 Hz note of 12 harmonics, a weaker rival beside harmonic 10 and a peak only harmonic 12
+    // reaches; what a pass takes from lies above the eight seeds, so the fit stays the record's own.
+    constexpr uint8_t kTaken = 0x04;
+    constexpr float kF0 = 150.0f;
+    const struct {
+        const char* what;
+        int32_t harmonic;     // the harmonic whose peak is taken from
+        float levelAfter;     // its level after the pass
+        uint8_t usesAfter;    // its slot uses after the pass
+    } rows[] = {
+        {"harmonic 10 falls below its rival", 10, 300.0f, 1},
+        {"harmonic 10's place is used up", 10, 900.0f, 3},
+        {"harmonic 12 is taken whole", 12, 0.0f, 1},
+        {"harmonic 11 only loses a little", 11, 700.0f, 1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        peaks_.clear();
+        Table().count = 0;
+        int32_t of[13] = {};
+        for (int n = 1; n <= 12; ++n) {
+            of[n] = Peak(kF0 * static_cast<float>(n), 3000.0f / static_cast<float>(n) + 600.0f);
+        }
+        const int32_t rival = Peak(kF0 * 10.0f + 6.0f, 400.0f);
+        Index();
+        int32_t seeds[8];
+        for (int n = 1; n <= 8; ++n) seeds[n - 1] = of[n];
+        ASSERT_TRUE(DLFindFundamentalCandidates(state_.get(), peaks_.data(), PeakCount(), seeds, 0, -1));
+        ASSERT_TRUE(DLRebuildFundamentalCandidate(state_.get(), peaks_.data(), PeakCount(), seeds, 0, kTaken));
+        ASSERT_EQ(Table().candidates[0].harmonicCount, 12) << "the note's twelve harmonics were not matched";
+        ASSERT_EQ(Table().candidates[0].slots[9].peak, of[10]) << "harmonic 10 matched the rival first";
+
+        DLSpectralPeak& taken = peaks_[static_cast<size_t>(of[row.harmonic])];
+        taken.level = row.levelAfter;
+        taken.slotUseCounts[row.harmonic - 1] = row.usesAfter;
+        taken.flags |= kTaken;
+        const DLFundamentalCandidate before = Table().candidates[0];
+        Table().count = 2;
+        Table().candidates[1] = DLFundamentalCandidate{};
+        ASSERT_TRUE(DLRebuildFundamentalCandidate(state_.get(), peaks_.data(), PeakCount(), seeds, 0, kTaken));
+        ASSERT_TRUE(DLFindFundamentalCandidates(state_.get(), peaks_.data(), PeakCount(), seeds, 0, 1));
+        const DLFundamentalCandidate& part = Table().candidates[0];
+        const DLFundamentalCandidate& full = Table().candidates[1];
+        EXPECT_EQ(std::memcmp(&part.frequency, &before.frequency, sizeof(float)), 0)
+            << "the fit moved: the rebuild was not a partial one";
+        EXPECT_EQ(part.harmonicCount, full.harmonicCount) << "the highest matched harmonic differs";
+        EXPECT_EQ(part.amplitudeSum, full.amplitudeSum) << "the model sums differ";
+        for (uint32_t k = 0; k < kRecordHarmonics; ++k) {
+            SCOPED_TRACE(testing::Message() << "harmonic " << k + 1);
+            EXPECT_EQ(part.slots[k].peak, full.slots[k].peak) << "another peak was matched";
+            EXPECT_EQ(part.slots[k].rawAmplitude, full.slots[k].rawAmplitude) << "the matched level differs";
+            EXPECT_EQ(part.slots[k].amplitude, full.slots[k].amplitude) << "the model amplitude differs";
+            EXPECT_EQ(std::memcmp(&part.slots[k].pitch, &full.slots[k].pitch, sizeof(float)), 0) << "the pitch differs";
+        }
+        if (row.harmonic == 10) {
+            EXPECT_EQ(part.slots[9].peak, row.levelAfter < 400.0f || row.usesAfter > 2 ? rival : of[10])
+                << "harmonic 10 did not go to the peak that scores best now";
+        }
+
+        // A harmonic whose peak carries no mark keeps its match unread: change one without marking it.
+        const DLFundamentalCandidate rebuilt = part;
+        for (DLSpectralPeak& p : peaks_) p.flags = 0;
+        peaks_[static_cast<size_t>(of[9])].level = 100.0f;
+        ASSERT_TRUE(DLRebuildFundamentalCandidate(state_.get(), peaks_.data(), PeakCount(), seeds, 0, kTaken));
+        EXPECT_EQ(Table().candidates[0].slots[8].rawAmplitude, rebuilt.slots[8].rawAmplitude)
+            << "an untaken harmonic was matched again (or the fit moved)";
+    }
 }
 
 }  // namespace

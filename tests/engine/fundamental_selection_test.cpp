@@ -126,9 +126,11 @@ TEST_F(FundamentalSelection, ACandidateLeftWithEvenHarmonicsOnlyLeavesTheTable) 
     Index();
     DLFindPairHypotheses(state_.get(), peaks_.data(), PeakCount(), 40);
     ASSERT_GT(Near(100.0f), 0u) << "no 100 Hz candidate (harmonics 2, 3, 4, 6, 9) to begin with";
-    state_->run.passBudget = 1;
-    ASSERT_EQ(Select(), 1) << "the 300 Hz note was not accepted";
-    ASSERT_NEAR(groups_[0].frequency, 300.0f, 1.0f) << "the wrong note was accepted";
+    // A second pass follows the note's, so the candidates rebuilt after the note are the ones it reads.
+    state_->run.passBudget = 4;
+    ASSERT_EQ(Select(), 2) << "the 300 Hz note and the pair left beside it were not both accepted";
+    ASSERT_NEAR(groups_[0].frequency, 300.0f, 1.0f) << "the wrong note was accepted first";
+    EXPECT_NEAR(groups_[1].frequency, 200.0f, 1.0f) << "the second pass took another note than 200 and 400 Hz";
     for (uint32_t p = 0; p < Table().count; ++p) {
         const float f = Table().candidates[Table().order[p]].frequency;
         EXPECT_FALSE(f > 99.0f && f < 101.0f) << "a candidate left with harmonics 2 and 4 stayed in the order list";

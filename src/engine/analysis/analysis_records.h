@@ -125,8 +125,12 @@ struct DLFundamentalCandidate {
     uint8_t historyLength;  // frames of recent history the candidate continues; 255 = not yet computed
     int16_t pan;
     uint8_t harmonicCount;  // highest harmonic that found a peak, at most 48
-    uint8_t flags;          // bit 0 built or rebuilt in the current selection pass (history wanted)
+    uint8_t flags;          // kCandidateNew | kCandidateDistinct
 };
+// Candidate flags: built or rebuilt in the current selection pass (history wanted); unchanged since it
+// survived the last removal of near-duplicates (none of the survivors lies near it).
+constexpr uint8_t kCandidateNew = 1;
+constexpr uint8_t kCandidateDistinct = 2;
 
 // One harmonic group of a frame: a fundamental accepted by the selection (kind 1), or a band of noise
 // collected from the band records (its band kind). The frame's group list holds at most

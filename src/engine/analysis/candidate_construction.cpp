@@ -56,10 +56,76 @@ float MeanFundamentalOfStrongSeeds(const float* frequencies, const float* levels
     return used > 0 ? f : 0.0f;
 }
 
+uint32_t BitsOf(float v) {
+    uint32_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return bits;
+}
+
+// The seeds' frequencies and levels (harmonics 1..8) and the fundamental and inharmonicity fitted to
+// them freely; false when the seeds' mean fundamental lies outside the state's range.
+bool FitSeeds(const DLBlockState* state, const DLSpectralPeak* peaks, uint32_t peakCount, const int32_t* seeds,
+              float frequencies[kSeedHarmonics], float levels[kSeedHarmonics], float* free, float* freeB) {
+    for (uint32_t n = 0; n < kSeedHarmonics; ++n) {
+        frequencies[n] = 0.0f;
+        levels[n] = 0.0f;
+        const int32_t k = seeds[n];
+        if (k < 0 || static_cast<uint32_t>(k) >= peakCount) continue;
+        frequencies[n] = peaks[k].frequency;
+        levels[n] = peaks[k].level;
+    }
+    const float mean = MeanFundamentalOfStrongSeeds(frequencies, levels);
+    if (!(mean >= state->fundamentalMin && mean <= state->fundamentalMax)) return false;
+    *free = 0.0f;
+    *freeB = InharmonicityFit(free, frequencies, levels, true);
+    return true;
+}
+
 // The pitch of a harmonic, or kUnreachablePitch at or above the run's highest analysed frequency.
 float PitchOfHarmonic(float frequency, float highest) {
     if (frequency >= highest) return kUnreachablePitch;
     return DLFrequencyToPitchF(frequency);
+}
+
+// Matches harmonic n (frequency fn, pitch pn) to the best peak of its window, scanning the frequency
+// order from position: the peak and its value go into m (left as they are when no peak scores above
+// 0), and *cursor becomes the first position inside the window, if any.
+inline void MatchHarmonic(const DLOrderedPeak* ordered, const DLSpectralPeak* peaks, uint32_t peakCount,
+                          uint32_t position, float fn, float pn, uint32_t n, int16_t pan, float floorHz, bool low,
+                          uint32_t* cursor, Match* m) {
+    bool cursorSet = false;
+    float best = 0.0f;
+    for (; position < peakCount; ++position) {
+        const DLOrderedPeak& o = ordered[position];
+        if (o.pitch <= pn - 1.0f && o.frequency <= fn - floorHz) continue;
+        if (o.pitch >= pn + 1.0f && o.frequency >= fn + floorHz) break;
+        if (!cursorSet) {
+            *cursor = position;
+            cursorSet = true;
+        }
+        const int32_t k = o.peak;
+        const DLSpectralPeak& q = peaks[k];
+        if (std::abs(o.pan - pan) >= kPanApart || q.slotUseCounts[n - 1] > 2) continue;
+        const float value = DLPartialMatchScoreIn(low, pn, o.pitch, fn, o.frequency) * q.level;
+        if (value > best) {
+            best = value;
+            m->peak[n - 1] = k;
+            m->level[n - 1] = value;
+        }
+    }
+}
+
+// Sums the matched levels and the harmonic model of them (m->count harmonics).
+void ModelMatch(const DLRunSettings& run, float fundamental, Match* m) {
+    m->total = 0.0f;
+    m->modelScore = 0.0f;
+    std::fill(m->model, m->model + kRecordHarmonics, 0.0f);
+    if (m->count == 0) return;
+    DLPickPeaks(run, m->level, m->model, static_cast<int32_t>(m->count), 0, fundamental);
+    for (uint32_t n = 0; n < m->count; ++n) {
+        m->total += m->level[n];
+        m->modelScore += m->model[n];
+    }
 }
 
 // Matches harmonics 1..48 (up to kCandidateTopHz) of one hypothesis to the peaks.
@@ -91,37 +157,42 @@ void MatchHarmonics(const DLBlockState* state, const DLSpectralPeak* peaks, uint
         }
         const float pn = DLFrequencyToPitchF(fn);
         m->pitch[n - 1] = pn;
-        bool cursorSet = false;
-        float best = 0.0f;
-        for (; position < peakCount; ++position) {
-            const DLOrderedPeak& o = ordered[position];
-            if (o.pitch <= pn - 1.0f && o.frequency <= fn - floorHz) continue;
-            if (o.pitch >= pn + 1.0f && o.frequency >= fn + floorHz) break;
-            if (!cursorSet) {
-                cursor = position;
-                cursorSet = true;
-            }
-            const int32_t k = o.peak;
-            const DLSpectralPeak& q = peaks[k];
-            if (std::abs(o.pan - pan) >= kPanApart || q.slotUseCounts[n - 1] > 2) continue;
-            const float value = DLPartialMatchScoreIn(low, pn, o.pitch, fn, o.frequency) * q.level;
-            if (value > best) {
-                best = value;
-                m->peak[n - 1] = k;
-                m->level[n - 1] = value;
-            }
+        MatchHarmonic(ordered, peaks, peakCount, position, fn, pn, n, pan, floorHz, low, &cursor, m);
+        if (m->peak[n - 1] >= 0) m->count = n;
+    }
+    ModelMatch(state->run, h.fundamental, m);
+}
+
+// The match of record c's own hypothesis (the one it was written with) now: each harmonic keeps the
+// peak it matched, but one whose peak carries changedFlag is matched afresh. Exact while no other peak
+// gained level or slot uses since c was matched: the others' values can only have fallen, so the one
+// that scored best still does, and a window that scored nothing still scores nothing.
+void RematchChanged(const DLBlockState* state, const DLSpectralPeak* peaks, uint32_t peakCount,
+                    const DLFundamentalCandidate& c, uint8_t changedFlag, Match* m) {
+    const float floorHz = FloorHz(state->run);
+    const bool low = state->run.modeLow != 0;
+    const uint32_t count = std::min<uint32_t>(c.harmonicCount, kRecordHarmonics);
+    m->count = 0;
+    m->unsearched = 0;
+    m->unreached = 0;
+    for (uint32_t n = 1; n <= kRecordHarmonics; ++n) {
+        const DLCandidateSlot& slot = c.slots[n - 1];
+        m->pitch[n - 1] = slot.pitch;
+        m->peak[n - 1] = n <= count ? slot.peak : -1;
+        m->level[n - 1] = n <= count ? slot.rawAmplitude : 0.0f;
+        const int32_t k = m->peak[n - 1];
+        if (k >= 0 && static_cast<uint32_t>(k) < peakCount && (peaks[k].flags & changedFlag) != 0) {
+            m->peak[n - 1] = -1;
+            m->level[n - 1] = 0.0f;
+            const float fn = DLHarmonicFrequency(kPartialHarmonic, static_cast<float>(n), c.inharmonicity, c.frequency);
+            const float t = std::max(floorHz, fn / kSemitoneDown);
+            uint32_t cursor = 0;
+            MatchHarmonic(state->candidateTable.orderedPeaks, peaks, peakCount, DLPeakBucketStart(state, fn - t), fn,
+                          slot.pitch, n, c.pan, floorHz, low, &cursor, m);
         }
         if (m->peak[n - 1] >= 0) m->count = n;
     }
-    m->total = 0.0f;
-    m->modelScore = 0.0f;
-    std::fill(m->model, m->model + kRecordHarmonics, 0.0f);
-    if (m->count == 0) return;
-    DLPickPeaks(state->run, m->level, m->model, static_cast<int32_t>(m->count), 0, h.fundamental);
-    for (uint32_t n = 0; n < m->count; ++n) {
-        m->total += m->level[n];
-        m->modelScore += m->model[n];
-    }
+    ModelMatch(state->run, c.frequency, m);
 }
 
 // Fills the pitches MatchHarmonics left out, as it would have worked them out.
@@ -181,7 +252,7 @@ void WriteRecord(DLFundamentalCandidate& c, const Hypothesis& h, const Match& m,
     c.pan = pan;
     c.harmonicCount = static_cast<uint8_t>(m.count);
     c.historyLength = 255;
-    c.flags = 1;
+    c.flags = kCandidateNew;
     for (uint32_t n = 0; n < kRecordHarmonics; ++n) {
         DLCandidateSlot& slot = c.slots[n];
         const bool inCount = n < m.count;
@@ -212,12 +283,6 @@ struct DLHypothesisMatches {
 };
 
 namespace {
-
-uint32_t BitsOf(float v) {
-    uint32_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    return bits;
-}
 
 // Matches h as MatchHarmonics does, reusing the open search's earlier match of the same hypothesis:
 // the match in its store place (own when there is no open search), which the caller may complete (the
@@ -266,26 +331,45 @@ void DLHypothesisMatchesClose(DLHypothesisMatches* matches) {
     if (matches != nullptr) matches->search = 0;
 }
 
+bool DLRebuildFundamentalCandidate(DLBlockState* state, const DLSpectralPeak* peaks, uint32_t peakCount,
+                                   const int32_t* seeds, int32_t candidateIndex, uint8_t changedFlag) {
+    if (candidateIndex < 0 || static_cast<uint32_t>(candidateIndex) >= kMaxFrameCandidates) return false;
+    DLFundamentalCandidate& c = state->candidateTable.candidates[candidateIndex];
+    float frequencies[kSeedHarmonics];
+    float levels[kSeedHarmonics];
+    float free = 0.0f;
+    float freeB = 0.0f;
+    // A fit outside the range is left to the full rebuild, which writes nothing then.
+    if (FitSeeds(state, peaks, peakCount, seeds, frequencies, levels, &free, &freeB) &&
+        free >= state->fundamentalMin && free <= state->fundamentalMax && BitsOf(free) == BitsOf(c.frequency) &&
+        BitsOf(freeB) == BitsOf(c.inharmonicity)) {
+        Match m;
+        RematchChanged(state, peaks, peakCount, c, changedFlag, &m);
+        if (m.count > 0) {
+            WriteRecord(c, Hypothesis{free, freeB}, m, seeds, c.pan);
+            return true;
+        }
+        c = DLFundamentalCandidate{};
+        return false;
+    }
+    const int16_t pan = c.pan;
+    c = DLFundamentalCandidate{};
+    return DLFindFundamentalCandidates(state, peaks, peakCount, seeds, pan, candidateIndex);
+}
+
 bool DLFindFundamentalCandidates(DLBlockState* state, const DLSpectralPeak* peaks, uint32_t peakCount,
                                  const int32_t* seeds, int16_t pan, int32_t candidateIndex) {
     DLCandidateState& table = state->candidateTable;
     const bool rebuild = candidateIndex >= 0;
     if (rebuild && static_cast<uint32_t>(candidateIndex) >= kMaxFrameCandidates) return false;
-    float frequencies[kSeedHarmonics] = {};
-    float levels[kSeedHarmonics] = {};
-    for (uint32_t n = 0; n < kSeedHarmonics; ++n) {
-        const int32_t k = seeds[n];
-        if (k < 0 || static_cast<uint32_t>(k) >= peakCount) continue;
-        frequencies[n] = peaks[k].frequency;
-        levels[n] = peaks[k].level;
-    }
-    const float mean = MeanFundamentalOfStrongSeeds(frequencies, levels);
-    if (!(mean >= state->fundamentalMin && mean <= state->fundamentalMax)) return false;
+    float frequencies[kSeedHarmonics];
+    float levels[kSeedHarmonics];
+    float free = 0.0f;
+    float freeB = 0.0f;
+    if (!FitSeeds(state, peaks, peakCount, seeds, frequencies, levels, &free, &freeB)) return false;
 
     Hypothesis hypotheses[2];
     uint32_t count = 0;
-    float free = 0.0f;
-    const float freeB = InharmonicityFit(&free, frequencies, levels, true);
     hypotheses[count++] = {free, freeB};
     if (!rebuild && frequencies[0] > 0.0f) {
         float held = frequencies[0];

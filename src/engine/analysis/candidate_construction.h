@@ -27,6 +27,15 @@ constexpr const char* kFullCandidateTableKey = "kDLMaxRawFundamentalCandidates";
 bool DLFindFundamentalCandidates(DLBlockState* state, const DLSpectralPeak* peaks, uint32_t peakCount,
                                  const int32_t* seeds, int16_t pan, int32_t candidateIndex);
 
+// Rebuilds record candidateIndex in place as DLFindFundamentalCandidates(..., its pan, candidateIndex)
+// would, reading the record it replaces first: when the free fit gives the record's own fundamental and
+// inharmonicity bit for bit, each harmonic keeps the peak it matched and only those whose peak carries
+// changedFlag in its flags are matched afresh. The caller guarantees that every other peak has only lost
+// level or slot uses since the record was matched (their values can only have fallen, so the match is
+// the same). Returns false, the record cleared, when nothing is written.
+bool DLRebuildFundamentalCandidate(DLBlockState* state, const DLSpectralPeak* peaks, uint32_t peakCount,
+                                   const int32_t* seeds, int32_t candidateIndex, uint8_t changedFlag);
+
 // Matches of hypotheses already tried in a frame's search: the search tries the same fundamental and
 // inharmonicity again from many seed assignments (about half its tries), and within one search the
 // peaks and their slot uses do not change, so a match found once is found the same again.

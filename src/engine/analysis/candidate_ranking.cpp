@@ -118,18 +118,33 @@ void DLRankCandidates(DLCandidateState* ctx) {
 }
 
 void DLRemoveDuplicateCandidates(DLCandidateState* ctx) {
+    // Two survivors of one removal are never close, and a record keeps its pitch, fundamental and pan
+    // until it is built again (which clears its mark): a marked record is compared with unmarked ones only.
+    uint16_t unmarked[kMaxFrameCandidates];
+    uint32_t unmarkedCount = 0;
+    for (uint32_t p = 0; p < ctx->count; ++p) {
+        if ((At(ctx, p).flags & kCandidateDistinct) == 0) unmarked[unmarkedCount++] = static_cast<uint16_t>(p);
+    }
+    const auto removeNear = [ctx](const DLFundamentalCandidate& a, uint32_t j) {
+        DLFundamentalCandidate& b = At(ctx, j);
+        if (b.frequency == 0.0f) return;
+        if (DLValuesWithin28672(a.pan, b.pan) &&
+            DLCloseEnough(a.slots[0].pitch, b.slots[0].pitch, a.frequency, b.frequency, 0.4f, 6.5f))
+            b.frequency = 0.0f;
+    };
+    uint32_t nextUnmarked = 0;
     for (uint32_t i = 0; i < ctx->count; ++i) {
+        while (nextUnmarked < unmarkedCount && unmarked[nextUnmarked] <= i) ++nextUnmarked;
         const DLFundamentalCandidate& a = At(ctx, i);
         if (a.frequency == 0.0f) continue;
-        for (uint32_t j = i + 1; j < ctx->count; ++j) {
-            DLFundamentalCandidate& b = At(ctx, j);
-            if (b.frequency == 0.0f) continue;
-            if (DLValuesWithin28672(a.pan, b.pan) &&
-                DLCloseEnough(a.slots[0].pitch, b.slots[0].pitch, a.frequency, b.frequency, 0.4f, 6.5f))
-                b.frequency = 0.0f;
+        if ((a.flags & kCandidateDistinct) == 0) {
+            for (uint32_t j = i + 1; j < ctx->count; ++j) removeNear(a, j);
+        } else {
+            for (uint32_t u = nextUnmarked; u < unmarkedCount; ++u) removeNear(a, unmarked[u]);
         }
     }
     CompactOrder(ctx);
+    for (uint32_t p = 0; p < ctx->count; ++p) At(ctx, p).flags |= kCandidateDistinct;
 }
 
 void DLPruneCandidatesByNoteCount(DLCandidateState* ctx) {
@@ -342,7 +357,7 @@ void DLCleanCandidates(DLCandidateState* ctx, uint32_t peakCount, int32_t frameI
     DLPruneCandidatesByNoteCount(ctx);
     for (uint32_t p = 0; p < ctx->count; ++p) {
         DLFundamentalCandidate& c = At(ctx, p);
-        if (c.flags & 1u) DLCandidateUpdateHistory(ctx, &c);
+        if (c.flags & kCandidateNew) DLCandidateUpdateHistory(ctx, &c);
     }
 
     for (uint32_t p = 0; p < ctx->count; ++p) {
@@ -387,7 +402,7 @@ void DLCleanCandidates(DLCandidateState* ctx, uint32_t peakCount, int32_t frameI
 
     for (uint32_t p = 0; p < ctx->count; ++p) {
         DLFundamentalCandidate& c = At(ctx, p);
-        if (c.flags & 1u) c.amplitudeSum = SlotSum(c);
+        if (c.flags & kCandidateNew) c.amplitudeSum = SlotSum(c);
     }
     SortByAmplitude(ctx);
 

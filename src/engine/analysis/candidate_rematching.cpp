@@ -119,6 +119,7 @@ DLFundamentalCandidate* DLAddCandidate(DLCandidateState* ctx, int16_t pan, float
     }
     c->slots[0].pitch = FreqToPitch(f0, 440.0f);
     c->historyLength = 255;
+    c->flags = static_cast<uint8_t>(c->flags & ~kCandidateDistinct);  // no removal has seen it yet
     return c;
 }
 

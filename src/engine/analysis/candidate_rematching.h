@@ -11,8 +11,8 @@
 #include "engine/analysis/candidate_state.h"
 
 // Appends a candidate (f0 Hz, B, pan) with empty slots, slot 0's pitch that of f0 and its history
-// not yet computed. Returns it, or null (nothing changed) when kMaxFrameCandidates exist. Does not
-// write the flags or the order list.
+// not yet computed. Returns it, or null (nothing changed) when kMaxFrameCandidates exist. Of the flags
+// it clears kCandidateDistinct only; it does not write the order list.
 DLFundamentalCandidate* DLAddCandidate(DLCandidateState* ctx, int16_t pan, float f0, float B);
 
 // Fills the candidate's slots keep.. from the frame's peaks (peakCount of them; indexes them by

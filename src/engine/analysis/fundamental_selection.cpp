@@ -49,7 +49,7 @@ void RebuildCandidates(DLBlockState* state, const DLSpectralPeak* peaks, uint32_
     while (position < table.count) {
         const uint16_t index = table.order[position];
         DLFundamentalCandidate& c = table.candidates[index];
-        c.flags &= static_cast<uint8_t>(~1u);
+        c.flags &= static_cast<uint8_t>(~kCandidateNew);
         const uint32_t count = std::min<uint32_t>(c.harmonicCount, kRecordHarmonics);
         bool touched = false;
         for (uint32_t n = 0; n < count && !touched; ++n) {
@@ -74,14 +74,14 @@ void RebuildCandidates(DLBlockState* state, const DLSpectralPeak* peaks, uint32_
             if (n % 2 == 1) ++odd;
             if (first == 0) first = n;
         }
-        const int16_t pan = c.pan;
-        c = DLFundamentalCandidate{};
+        // Every peak this pass took from carries kUsedThisPass; the others kept their levels and uses.
         const bool leaves = odd == 0 || first > kSeedHarmonics || (keptCount < 2 && kept[0] == -1) ||
-                            !DLFindFundamentalCandidates(state, peaks, peakCount, kept, pan, index);
+                            !DLRebuildFundamentalCandidate(state, peaks, peakCount, kept, index, kUsedThisPass);
         if (!leaves) {
             ++position;
             continue;
         }
+        c = DLFundamentalCandidate{};
         std::memmove(table.order + position, table.order + position + 1,
                      sizeof(uint16_t) * (table.count - position - 1));
         table.count = static_cast<uint16_t>(table.count - 1);
@@ -147,9 +147,10 @@ void DLSelectFundamentals(DLBlockState* state, DLSpectralPeak* peaks, uint32_t p
             if (best == nullptr) break;
             if (!DLAcceptCandidate(state, groups, groupCount, choice, best)) break;
             ConsumePeaks(state->run, peaks, peakCount, *best);
-            RebuildCandidates(state, peaks, peakCount);
             state->passCounter += 1;
+            // After the last pass no candidate is read again: its rebuilds would be thrown away.
             if (!(static_cast<int64_t>(state->passCounter) < budget - 2 * static_cast<int64_t>(*groupCount))) break;
+            RebuildCandidates(state, peaks, peakCount);
         }
     }
     table.noteWindow = ownWindow;
