@@ -26,7 +26,7 @@ constexpr float kEchoStrengthRatio = 4.0f;
 // A note held this many frames or more is a held note whose harmonics have a recent history.
 constexpr uint8_t kHeldFrames = 3;
 // Even harmonics this many times above their recent maxima (expanded scale) carry a new octave ...
-constexpr float kEvenRise = 1.5f;
+constexpr float kEvenRise = 1.3f;
 // ... while odd harmonics at most this many times above theirs show the held note itself did not swell.
 constexpr float kOddRise = 1.2f;
 // A candidate within half a semitone of twice a fundamental lies an octave above it.

@@ -16,7 +16,7 @@ constexpr uint8_t kCandidateAccepted = 2;
 
 // Among the candidates of the order list whose f0 is at most the upper limit, the one with the
 // strictly largest amplitude sum (a sum of 0 never wins); null when there is none. When that one has
-// been held three frames or more and its even harmonics stand over 1.5 times their recent maxima while
+// been held three frames or more and its even harmonics stand over 1.3 times their recent maxima while
 // its odd ones stand at most 1.2 times theirs (expanded sums), the strongest candidate an octave above
 // it, under the limit and on its side of the stereo image, is chosen instead if it is accepted. *verdict =
 // kCandidateAccepted when its residual score exceeds its threshold and it is no harmonic echo of a
