@@ -3,7 +3,8 @@
 // a peak shared between one candidate's harmonic and another's fundamental, every record that gave up
 // shares shaped from its final remainders, a record shaped anew
 // from its amplitudes as they stand at each clean-up, and the choice of the next candidate with its
-// threshold and residual score, and a candidate that only echoes a stronger note's upper harmonics.
+// threshold and residual score, a candidate that only echoes a stronger note's upper harmonics, and an
+// octave struck over a held note.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -354,6 +355,40 @@ TEST_F(CandidateChoice, ACandidateOnlyEchoingAStrongerNotesHarmonicsIsNoNoteOfIt
     uint8_t verdict = 9;
     ASSERT_EQ(DLPickBestCandidate(&ctx_, nullptr, 0, &verdict), c);
     EXPECT_EQ(verdict, kCandidateAccepted) << "without the note the same candidate is a note of its own";
+}
+
+TEST_F(CandidateChoice, AnOctaveStruckOverAHeldNoteKeepsTheEvenHarmonicsRise) {
+    // A held G3 whose even harmonics rise well above their recent maxima while its odd ones stay: the rise
+    // is a G4 struck over it, which goes first when it is a note of its own.
+    const std::vector<float> before = {600.0f, 300.0f, 500.0f, 300.0f, 400.0f, 300.0f};
+    struct Row {
+        const char* what;
+        std::vector<float> held;
+        uint8_t heldHistory;
+        std::vector<float> up;
+        bool upFirst;
+    };
+    const Row rows[] = {
+        {"even harmonics rose, odd ones held", {600.0f, 800.0f, 500.0f, 800.0f, 400.0f, 700.0f}, 10, {800.0f, 800.0f, 700.0f}, true},
+        {"the whole note swelled", {1000.0f, 800.0f, 900.0f, 800.0f, 800.0f, 700.0f}, 10, {800.0f, 800.0f, 700.0f}, false},
+        {"even harmonics as before", {600.0f, 320.0f, 500.0f, 320.0f, 400.0f, 300.0f}, 10, {800.0f, 800.0f, 700.0f}, false},
+        {"the lower note began only two frames ago", {600.0f, 800.0f, 500.0f, 800.0f, 400.0f, 700.0f}, 2, {800.0f, 800.0f, 700.0f}, false},
+        {"the octave above is too weak for a note", {600.0f, 800.0f, 500.0f, 800.0f, 400.0f, 700.0f}, 10, {60.0f, 50.0f, 40.0f}, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        ctx_.count = 0;
+        DLFundamentalCandidate* held = Add(196.0f, r.held, {0, 1, 2, 3, 4, 5});
+        held->historyLength = r.heldHistory;
+        std::copy(before.begin(), before.end(), held->historyMaxima);
+        held->amplitudeSum = 1.0e6f;
+        DLFundamentalCandidate* up = Add(392.0f, r.up, {1, 3, 5});
+        up->historyLength = 2;
+        up->amplitudeSum = 2300.0f;
+        uint8_t verdict = 9;
+        EXPECT_EQ(DLPickBestCandidate(&ctx_, nullptr, 0, &verdict), r.upFirst ? up : held);
+        EXPECT_EQ(verdict, kCandidateAccepted);
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Fepping generated WAVE files into a fresh track must end with notes that match what was played:
-// a tone sequence, a chord, a fifth (not its common fundamental), plucked tones and chords struck
+// a tone sequence, a chord, a fifth (not its common fundamental), an octave struck over a held tone (a
+// note of its own), plucked tones and chords struck
 // again while they sound (a note a stroke), a stereo pair placed left and right,
 // a tone that runs across the seam of two file sections (one note, not two), and a capture grown on
 // disk block by block (the same notes as the file). Fundamentals must match within 1 % and note edges
@@ -286,6 +287,26 @@ TEST_F(NotesFromWave, TonesAFifthApartAreNotTakenForTheirCommonFundamental) {
         EXPECT_NEAR(at[0].start, tone.start, 4.0 * frame) << "the note starts away from the tone";
         EXPECT_NEAR(at[0].end, tone.end, 3.0 * frame) << "the note ends away from the tone";
     }
+}
+
+TEST_F(NotesFromWave, AnOctaveStruckOverAHeldToneIsANoteOfItsOwn) {
+    // Every partial of the struck tone lies on an even harmonic of the held one, which, the older and
+    // the stronger note, would take them for its own in the frames after the stroke: the octave was
+    // lost and the held tone split where it was struck.
+    const std::vector<Tone> tones = {{0.1, 1.5, 196.0, {6000, 3000, 3000, 1500, 1500, 800, 800, 400}},
+                                     {0.6, 1.2, 392.0, kLevels}};
+    const std::vector<FoundNote> notes = FepTones("octave_over_held.wav", tones, 1.8);
+    const double frame = DLTrackRecord(-1)->timeStep;
+    std::string found = "pitched notes:";
+    for (const FoundNote& n : notes) {
+        found += " " + std::to_string(n.frequency) + "Hz@" + std::to_string(n.start) + ".." + std::to_string(n.end);
+    }
+    SCOPED_TRACE(found);
+    EXPECT_EQ(NotesAt(notes, 196.0).size(), 1u) << "the held tone did not stay one note";
+    const std::vector<FoundNote> up = NotesAt(notes, 392.0);
+    ASSERT_EQ(up.size(), 1u) << "the struck octave did not become exactly one note";
+    EXPECT_NEAR(up[0].start, 0.6, 3.0 * frame) << "the octave's note starts away from the stroke";
+    EXPECT_GE(up[0].end - up[0].start, 0.75 * (1.2 - 0.6)) << "the octave's note is mostly missing";
 }
 
 TEST_F(NotesFromWave, EachStrokeOfAPluckedToneStartsANote) {

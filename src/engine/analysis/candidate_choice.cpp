@@ -1,7 +1,8 @@
 // Choice of a frame's next note candidate (see candidate_choice.h). Amplitudes are summed on the
 // expanded scale and kept on the compressed one; the harmonic series of what the found notes explain is
 // shaped with the spectrum peak picking before it is taken out. A candidate that only echoes a stronger
-// note's upper harmonics is no note of its own.
+// note's upper harmonics is no note of its own. A held note whose even harmonics suddenly rise while its
+// odd ones stay has an octave struck above it: the rise is the new note's, so that note goes first.
 #include "engine/analysis/candidate_choice.h"
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include "document/harmonics/frequency_pitch.h"
 #include "document/tracks/level_pitch_conversions.h"
 #include "document/notes/note_record.h"
+#include "document/tracks/pan_compatibility.h"
 #include "engine/analysis/analysis_support.h"
 #include "engine/analysis/block_state.h"
 #include "engine/analysis/harmonic_series_shaping.h"
@@ -21,6 +23,14 @@ constexpr uint32_t kMatchesPerHarmonic = 8;
 constexpr float kEchoPitchTolerance = 0.5f;
 // How many times stronger than a candidate on its harmonic a found note must be to explain it.
 constexpr float kEchoStrengthRatio = 4.0f;
+// A note held this many frames or more is a held note whose harmonics have a recent history.
+constexpr uint8_t kHeldFrames = 3;
+// Even harmonics this many times above their recent maxima (expanded scale) carry a new octave ...
+constexpr float kEvenRise = 1.3f;
+// ... while odd harmonics at most this many times above theirs show the held note itself did not swell.
+constexpr float kOddRise = 1.2f;
+// A candidate within half a semitone of twice a fundamental lies an octave above it.
+constexpr float kOctavePitchTolerance = 0.5f;
 
 struct HarmonicMatch {
     int32_t slot;  // the candidate's harmonic index (0-based)
@@ -48,6 +58,56 @@ bool NoteHoldsPeak(const DLHarmonicGroup& g, int32_t k) {
     return false;
 }
 
+// Expanded sums of a candidate's odd (1, 3, 5, ..) and even (2, 4, ..) harmonics, now and at their
+// recent maxima.
+struct ParitySums {
+    float odd = 0.0f;
+    float even = 0.0f;
+    float oddBefore = 0.0f;
+    float evenBefore = 0.0f;
+};
+
+ParitySums SumsByParity(const DLFundamentalCandidate& c) {
+    ParitySums s;
+    for (uint32_t k = 0; k < kRecordHarmonics; ++k) {
+        const bool odd = k % 2 == 0;
+        (odd ? s.odd : s.even) += DLExpandAmplitude(c.slots[k].amplitude);
+        (odd ? s.oddBefore : s.evenBefore) += DLExpandAmplitude(c.historyMaxima[k]);
+    }
+    return s;
+}
+
+// Whether the candidate is a held note whose even harmonics rose well above their recent maxima while its
+// odd ones did not: the new even energy is a note an octave up.
+bool EvenHarmonicsRose(const DLFundamentalCandidate& c) {
+    if (c.historyLength < kHeldFrames || c.historyLength == 255) return false;
+    const ParitySums s = SumsByParity(c);
+    return s.oddBefore > 0.0f && s.odd <= kOddRise * s.oddBefore && s.even > kEvenRise * s.evenBefore;
+}
+
+bool Accepted(const DLCandidateState* ctx, const DLFundamentalCandidate* c, const DLHarmonicGroup* notes,
+              uint32_t noteCount) {
+    const DLRunSettings& run = ctx->block->run;
+    return DLCandidateResidualScore(run, c, notes, noteCount) > DLCandidateThreshold(run, c, notes, noteCount) &&
+           !DLIsHarmonicEcho(run, c, notes, noteCount);
+}
+
+// The strongest candidate of the order list an octave above the held candidate c, under the upper limit
+// and on c's side of the stereo image, or null.
+DLFundamentalCandidate* OctaveAbove(DLCandidateState* ctx, const DLFundamentalCandidate& c) {
+    DLFundamentalCandidate* up = nullptr;
+    const float pitch = FreqToPitch(c.frequency, 440.0f) + 12.0f;
+    for (uint32_t p = 0; p < ctx->count; ++p) {
+        DLFundamentalCandidate* u = &ctx->candidates[ctx->order[p]];
+        if (!(u->frequency > c.frequency && u->frequency <= ctx->upperFrequencyLimit)) continue;
+        if (!(u->amplitudeSum > 0.0f)) continue;
+        if (std::fabs(FreqToPitch(u->frequency, 440.0f) - pitch) >= kOctavePitchTolerance) continue;
+        if (!DLValuesWithin28672(u->pan, c.pan)) continue;
+        if (up == nullptr || u->amplitudeSum > up->amplitudeSum) up = u;
+    }
+    return up;
+}
+
 }  // namespace
 
 DLFundamentalCandidate* DLPickBestCandidate(DLCandidateState* ctx, const DLHarmonicGroup* notes,
@@ -64,9 +124,14 @@ DLFundamentalCandidate* DLPickBestCandidate(DLCandidateState* ctx, const DLHarmo
         }
     }
     if (choice == nullptr) return nullptr;
-    const float t = DLCandidateThreshold(ctx->block->run, choice, notes, noteCount);
-    const float s = DLCandidateResidualScore(ctx->block->run, choice, notes, noteCount);
-    if (s > t && !DLIsHarmonicEcho(ctx->block->run, choice, notes, noteCount)) *verdict = kCandidateAccepted;
+    if (EvenHarmonicsRose(*choice)) {
+        DLFundamentalCandidate* up = OctaveAbove(ctx, *choice);
+        if (up != nullptr && Accepted(ctx, up, notes, noteCount)) {
+            *verdict = kCandidateAccepted;
+            return up;
+        }
+    }
+    if (Accepted(ctx, choice, notes, noteCount)) *verdict = kCandidateAccepted;
     return choice;
 }
 

@@ -15,7 +15,10 @@ struct DLRunSettings;
 constexpr uint8_t kCandidateAccepted = 2;
 
 // Among the candidates of the order list whose f0 is at most the upper limit, the one with the
-// strictly largest amplitude sum (a sum of 0 never wins); null when there is none. *verdict =
+// strictly largest amplitude sum (a sum of 0 never wins); null when there is none. When that one has
+// been held three frames or more and its even harmonics stand over 1.3 times their recent maxima while
+// its odd ones stand at most 1.2 times theirs (expanded sums), the strongest candidate an octave above
+// it, under the limit and on its side of the stereo image, is chosen instead if it is accepted. *verdict =
 // kCandidateAccepted when its residual score exceeds its threshold and it is no harmonic echo of a
 // note taken (DLIsHarmonicEcho), else 0 (its energy is then shared out among the notes taken). notes: the noteCount notes
 // already taken in the frame, that is the frame's harmonic groups (may be null when noteCount is 0).
