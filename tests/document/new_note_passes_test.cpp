@@ -176,6 +176,9 @@ TEST_F(NewNotePasses, OnsetsSplitWhereTheNotesOwnHarmonicsRiseNotWhereAnotherVoi
          {3000, 2000, 1000}, {6000, 4000, 1000}, 2},
         {"held, another voice's partials land on its weak harmonics 2 and 3", {5000, 500, 500}, {5000, 3000, 3000}, 1},
         {"held, another voice's partial lands on its weak fundamental", {1000, 2500, 2500}, {6500, 2500, 2500}, 1},
+        // The voice an octave above lifts harmonic 2 far past the rest while the fundamental fades on.
+        {"held and fading, another voice an octave above lands on its harmonic 2",
+         {3000, 300, 300}, {2700, 6000, 300}, 1},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -363,9 +363,11 @@ namespace {
 // a held note whose level dips for a moment and comes back no higher (a bow change, tremolo, or its
 // harmonics lent to another note's attack) did not rise at the onset and is not struck there. And the
 // rise must be the note's own: the harmonics that rose by kOwnHarmonicRise against the window before
-// must carry at least kOwnRiseShare of the level after the onset. Struck again, a note's harmonics rise
-// together; another instrument's attack lifts only those of a held note's harmonics its partials land
-// on, which can lift the note's level as a whole well past kRiseFactor where they were weak before.
+// must carry at least kOwnRiseShare of the level after the onset, and the fundamental must rise. Struck
+// again, a note's harmonics rise together; another instrument's attack lifts only those of a held note's
+// harmonics its partials land on, which can lift the note's level as a whole well past kRiseFactor where
+// they were weak before. A voice above the held note lands on its upper harmonics only, never on its
+// fundamental, which goes on fading under the attack.
 constexpr double kRiseSeconds = 0.05;
 constexpr double kRiseFactor = 1.6788040;     // 4.5 dB
 // The analysis hears a note through windows that reach well past its frame, so the level of a note
@@ -404,20 +406,22 @@ void MeanHarmonicLevels(const DLNoteData* body, int32_t from, int32_t to, float*
     for (uint32_t k = 0; k < kMaxHarmonics; ++k) levels[k] /= static_cast<float>(to - from);
 }
 
-// The share of the body's level over [after, after + w) that the harmonics which rose by
-// kOwnHarmonicRise against [before, before + w) carry; 0 when there is no level after.
-double OwnRiseShare(const DLNoteData* body, int32_t before, int32_t after, int32_t w) {
+// Whether the body's rise over [after, after + w) against [before, before + w) is its own: the harmonics
+// which rose by kOwnHarmonicRise carry at least kOwnRiseShare of the level after, and the fundamental,
+// where it had a level before, rose.
+bool RiseIsOwn(const DLNoteData* body, int32_t before, int32_t after, int32_t w) {
     float then[kMaxHarmonics];
     float now[kMaxHarmonics];
     MeanHarmonicLevels(body, before, before + w, then);
     MeanHarmonicLevels(body, after, after + w, now);
+    if (then[0] > 0.0f && !(now[0] > then[0])) return false;
     double total = 0.0;
     double rising = 0.0;
     for (uint32_t k = 0; k < kMaxHarmonics; ++k) {
         total += now[k];
         if (now[k] > then[k] * kOwnHarmonicRise) rising += now[k];
     }
-    return total > 0.0 ? rising / total : 0.0;
+    return total > 0.0 && rising >= kOwnRiseShare * total;
 }
 
 bool LevelRisesAt(const DLNote& note, float onset, int32_t t) {
@@ -438,7 +442,7 @@ bool LevelRisesAt(const DLNote& note, float onset, int32_t t) {
         }
     }
     if (std::isnan(before) || std::isnan(after) || !RisesAbove(after, before, kRiseFactor)) return false;
-    if (OwnRiseShare(body, u - w, afterFrom, w) < kOwnRiseShare) return false;
+    if (!RiseIsOwn(body, u - w, afterFrom, w)) return false;
     if (u - 2 * w < body->firstFrame) return true;
     const double earlier = MeanLevel(body, u - 2 * w, u - w);
     return RisesAbove(after, earlier, kComeBackFactor);
