@@ -1,7 +1,8 @@
 // Partial refinement around a spectral peak: a sine between two bins is refined to its frequency; a
 // bin below the level floor ends the walk without being consumed; a peak no neighbouring frame
 // continues (or continues at exactly its frequency) is never rewritten; searches pushed against the
-// analysed range keep their centres inside it.
+// analysed range keep their centres inside it; the vertex fit finds a sine in its range as the search
+// does.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -156,6 +157,56 @@ TEST(PartialRefinement, CentresStayInsideTheAnalysedRange) {
         ASSERT_GT(rec.score, 0.0) << "the search found nothing to fit";
         EXPECT_GE(rec.frequency, run.state()->run.lowestFrequency) << "a centre left the analysed range";
         EXPECT_LE(rec.frequency, run.state()->run.highestFrequency) << "a centre left the analysed range";
+    }
+}
+
+// The vertex fit of a steady sine against the halving search over the same +-7 Hz range: inside the
+// range it finds the sine's frequency and at least the search's score; beyond it, or on silence, it
+// says which way the scores rise (or that nothing was found).
+TEST(PartialVertexFit, FindsASineInsideTheRangeAndTellsWhichWayItLiesOutside) {
+    struct Row {
+        const char* name;
+        float centre;   // the middle of the range
+        double offset;  // the sine's distance from it, Hz
+        double level;   // the sine's amplitude (0: silence)
+        int32_t fit;
+        double within;  // Hz the fitted centre may lie off the sine (the quiet sine's scores are rounded coarser)
+    };
+    const Row rows[] = {{"on the middle, low band", 440.0f, 0.0, 8000.0, 0, 0.1},
+                        {"between a quarter point and the middle", 440.0f, 2.3, 8000.0, 0, 0.1},
+                        {"beyond the lower quarter point", 2500.0f, -5.6, 8000.0, 0, 0.1},
+                        {"beyond the upper quarter point, quiet", 1210.0f, 6.1, 400.0, 0, 0.3},
+                        {"too near the lower end for either to bracket", 900.0f, -6.8, 8000.0, -1, 0.0},
+                        {"above the range", 2500.0f, 12.0, 8000.0, 1, 0.0},
+                        {"below the range", 700.0f, -15.0, 8000.0, -1, 0.0},
+                        {"silence", 700.0f, 0.0, 0.0, -1, 0.0}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        AnalysisRun run(44100);
+        const double sine = row.centre + row.offset;
+        run.FillSine(0, static_cast<float>(row.level), sine, 0.4);
+        DLSplitIntoBands(run.state());
+        DLPartialRecord rec{};
+        uint32_t ws = 0, we = 0;
+        DLMeasureFrameRange(kRefinedFrame, 1, row.centre, &rec.windowStart, &rec.windowEnd, &ws, &we);
+        for (uint32_t fr = ws; fr < we && fr - ws < kRefineTrajectoryFrames; ++fr) rec.frequencyChanges[fr - ws] = row.centre;
+        rec.bandSelector = static_cast<int32_t>(DLBandForFrequency(1, row.centre));
+        const float lo = row.centre - 7.0f;
+        const float hi = row.centre + 7.0f;
+        DLPartialRecord searched = rec;
+        DLResetMeasureCache(run.state(), rec.windowStart, rec.windowEnd);
+        const int32_t fit = DLFitPartialVertex(run.state(), kRefinedFrame, &rec, lo, hi);
+        DLResetMeasureCache(run.state(), searched.windowStart, searched.windowEnd);
+        const int32_t search = DLRefinePartial(run.state(), kRefinedFrame, &searched, 1, lo, hi, 0.25f);
+        EXPECT_EQ(fit, row.fit) << "the fit's verdict";
+        if (row.fit != 0) {
+            EXPECT_EQ(search, row.fit) << "the halving search gives another verdict";
+            continue;
+        }
+        EXPECT_EQ(search, 0) << "the halving search did not bracket the sine either";
+        EXPECT_NEAR(rec.frequency, sine, row.within) << "the fitted centre is off the sine";
+        EXPECT_GE(rec.score, searched.score * 0.9995) << "the fit explains less than the halving search";
+        EXPECT_NEAR(rec.amplitude, row.level, row.level * 0.02) << "the fitted amplitude is off the sine's";
     }
 }
 

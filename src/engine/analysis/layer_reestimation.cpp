@@ -326,13 +326,24 @@ float ReestimatePoint(DLBlockState* state, DLPartialTrack* track, uint32_t index
     DLResetMeasureCache(state, start, end);
     const float precision = std::max(0.25f, 2.0f * f / 17732.766f);
     const DLPartialRecord input = record;
-    int32_t fit = DLRefinePartial(state, static_cast<uint32_t>(frame), &record, 1, lo, hi, precision);
+    DLPartialRecord middle;
+    int32_t fit = DLFitPartialVertex(state, static_cast<uint32_t>(frame), &record, lo, hi, &middle);
     if (fit != 0 && layer == 0) {
         // The search ran out of its range: a close neighbour's partial (a chord note a few tens of hertz
         // away, as loud or louder) pulls the window's maximum aside. The partial the grouping found is
-        // still there: it is measured where it was found rather than dropped.
+        // still there: it is measured where it was found rather than dropped (the fit's middle probe
+        // when the range is centred on it).
         record = input;
-        DLRefinePartial(state, static_cast<uint32_t>(frame), &record, 1, f, f, precision);
+        if (middle.frequency == f) {
+            if (middle.score > 0.0) {
+                record = middle;
+            } else {
+                record.amplitude = 0.0f;
+                record.score = 0.0;
+            }
+        } else {
+            DLRefinePartial(state, static_cast<uint32_t>(frame), &record, 1, f, f, precision);
+        }
         fit = 0;
     }
     DLPartialLayer& l = p.layers[layer];

@@ -1,7 +1,7 @@
 // Partial refinement (see partial_refinement.h): trajectory warping, the probe measurement, the
-// sliding and halving search, and its bin and peak drivers. Each call works on the caller's worker
-// state only; the frequency limits are the worker's run record's (DLBlockState::run), and the window
-// table and run geometry are read-only while workers run.
+// sliding and halving search with its bin and peak drivers, and the parabola fit of the re-estimation.
+// Each call works on the caller's worker state only; the frequency limits are the worker's run record's
+// (DLBlockState::run), and the window table and run geometry are read-only while workers run.
 #include "engine/analysis/partial_refinement.h"
 
 #include <algorithm>
@@ -121,11 +121,9 @@ uint32_t SpacingSteps(float f) {
     return static_cast<uint32_t>(std::max(1, s));
 }
 
-}  // namespace
-
-int32_t DLRefinePartial(DLBlockState* ctx, uint32_t frame, DLPartialRecord* rec, uint32_t steps, float lo, float hi,
-                        float precision) {
-    Search s{};
+// Sets s up for probing the partial of rec around frame: the trajectory, its warp weights and the
+// track's rate and step.
+void StartSearch(Search& s, DLBlockState* ctx, uint32_t frame, const DLPartialRecord* rec) {
     s.ctx = ctx;
     s.frame = frame;
     s.rec = rec;
@@ -155,6 +153,26 @@ int32_t DLRefinePartial(DLBlockState* ctx, uint32_t frame, DLPartialRecord* rec,
     if (track != nullptr && track->frameSize != 0 && (track->frameSize & (track->frameSize - 1)) == 0) {
         s.inverseHop = 1.0 / s.hop;
     }
+}
+
+// The centre of the parabola through three scores y at centres x, worked out from the centres' offsets
+// from origin; false when the scores do not bend down (no top between or beside them).
+bool ScoreTop(const float x[3], const double y[3], float origin, float* top) {
+    const double offsets[3] = {static_cast<double>(x[0]) - origin, static_cast<double>(x[1]) - origin,
+                               static_cast<double>(x[2]) - origin};
+    double coef[3];
+    DLFitParabola(offsets, y, coef);
+    if (!(coef[0] < 0.0)) return false;
+    *top = origin + static_cast<float>(-0.5 * coef[1] / coef[0]);
+    return true;
+}
+
+}  // namespace
+
+int32_t DLRefinePartial(DLBlockState* ctx, uint32_t frame, DLPartialRecord* rec, uint32_t steps, float lo, float hi,
+                        float precision) {
+    Search s{};
+    StartSearch(s, ctx, frame, rec);
     rec->amplitude = 0.0f;
     rec->score = 0.0;
     float q = (hi - lo) / 4.0f;
@@ -169,7 +187,13 @@ int32_t DLRefinePartial(DLBlockState* ctx, uint32_t frame, DLPartialRecord* rec,
         float cb = hi - q;
         DLPartialRecord a;
         DLPartialRecord b;
-        ProbeTwo(s, ca, cb, &a, &b);
+        if (q > 0.0f) {
+            ProbeTwo(s, ca, cb, &a, &b);
+        } else {
+            // A range of one frequency: both probes would measure the same centre.
+            Probe(s, ca, &a);
+            b = a;
+        }
         if (a.score == 0.0 && b.score == 0.0) break;
         if (pass == 1 && std::fabs(a.score - b.score) > 0.1 && steps >= 2) {
             const bool low = a.score > b.score;
@@ -238,6 +262,60 @@ int32_t DLRefinePartial(DLBlockState* ctx, uint32_t frame, DLPartialRecord* rec,
     if (lowMark && highMark) return 0;
     if (highMark) return 1;
     return -1;
+}
+
+int32_t DLFitPartialVertex(DLBlockState* ctx, uint32_t frame, DLPartialRecord* rec, float lo, float hi,
+                           DLPartialRecord* middle) {
+    Search s{};
+    StartSearch(s, ctx, frame, rec);
+    rec->amplitude = 0.0f;
+    rec->score = 0.0;
+    const float q = (hi - lo) / 4.0f;
+    const float centres[3] = {lo + q, (lo + hi) / 2.0f, hi - q};
+    DLPartialRecord probes[3];
+    if (q > 0.0f) {
+        ProbeTwo(s, centres[0], centres[2], &probes[0], &probes[2]);
+    } else {
+        Probe(s, centres[0], &probes[0]);
+        probes[2] = probes[0];
+    }
+    if (middle != nullptr) middle->frequency = 0.0f;
+    if (probes[0].score == 0.0 && probes[2].score == 0.0) return -1;
+    Probe(s, centres[1], &probes[1]);
+    if (middle != nullptr) {
+        *middle = probes[1];
+        middle->frequency = centres[1];
+    }
+    // The best of the probes measured, the lower centre first on a tie.
+    auto keep = [rec](const DLPartialRecord& probe, float centre) {
+        if (!(probe.score > rec->score)) return;
+        *rec = probe;
+        rec->frequency = centre;
+    };
+    for (uint32_t i = 0; i < 3; ++i) keep(probes[i], centres[i]);
+    const double scores[3] = {probes[0].score, probes[1].score, probes[2].score};
+    float vertex = 0.0f;
+    if (!ScoreTop(centres, scores, centres[1], &vertex)) {
+        return probes[2].score > probes[0].score ? 1 : -1;
+    }
+    if (vertex > hi) return 1;
+    if (vertex < lo) return -1;
+    DLPartialRecord top;
+    Probe(s, vertex, &top);
+    keep(top, vertex);
+    if (vertex >= centres[0] && vertex <= centres[2]) return 0;
+    // Beyond a quarter point the parabola is drawn out past its probes and its top falls short of the
+    // score's: a second one through the top and the two probes nearest it.
+    const bool below = vertex < centres[0];
+    const float x[3] = {vertex, below ? centres[0] : centres[1], below ? centres[1] : centres[2]};
+    const double y[3] = {top.score, below ? probes[0].score : probes[1].score, below ? probes[1].score : probes[2].score};
+    float second = 0.0f;
+    if (!ScoreTop(x, y, vertex, &second)) return 0;
+    if (second > hi) return 1;
+    if (second < lo) return -1;
+    Probe(s, second, &top);
+    keep(top, second);
+    return 0;
 }
 
 uint32_t DLRefineNextBin(DLBlockState* ctx, uint32_t frame, const DLFrameBins* bins, DLPartialRecord* out,

@@ -37,6 +37,17 @@ constexpr uint32_t kRefineTrajectoryFrames = kPartialChangeFrames;
 int32_t DLRefinePartial(DLBlockState* ctx, uint32_t frame, DLPartialRecord* rec, uint32_t steps, float lo, float hi,
                         float precision);
 
+// Fits the centre frequency in [lo, hi] Hz of the partial of rec around frame (trajectory and window as
+// for DLRefinePartial) from four or five probes instead of a halving search: the quarter points and the
+// middle of the range, the top of the parabola through their scores and, for a top beyond a quarter
+// point, the top of a second parabola through it and the two probes nearest it. rec receives the best
+// probe measured (its frequency the centre). Returns 0 when the parabola bends down with its top inside
+// [lo, hi], 1 when the scores rise to above hi, -1 when they rise to below lo or nothing was found.
+// middle, when given, receives the probe of the range's middle (its frequency the centre), or a
+// frequency of 0 when the quarter points found nothing and the middle was not probed.
+int32_t DLFitPartialVertex(DLBlockState* ctx, uint32_t frame, DLPartialRecord* rec, float lo, float hi,
+                           DLPartialRecord* middle = nullptr);
+
 // Takes the next bin of the frame's order list (++*counter; callers start at -1) and refines it.
 // Returns 0, leaving the bin untouched, when no bin is left, the bin is empty or it lies below the
 // level floor (amplitude / (2 x DLRunBinCount) / 0.7071067812 < 1). Otherwise the bin is consumed
