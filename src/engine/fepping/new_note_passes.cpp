@@ -376,13 +376,14 @@ constexpr double kComeBackFactor = 1.1220185;  // 1 dB
 constexpr double kRiseFloor = 64.0;
 constexpr double kOwnHarmonicRise = 1.4125375;  // 3 dB
 constexpr double kOwnRiseShare = 0.6;
-// A note held at a steady level into the onset (its level there no more than kComeBackFactor under the
-// earlier window's) and struck again stays above that level past its attack; another instrument's
-// attack lends a held note's harmonics its transient only while the analysis windows reach it, and the
-// held note falls back. So for such a note the level over the windows kLastingFrom to kLastingTo rise
-// windows after the onset must also exceed the level before it by kComeBackFactor and kRiseFloor
-// (where the note lasts that long). A note decaying into the onset (a plucked or struck one) is not
-// asked: its new stroke decays too, and struck again soon after its last stroke it falls back as far.
+// A note held at a steady level into the onset and struck again stays above that level past its attack;
+// another instrument's attack lends a held note's harmonics its transient only while the analysis
+// windows reach it, and the held note falls back. So the level over the windows kLastingFrom to
+// kLastingTo rise windows after the onset must also exceed the level before it by kComeBackFactor and
+// kRiseFloor (where the note lasts that long). A note decaying into the onset (its level there more
+// than kDecayingFactor under the earlier window's: a plucked or struck one) is not asked: its new
+// stroke decays too, and struck again soon after its last stroke it falls back as far. A note too young
+// for the earlier window is asked.
 constexpr int32_t kLastingFrom = 2;
 constexpr int32_t kLastingTo = 4;
 constexpr double kDecayingFactor = 1.2589254;  // 2 dB
