@@ -199,6 +199,52 @@ TEST_F(NewNotePasses, OnsetsSplitWhereTheNotesOwnHarmonicsRiseNotWhereAnotherVoi
     }
 }
 
+TEST_F(NewNotePasses, OnsetsSplitAStrokeThatLastsNotAHeldNoteLentAnotherVoicesAttack) {
+    // One 200 Hz note over [0, end) s and an onset at 0.5 s; the note's level (every harmonic) per frame
+    // of 10 ms. In every row the level rises 6 dB or more at the onset, every harmonic with it, above
+    // the level both 50 and 100 ms before it: another instrument's attack lends a held note's harmonics
+    // its transient only while the analysis windows reach it, and the held note falls back to its level;
+    // struck again, a note held steady stays above where it was before the onset.
+    struct Row {
+        const char* name;
+        float end;
+        float (*level)(int32_t frame);
+        uint32_t notes;
+    };
+    const Row rows[] = {
+        {"held, another voice's attack lifts it for 80 ms", 1.0f,
+         [](int32_t f) { return f >= 50 && f < 58 ? 6000.0f : 3000.0f; }, 1},
+        {"held, lifted for 80 ms and a little under its level after it", 1.0f,
+         [](int32_t f) { return f >= 50 && f < 58 ? 6000.0f : f < 50 ? 3000.0f : 2700.0f; }, 1},
+        {"struck again, its attack settling 2 dB above the level before", 1.0f,
+         [](int32_t f) { return f < 50 ? 2000.0f : f < 58 ? 6000.0f : 2600.0f; }, 2},
+        // A note decaying into the onset is not asked to stay up: struck again soon after its last
+        // stroke, it decays as far again.
+        {"a decaying note struck again 160 ms after its last stroke", 1.0f,
+         [](int32_t f) {
+             const int32_t since = f < 34 ? f : f < 50 ? f - 34 : f - 50;
+             return 6000.0f * std::pow(10.0f, -0.03f * static_cast<float>(since));
+         },
+         2},
+        {"struck again so near its end that it does not last long enough to tell", 0.6f,
+         [](int32_t f) { return f < 50 ? 3000.0f : 6000.0f; }, 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ResetTable();
+        const int32_t track = AddFilledTrack({{0.0f, row.end}}, 3, 200.0f);
+        const int32_t frames = static_cast<int32_t>(row.end * 100.0f + 0.5f);
+        for (int32_t f = 0; f < frames; ++f) Shape(track, 0, f, f + 1, 200.0f, static_cast<uint16_t>(row.level(f)));
+        MarkNew(track);
+        AnalysisOnsetList = {0.5f};
+        NewNotesSplitAtOnsets(track);
+        ASSERT_EQ(NoteCount(track), row.notes) << "wrong number of notes after the onset split";
+        if (row.notes == 2) {
+            EXPECT_NEAR(std::min(NoteAt(track, 0).end, NoteAt(track, 1).end), 0.5f, kTol) << "not split at the onset";
+        }
+    }
+}
+
 TEST_F(NewNotePasses, LateFoundNotesStartAtTheirOnsets) {
     // A low G1 found 0.10 s after its attack, with a 300 Hz note of another instrument sounding over
     // the attack, moves back to the onset and rises into its first frame from there. A note 0.03 s after its

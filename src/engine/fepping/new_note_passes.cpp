@@ -378,6 +378,17 @@ constexpr double kComeBackFactor = 1.1220185;  // 1 dB
 constexpr double kRiseFloor = 64.0;
 constexpr double kOwnHarmonicRise = 1.4125375;  // 3 dB
 constexpr double kOwnRiseShare = 0.6;
+// A note held at a steady level into the onset and struck again stays above that level past its attack;
+// another instrument's attack lends a held note's harmonics its transient only while the analysis
+// windows reach it, and the held note falls back. So the level over the windows kLastingFrom to
+// kLastingTo rise windows after the onset must also exceed the level before it by kComeBackFactor and
+// kRiseFloor (where the note lasts that long). A note decaying into the onset (its level there more
+// than kDecayingFactor under the earlier window's: a plucked or struck one) is not asked: its new
+// stroke decays too, and struck again soon after its last stroke it falls back as far. A note too young
+// for the earlier window is asked.
+constexpr int32_t kLastingFrom = 2;
+constexpr int32_t kLastingTo = 4;
+constexpr double kDecayingFactor = 1.2589254;  // 2 dB
 
 // The mean level of the body over frames [from, to) clipped to the body; NaN when nothing is left.
 double MeanLevel(const DLNoteData* body, int32_t from, int32_t to) {
@@ -443,9 +454,12 @@ bool LevelRisesAt(const DLNote& note, float onset, int32_t t) {
     }
     if (std::isnan(before) || std::isnan(after) || !RisesAbove(after, before, kRiseFactor)) return false;
     if (!RiseIsOwn(body, u - w, afterFrom, w)) return false;
-    if (u - 2 * w < body->firstFrame) return true;
-    const double earlier = MeanLevel(body, u - 2 * w, u - w);
-    return RisesAbove(after, earlier, kComeBackFactor);
+    const bool young = u - 2 * w < body->firstFrame;
+    const double earlier = young ? 0.0 : MeanLevel(body, u - 2 * w, u - w);
+    if (!young && !RisesAbove(after, earlier, kComeBackFactor)) return false;
+    if (!young && !(earlier < before * kDecayingFactor)) return true;  // decaying into the onset
+    const double lasting = MeanLevel(body, u + kLastingFrom * w, u + kLastingTo * w);
+    return std::isnan(lasting) || RisesAbove(lasting, before, kComeBackFactor);
 }
 
 // Splits the new pitched notes of the track t from the current pass's first note on at each of the
