@@ -280,18 +280,18 @@ void DLResolveSharedHarmonics(DLCandidateState* ctx) {
             const float xFrequency =
                 DLHarmonicFrequency(kPartialHarmonic, static_cast<float>(hNum), x.inharmonicity, x.frequency);
             const uint16_t* list = ctx->overlapLists + static_cast<size_t>(m) * kMaxFrameCandidates;
+            // X's multiples of hNum up to its count, the same sum whichever candidate it is set against.
+            float sumX = 0.0f;
+            for (int32_t k = 2; k * hNum <= xCount; ++k) sumX += SlotValue(x.slots[k * hNum - 1]);
             for (uint32_t li = 0; li < ctx->overlapCounts[m]; ++li) {
                 const DLFundamentalCandidate& y = At(ctx, list[li]);
                 const int32_t yCount = std::min<int32_t>(y.harmonicCount, kRecordHarmonics);
                 const float a = y.slots[0].amplitude;
                 // A candidate without a fundamental amplitude takes no share: its sums are not needed.
                 if (yCount < 1 || a == 0.0f) continue;
-                const int32_t kMax = std::min<int32_t>(kRecordHarmonics / hNum, std::max(yCount, xCount / hNum));
-                float sumX = 0.0f;
+                const int32_t kMax = std::min<int32_t>(kRecordHarmonics / hNum, yCount);
                 float sumY = 0.0f;
                 for (int32_t k = 2; k <= kMax; ++k) {
-                    if (k * hNum <= xCount) sumX += SlotValue(x.slots[k * hNum - 1]);
-                    if (k > yCount) continue;
                     if (k == 3 && y.slots[2].pitch > 123.0f)
                         sumY += std::min(SlotValue(y.slots[1]), SlotValue(y.slots[2]));
                     else
