@@ -339,22 +339,29 @@ bool DLRebuildFundamentalCandidate(DLBlockState* state, const DLSpectralPeak* pe
     float levels[kSeedHarmonics];
     float free = 0.0f;
     float freeB = 0.0f;
-    // A fit outside the range is left to the full rebuild, which writes nothing then.
-    if (FitSeeds(state, peaks, peakCount, seeds, frequencies, levels, &free, &freeB) &&
-        free >= state->fundamentalMin && free <= state->fundamentalMax && BitsOf(free) == BitsOf(c.frequency) &&
-        BitsOf(freeB) == BitsOf(c.inharmonicity)) {
-        Match m;
+    // A fit outside the range writes nothing.
+    const bool inRange = FitSeeds(state, peaks, peakCount, seeds, frequencies, levels, &free, &freeB) &&
+                         free >= state->fundamentalMin && free <= state->fundamentalMax;
+    const Hypothesis fit{free, freeB};
+    Match m;
+    if (inRange && BitsOf(free) == BitsOf(c.frequency) && BitsOf(freeB) == BitsOf(c.inharmonicity)) {
         RematchChanged(state, peaks, peakCount, c, changedFlag, &m);
         if (m.count > 0) {
-            WriteRecord(c, Hypothesis{free, freeB}, m, seeds, c.pan);
+            WriteRecord(c, fit, m, seeds, c.pan);
             return true;
         }
         c = DLFundamentalCandidate{};
         return false;
     }
+    // The full rebuild DLFindFundamentalCandidates would make, from the fit already worked out.
     const int16_t pan = c.pan;
     c = DLFundamentalCandidate{};
-    return DLFindFundamentalCandidates(state, peaks, peakCount, seeds, pan, candidateIndex);
+    if (!inRange) return false;
+    MatchHarmonics(state, peaks, peakCount, fit, pan, &m);
+    if (m.count == 0) return false;
+    PitchesOfUnsearched(fit, state->run.highestFrequency, &m);
+    WriteRecord(c, fit, m, seeds, pan);
+    return true;
 }
 
 bool DLFindFundamentalCandidates(DLBlockState* state, const DLSpectralPeak* peaks, uint32_t peakCount,

@@ -23,6 +23,8 @@ namespace {
 constexpr float kSegmentedEnergyFactor = 3.5f;
 constexpr uint32_t kAllLayers = 255;
 constexpr uint32_t kVoiceEventTag = 64;
+// Order positions whose series sums the sharing-out keeps (a frame holds about 45 candidates).
+constexpr uint32_t kSeriesSumPlaces = 128;
 
 DLFundamentalCandidate& At(DLCandidateState* ctx, uint32_t position) {
     return ctx->candidates[ctx->order[position]];
@@ -69,6 +71,13 @@ void ReshapeFromClaims(const DLRunSettings& run, DLFundamentalCandidate& c) {
 bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 float SlotValue(const DLCandidateSlot& s) { return std::max(s.envelopeAmplitude, s.amplitude); }
+
+// Harmonic k's term in a candidate's sum of its own series when it is set against a lower one: a high
+// third harmonic counts for no more than the second.
+float SeriesTerm(const DLFundamentalCandidate& y, int32_t k) {
+    if (k == 3 && y.slots[2].pitch > 123.0f) return std::min(SlotValue(y.slots[1]), SlotValue(y.slots[2]));
+    return SlotValue(y.slots[k - 1]);
+}
 
 // The record's memo half, or null without a memo.
 DLShapedAmplitudes::Half* ShapeMemo(DLCandidateState* ctx, const DLFundamentalCandidate& c, bool wide) {
@@ -233,11 +242,36 @@ void DLResolveSharedHarmonics(DLCandidateState* ctx) {
     // Per record: re-shaped in this pass, and its claimed shares unchanged since. A re-shape is then
     // left out: with the same remainders it bounds the amplitudes by the very bound it set them under.
     uint8_t settled[kMaxFrameCandidates];
-    for (uint32_t p = 0; p < ctx->count; ++p) settled[ctx->order[p]] = 0;
+    uint16_t positionOf[kMaxFrameCandidates];
+    for (uint32_t p = 0; p < ctx->count; ++p) {
+        settled[ctx->order[p]] = 0;
+        positionOf[ctx->order[p]] = static_cast<uint16_t>(p);
+    }
+    // Per order position (the first kSeriesSumPlaces): the running sums of a candidate's harmonics 2..K,
+    // worked out up to sumsTo; a re-shape changes its levels and starts them again.
+    float sums[kSeriesSumPlaces][kSharedHarmonicsMax + 1];
+    int32_t sumsTo[kSeriesSumPlaces];
+    for (uint32_t p = 0; p < std::min<uint32_t>(ctx->count, kSeriesSumPlaces); ++p) {
+        sums[p][0] = 0.0f;
+        sums[p][1] = 0.0f;
+        sumsTo[p] = 1;
+    }
+    const auto seriesSum = [&](uint16_t position, const DLFundamentalCandidate& y, int32_t upTo) {
+        if (position >= kSeriesSumPlaces) {
+            float sum = 0.0f;
+            for (int32_t k = 2; k <= upTo; ++k) sum += SeriesTerm(y, k);
+            return sum;
+        }
+        float* running = sums[position];
+        for (int32_t k = sumsTo[position] + 1; k <= upTo; ++k) running[k] = running[k - 1] + SeriesTerm(y, k);
+        sumsTo[position] = std::max(sumsTo[position], upTo);
+        return running[upTo];
+    };
     const auto reshape = [&](DLFundamentalCandidate& c, int32_t index) {
         if (settled[index] != 0) return;
         ReshapeFromClaims(ctx->block->run, c);
         settled[index] = 1;
+        if (positionOf[index] < kSeriesSumPlaces) sumsTo[positionOf[index]] = 1;
     };
     for (int32_t xp = static_cast<int32_t>(ctx->count) - 1; xp >= 0; --xp) {
         DLFundamentalCandidate& x = At(ctx, static_cast<uint32_t>(xp));
@@ -280,23 +314,16 @@ void DLResolveSharedHarmonics(DLCandidateState* ctx) {
             const float xFrequency =
                 DLHarmonicFrequency(kPartialHarmonic, static_cast<float>(hNum), x.inharmonicity, x.frequency);
             const uint16_t* list = ctx->overlapLists + static_cast<size_t>(m) * kMaxFrameCandidates;
+            // X's multiples of hNum up to its count, the same sum whichever candidate it is set against.
+            float sumX = 0.0f;
+            for (int32_t k = 2; k * hNum <= xCount; ++k) sumX += SlotValue(x.slots[k * hNum - 1]);
             for (uint32_t li = 0; li < ctx->overlapCounts[m]; ++li) {
                 const DLFundamentalCandidate& y = At(ctx, list[li]);
                 const int32_t yCount = std::min<int32_t>(y.harmonicCount, kRecordHarmonics);
                 const float a = y.slots[0].amplitude;
                 // A candidate without a fundamental amplitude takes no share: its sums are not needed.
                 if (yCount < 1 || a == 0.0f) continue;
-                const int32_t kMax = std::min<int32_t>(kRecordHarmonics / hNum, std::max(yCount, xCount / hNum));
-                float sumX = 0.0f;
-                float sumY = 0.0f;
-                for (int32_t k = 2; k <= kMax; ++k) {
-                    if (k * hNum <= xCount) sumX += SlotValue(x.slots[k * hNum - 1]);
-                    if (k > yCount) continue;
-                    if (k == 3 && y.slots[2].pitch > 123.0f)
-                        sumY += std::min(SlotValue(y.slots[1]), SlotValue(y.slots[2]));
-                    else
-                        sumY += SlotValue(y.slots[k - 1]);
-                }
+                const float sumY = seriesSum(list[li], y, std::min<int32_t>(kRecordHarmonics / hNum, yCount));
                 float r;
                 if (sumX > 0.0f) r = std::clamp(sumY / sumX - 1.0f, 0.0f, 1.0f);
                 else r = sumY > 0.0f ? 1.0f : 0.0f;
