@@ -454,10 +454,11 @@ bool LevelRisesAt(const DLNote& note, float onset, int32_t t) {
     }
     if (std::isnan(before) || std::isnan(after) || !RisesAbove(after, before, kRiseFactor)) return false;
     if (!RiseIsOwn(body, u - w, afterFrom, w)) return false;
-    const bool young = u - 2 * w < body->firstFrame;
-    const double earlier = young ? 0.0 : MeanLevel(body, u - 2 * w, u - w);
-    if (!young && !RisesAbove(after, earlier, kComeBackFactor)) return false;
-    if (!young && !(earlier < before * kDecayingFactor)) return true;  // decaying into the onset
+    if (u - 2 * w >= body->firstFrame) {
+        const double earlier = MeanLevel(body, u - 2 * w, u - w);
+        if (!RisesAbove(after, earlier, kComeBackFactor)) return false;
+        if (!(earlier < before * kDecayingFactor)) return true;  // decaying into the onset
+    }
     const double lasting = MeanLevel(body, u + kLastingFrom * w, u + kLastingTo * w);
     return std::isnan(lasting) || RisesAbove(lasting, before, kComeBackFactor);
 }

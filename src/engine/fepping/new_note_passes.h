@@ -20,16 +20,16 @@ struct DLRunSettings;
 // or the first note starting at or after the cut. Current track.
 void NotesJoinAtBlockBoundary(int32_t cutFrame, uint32_t* firstIndex, bool joinPercussion, bool joinPitched);
 
-// Splits every new pitched note (flags & 0x8820 = 0x20) from the current pass's first note on at each
-// onset of AnalysisOnsetList that lies more than 0.035 s inside it and where the note is struck itself:
-// its level (every layer of every harmonic) over 0.05 s starting at the onset or up to 0.05 s after it
-// (the loudest such window: the level builds after the onset) exceeds the level over the 0.05 s before
-// the onset by 4.5 dB and by 64, carried mostly by harmonics that rose themselves; when the note already
-// sounded over the 0.05 s before those, it exceeds their level by 1 dB and by 64 too (a held note that
-// dips and comes back is not struck); and unless the note was decaying into the onset, it still sounds
-// 1 dB above its level before the onset 0.1 to 0.2 s after it (another instrument's attack lifts a held
-// note only for a moment). The onsets are heard in the whole mix, so a note held through another
-// instrument's attack is not cut there. track: -1 = current.
+// Splits every new pitched note (flags & 0x8820 = 0x20) from the current pass's first note on at each onset of
+// AnalysisOnsetList that lies more than 0.035 s inside it and where the note is struck itself: its level (every
+// layer of every harmonic) over 0.05 s starting at the onset or up to 0.05 s after it (the loudest such window:
+// the level builds after the onset) exceeds the level over the 0.05 s before the onset by 4.5 dB and by 64,
+// carried mostly by harmonics that rose themselves, its fundamental rising where it sounded before; when the
+// note already sounded over the 0.05 s before those, it exceeds their level by 1 dB and by 64 too (a held note
+// that dips and comes back is not struck); and unless the note was decaying into the onset, it still sounds
+// 1 dB above its level before the onset 0.1 to 0.2 s after it (another instrument's attack lifts a held note only
+// for a moment). The onsets are heard in the whole mix, so a note held through another instrument's attack is
+// not cut there. track: -1 = current.
 void NewNotesSplitAtOnsets(int32_t track);
 
 // Moves the start of every new pitched note from the current pass's first note on back to the onset
