@@ -270,19 +270,29 @@ int64_t LastMeasuredFrame(const DLBlockState* worker, int64_t lastNeeded) {
     return SegModeA(worker) || SegDefaultPath(worker) ? e : std::min(e, lastNeeded);
 }
 
-// True when frame `frame`'s sinusoid of a partial (its frame and half a frame of cross-fade on each
-// side) writes no sample of the windows of frames [first, last].
-bool MissesFrameWindows(int64_t frame, int64_t first, int64_t last) {
-    const DLTrack* track = DLTrackRecord(-1);
-    if (track == nullptr || last < first) return false;
-    const int64_t size = track->frameSize;
-    int32_t readStart = 0;
-    int32_t readEnd = 0;
+// The samples [start, end) of the windows of frames first .. last; an empty span when last < first.
+struct WindowSpan {
+    int64_t start = 0;
+    int64_t end = 0;
+};
+
+WindowSpan FrameWindowSpan(int64_t first, int64_t last) {
+    WindowSpan span;
+    if (last < first) return span;
+    int32_t start = 0;
     int32_t end = 0;
-    DLFrameSampleRange(static_cast<int32_t>(first), 0, &readStart, &end);
-    DLFrameSampleRange(static_cast<int32_t>(last), 0, &end, &readEnd);
+    DLFrameSampleRange(static_cast<int32_t>(first), 0, &start, &end);
+    span.start = start;
+    DLFrameSampleRange(static_cast<int32_t>(last), 0, &start, &end);
+    span.end = end;
+    return span;
+}
+
+// True when a partial's sinusoid of frame `frame` (its frame of `size` samples and half a frame of
+// cross-fade on each side) writes no sample of span.
+bool MissesSpan(int64_t frame, int64_t size, const WindowSpan& span) {
     const int64_t pos = size * frame;
-    return pos + size + size / 2 <= readStart || pos - size / 2 >= readEnd;
+    return pos + size + size / 2 <= span.start || pos - size / 2 >= span.end;
 }
 
 // DLSegmentRange, with the band records of the frames after lastNeeded left unmeasured when nothing
@@ -442,13 +452,15 @@ void DLSegmentWorkerBlock(DLBlockState* worker) {
         // The input is read after this only by the band measurement below, over the windows of the frames
         // it measures (from the block's first frame on), so a point whose sinusoid writes none of their
         // samples is not taken out: every sample read gets the same subtractions in the same order.
-        const int64_t lastMeasured = LastMeasuredFrame(worker, fend - 1);
+        const WindowSpan read = FrameWindowSpan(f0, LastMeasuredFrame(worker, fend - 1));
+        const DLTrack* record = DLTrackRecord(-1);
+        const int64_t size = record == nullptr ? 0 : record->frameSize;
         for (uint32_t i = 0; i < fields.openTrackCount; ++i) {
             const DLPartialTrack& track = fields.openTracks[i];
             if ((track.flags & kTrackClosed) != 0 || track.kind != 1 || track.points == nullptr) continue;
             for (uint32_t p = 0; p < track.pointCount; ++p) {
                 const int64_t frame = static_cast<int64_t>(track.startFrame) + p;
-                if (frame < from || frame >= to || MissesFrameWindows(frame, f0, lastMeasured)) continue;
+                if (frame < from || frame >= to || MissesSpan(frame, size, read)) continue;
                 // A point's entries are its active layers (at most the three it holds).
                 const uint32_t entries = std::min<uint32_t>(track.points[p].activeLayers, 3);
                 for (uint32_t entry = 0; entry < entries; ++entry) {
