@@ -11,7 +11,7 @@
 #include <vector>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace {
@@ -135,8 +135,67 @@ inline __m128d Product(__m128d x, __m128d y) {
     return _mm_add_pd(rr, _mm_xor_pd(ii, negateReal));
 }
 
+// Two neighbouring butterflies at once in 256-bit registers on processors that have them: each complex
+// value still one pair of lanes with the same operations as Product and the butterflies below (the
+// target adds no fused multiply-add either).
+#define KORVO_FFT_WIDE __attribute__((target("avx2")))
+
+KORVO_FFT_WIDE inline __m256d LoadTwo(const Cpx* z) { return _mm256_loadu_pd(reinterpret_cast<const double*>(z)); }
+KORVO_FFT_WIDE inline __m256d LoadTwo(const Cpx* a, const Cpx* b) { return _mm256_set_m128d(Load(b), Load(a)); }
+KORVO_FFT_WIDE inline void StoreTwo(Cpx* z, __m256d v) { _mm256_storeu_pd(reinterpret_cast<double*>(z), v); }
+
+KORVO_FFT_WIDE inline __m256d ProductTwo(__m256d x, __m256d y) {
+    const __m256d negateReal = _mm256_set_pd(0.0, -0.0, 0.0, -0.0);
+    const __m256d rr = _mm256_mul_pd(x, _mm256_unpacklo_pd(y, y));
+    const __m256d ii = _mm256_mul_pd(_mm256_permute_pd(x, 0x5), _mm256_unpackhi_pd(y, y));
+    return _mm256_add_pd(rr, _mm256_xor_pd(ii, negateReal));
+}
+
+// Butterflies [from, to) two at a time; returns the first not done.
+KORVO_FFT_WIDE size_t Butterflies4Two(Cpx* const out, const Cpx* tw, size_t fstride, size_t m, size_t from,
+                                      size_t to) {
+    const __m256d negateImaginary = _mm256_set_pd(-0.0, 0.0, -0.0, 0.0);
+    size_t k = from;
+    for (; k + 2 <= to; k += 2) {
+        const size_t t = k * fstride;
+        const size_t u = t + fstride;
+        const __m256d s0 = ProductTwo(LoadTwo(out + k + m), LoadTwo(tw + t, tw + u));
+        const __m256d s1 = ProductTwo(LoadTwo(out + k + 2 * m), LoadTwo(tw + t * 2, tw + u * 2));
+        const __m256d s2 = ProductTwo(LoadTwo(out + k + 3 * m), LoadTwo(tw + t * 3, tw + u * 3));
+        const __m256d x = LoadTwo(out + k);
+        const __m256d s5 = _mm256_sub_pd(x, s1);
+        const __m256d y = _mm256_add_pd(x, s1);
+        const __m256d s3 = _mm256_add_pd(s0, s2);
+        const __m256d d = _mm256_sub_pd(s0, s2);
+        const __m256d s4 = _mm256_xor_pd(_mm256_permute_pd(d, 0x5), negateImaginary);
+        StoreTwo(out + k + 2 * m, _mm256_sub_pd(y, s3));
+        StoreTwo(out + k, _mm256_add_pd(y, s3));
+        StoreTwo(out + k + m, _mm256_add_pd(s5, s4));
+        StoreTwo(out + k + 3 * m, _mm256_sub_pd(s5, s4));
+    }
+    return k;
+}
+
+KORVO_FFT_WIDE size_t Butterflies2Two(Cpx* const out, const Cpx* tw, size_t fstride, size_t m, size_t from,
+                                      size_t to) {
+    size_t k = from;
+    for (; k + 2 <= to; k += 2) {
+        const __m256d t = ProductTwo(LoadTwo(out + m + k), LoadTwo(tw + k * fstride, tw + (k + 1) * fstride));
+        const __m256d x = LoadTwo(out + k);
+        StoreTwo(out + m + k, _mm256_sub_pd(x, t));
+        StoreTwo(out + k, _mm256_add_pd(x, t));
+    }
+    return k;
+}
+
+bool WideButterflies() {
+    static const bool supported = __builtin_cpu_supports("avx2") != 0;
+    return supported;
+}
+
 void Butterflies4(Cpx* const out, const Cpx* tw, size_t fstride, size_t m, size_t from, size_t to) {
     const __m128d negateImaginary = _mm_set_pd(-0.0, 0.0);
+    if (to - from >= 2 && WideButterflies()) from = Butterflies4Two(out, tw, fstride, m, from, to);
     for (size_t k = from; k < to; ++k) {
         const __m128d s0 = Product(Load(out + k + m), Load(tw + k * fstride));
         const __m128d s1 = Product(Load(out + k + 2 * m), Load(tw + k * fstride * 2));
@@ -156,6 +215,7 @@ void Butterflies4(Cpx* const out, const Cpx* tw, size_t fstride, size_t m, size_
 }
 
 void Butterflies2(Cpx* const out, const Cpx* tw, size_t fstride, size_t m, size_t from, size_t to) {
+    if (to - from >= 2 && WideButterflies()) from = Butterflies2Two(out, tw, fstride, m, from, to);
     for (size_t k = from; k < to; ++k) {
         const __m128d t = Product(Load(out + m + k), Load(tw + k * fstride));
         const __m128d x = Load(out + k);

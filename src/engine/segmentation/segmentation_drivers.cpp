@@ -255,6 +255,46 @@ void DLSegmentBlock(DLBlockState* worker, int32_t firstFrame, int32_t lastFrame,
 
 namespace {
 
+// E, the last frame a block's segmentation works on. A fep has no analysis time limit, so E is never
+// lowered and the block's frame offset within the analysis is not needed; nothing reads the band
+// table's largest band count, so it is not kept.
+int64_t SegmentedEndFrame(const DLBlockState* worker) {
+    const bool segment = SegModeA(worker) || SegDefaultPath(worker);
+    return static_cast<int64_t>(worker->endFrame) + (segment ? static_cast<int64_t>(DLLookaheadFrames) - 1 : 0);
+}
+
+// The last frame whose band records SegmentRange measures: E, or lastNeeded when that is lower and
+// nothing segments the block.
+int64_t LastMeasuredFrame(const DLBlockState* worker, int64_t lastNeeded) {
+    const int64_t e = SegmentedEndFrame(worker);
+    return SegModeA(worker) || SegDefaultPath(worker) ? e : std::min(e, lastNeeded);
+}
+
+// The samples [start, end) of the windows of frames first .. last; an empty span when last < first.
+struct WindowSpan {
+    int64_t start = 0;
+    int64_t end = 0;
+};
+
+WindowSpan FrameWindowSpan(int64_t first, int64_t last) {
+    WindowSpan span;
+    if (last < first) return span;
+    int32_t start = 0;
+    int32_t end = 0;
+    DLFrameSampleRange(static_cast<int32_t>(first), 0, &start, &end);
+    span.start = start;
+    DLFrameSampleRange(static_cast<int32_t>(last), 0, &start, &end);
+    span.end = end;
+    return span;
+}
+
+// True when a partial's sinusoid of frame `frame` (its frame of `size` samples and half a frame of
+// cross-fade on each side) writes no sample of span.
+bool MissesSpan(int64_t frame, int64_t size, const WindowSpan& span) {
+    const int64_t pos = size * frame;
+    return pos + size + size / 2 <= span.start || pos - size / 2 >= span.end;
+}
+
 // DLSegmentRange, with the band records of the frames after lastNeeded left unmeasured when nothing
 // segments the block (only a caller that reads no such frame passes one below E).
 uint32_t SegmentRange(DLBlockState* worker, uint32_t fromFrame, uint32_t limitToRange, DLSegRegion* carriedIn,
@@ -269,10 +309,8 @@ uint32_t SegmentRange(DLBlockState* worker, uint32_t fromFrame, uint32_t limitTo
     if (high == 0.0f && limitToRange != 0) return f0;
 
     const bool segment = SegModeA(worker) || SegDefaultPath(worker);
-    // A fep has no analysis time limit, so E is never lowered and the block's frame offset within the
-    // analysis is not needed; nothing reads the band table's largest band count, so it is not kept.
-    const int64_t e = static_cast<int64_t>(worker->endFrame) + (segment ? static_cast<int64_t>(DLLookaheadFrames) - 1 : 0);
-    const int64_t lastMeasured = segment ? e : std::min(e, lastNeeded);
+    const int64_t e = SegmentedEndFrame(worker);
+    const int64_t lastMeasured = LastMeasuredFrame(worker, lastNeeded);
 
     const uint32_t m = ChannelModes(worker);
     const bool compress = !SegDefaultPath(worker) && !SegModeA(worker);
@@ -411,12 +449,18 @@ void DLSegmentWorkerBlock(DLBlockState* worker) {
     if (DLHandoverWorkerFieldsOf(worker, &fields) && fields.openTracks != nullptr) {
         const int64_t from = std::max<int64_t>(0, f0 - DLHistoryFrames);
         const int64_t to = std::min<int64_t>(fend + worker->run.overlapFrames, fend + DLLookaheadFrames);
+        // The input is read after this only by the band measurement below, over the windows of the frames
+        // it measures (from the block's first frame on), so a point whose sinusoid writes none of their
+        // samples is not taken out: every sample read gets the same subtractions in the same order.
+        const WindowSpan read = FrameWindowSpan(f0, LastMeasuredFrame(worker, fend - 1));
+        const DLTrack* record = DLTrackRecord(-1);
+        const int64_t size = record == nullptr ? 0 : record->frameSize;
         for (uint32_t i = 0; i < fields.openTrackCount; ++i) {
             const DLPartialTrack& track = fields.openTracks[i];
             if ((track.flags & kTrackClosed) != 0 || track.kind != 1 || track.points == nullptr) continue;
             for (uint32_t p = 0; p < track.pointCount; ++p) {
                 const int64_t frame = static_cast<int64_t>(track.startFrame) + p;
-                if (frame < from || frame >= to) continue;
+                if (frame < from || frame >= to || MissesSpan(frame, size, read)) continue;
                 // A point's entries are its active layers (at most the three it holds).
                 const uint32_t entries = std::min<uint32_t>(track.points[p].activeLayers, 3);
                 for (uint32_t entry = 0; entry < entries; ++entry) {
