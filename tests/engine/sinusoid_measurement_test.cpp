@@ -1,7 +1,6 @@
 // Sinusoid measurement: window lengths and band choice by frequency, a sinusoid of known amplitude
 // and phase measured on the input and on its band (plain and windowed), the unchirped path against
 // a chirped one whose increments vanish, two channels measured together against one after the other,
-// two channels measured from the mix's phase pass against the pair,
 // windowed energies of several channels in one pass against one channel at a time, a windowed energy
 // against the stretched window worked out sample by sample, and the parabola
 // fit's vertex and clamps, and the phase accumulator's rounding against std::llround.
@@ -178,59 +177,6 @@ TEST(SinusoidMeasurement, PairedChannelsMeasureAsOneAfterTheOther) {
         }
         EXPECT_GT(left.amplitude, 0.0f) << "the left partial was not found";
         EXPECT_NE(left.amplitude, right.amplitude) << "the two channels were not told apart";
-    }
-}
-
-TEST(SinusoidMeasurement, ChannelsFromTheMixMeasureAsThePair) {
-    // Left and right carry different mixes and the mix is their mean, so a crossed channel, a sign or
-    // a factor of the derived sums, or a frequency other than the mix's, shows in the results.
-    AnalysisRun run(44100, 3);
-    run.FillSine(1, 5000.0f, 1000.0, 0.5);
-    run.FillSine(1, 700.0f, 1013.0, 1.0);
-    run.FillSine(2, 2000.0f, 1000.0, 2.0);
-    run.FillSine(2, 1500.0f, 987.0, 4.0);
-    float* mix = run.state()->bandSignals[0].slots[0];
-    for (uint32_t n = 0; n < DLBlockBufferSamples; ++n) {
-        mix[n] = (run.state()->bandSignals[1].slots[0][n] + run.state()->bandSignals[2].slots[0][n]) * 0.5f;
-    }
-    DLSplitIntoBands(run.state());
-    struct Row {
-        const char* name;
-        int32_t selector;
-        double change;  // frequency change of the window's frames (0: unchirped)
-        bool measured;  // whether the mix's phase pass is handed over
-    };
-    const Row rows[] = {{"input", -1, 0.0, true},
-                        {"band", kChooseBandSelector, 0.0, true},
-                        {"band, chirped", kChooseBandSelector, 2e-7, true},
-                        {"input, chirped", -1, -3e-7, true},
-                        {"no mix pass", kChooseBandSelector, 2e-7, false}};
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        DLPartialRecord record = PartialAround(run.state(), 1000.0f, row.selector);
-        if (row.selector == kChooseBandSelector) record.bandSelector = static_cast<int32_t>(DLBandForFrequency(1, 1000.0f));
-        for (double& change : record.frequencyChanges) change = row.change;
-        DLPartialRecord measuredMix = record;
-        DLPhasePassSums sums;
-        DLMeasurePartial(run.state(), kMeasuredFrame, &measuredMix, 1, 0, 0, &sums);
-        ASSERT_TRUE(sums.measured);
-        if (!row.measured) sums = DLPhasePassSums{};
-        // Both start from the record's own frequency: the pair moves it to the window's start as the
-        // mix's measurement did.
-        DLPartialRecord paired[2] = {record, record};
-        DLPartialRecord derived[2] = {record, record};
-        for (uint32_t k = 0; k < 2; ++k) paired[k].panSide = derived[k].panSide = k + 1;
-        DLMeasurePartialPair(run.state(), kMeasuredFrame, &paired[0], &paired[1], 1, 0, 0);
-        DLMeasureChannelsFromMix(run.state(), kMeasuredFrame, sums, &derived[0], &derived[1]);
-        for (uint32_t k = 0; k < 2; ++k) {
-            SCOPED_TRACE(k == 0 ? "left" : "right");
-            EXPECT_NEAR(derived[k].amplitude, paired[k].amplitude, 1e-3f) << "the amplitude differs from the pair's";
-            EXPECT_NEAR(derived[k].phase, paired[k].phase, 1e-5f) << "the phase differs from the pair's";
-            EXPECT_NEAR(derived[k].score, paired[k].score, paired[k].score * 1e-6) << "the score differs from the pair's";
-            EXPECT_EQ(derived[k].frequency, paired[k].frequency) << "measured at another frequency";
-            EXPECT_EQ(derived[k].savedWindowEnd, paired[k].savedWindowEnd) << "the window was not saved";
-        }
-        EXPECT_NE(derived[0].amplitude, derived[1].amplitude) << "the two channels were not told apart";
     }
 }
 

@@ -327,9 +327,7 @@ float ReestimatePoint(DLBlockState* state, DLPartialTrack* track, uint32_t index
     const float precision = std::max(0.25f, 2.0f * f / 17732.766f);
     const DLPartialRecord input = record;
     DLPartialRecord middle;
-    // The winning probe's phase pass on the mix, which the channels' measurement shares.
-    DLPhasePassSums mix;
-    int32_t fit = DLFitPartialVertex(state, static_cast<uint32_t>(frame), &record, lo, hi, &middle, &mix);
+    int32_t fit = DLFitPartialVertex(state, static_cast<uint32_t>(frame), &record, lo, hi, &middle);
     if (fit != 0 && layer == 0) {
         // The search ran out of its range: a close neighbour's partial (a chord note a few tens of hertz
         // away, as loud or louder) pulls the window's maximum aside. The partial the grouping found is
@@ -347,20 +345,19 @@ float ReestimatePoint(DLBlockState* state, DLPartialTrack* track, uint32_t index
             DLRefinePartial(state, static_cast<uint32_t>(frame), &record, 1, f, f, precision);
         }
         fit = 0;
-        mix = DLPhasePassSums{};
     }
     DLPartialLayer& l = p.layers[layer];
     const bool fitted = fit == 0 && record.score > 0.0 && record.frequency > 0.0f;
     if (fitted) {
         l.frequency[0] = l.frequency[1] = record.frequency;
         if (state->run.channelGroups >= 3) {
-            // The two channels over the same window at the winning probe's frequency (their windowed
-            // energies in one pass first); the right channel's sums follow from the mix's and the left's.
+            // The two channels over the same window, measured together (their windowed energies in one
+            // pass first).
             DLMeasureWindowedGroups(state, DLMeasureSlot(record.bandSelector), static_cast<uint32_t>(frame), 0b110u);
             DLPartialRecord sides[2] = {record, record};
             sides[0].panSide = 1;
             sides[1].panSide = 2;
-            DLMeasureChannelsFromMix(state, static_cast<uint32_t>(frame), mix, &sides[0], &sides[1]);
+            DLMeasurePartialPair(state, static_cast<uint32_t>(frame), &sides[0], &sides[1], 1, 0, 1);
             for (uint32_t c = 0; c < 2; ++c) {
                 l.amplitude[c] = DLCompressAmplitude(sides[c].amplitude);
                 l.phase[c] = sides[c].phase;

@@ -96,18 +96,17 @@ void ProbeRecord(const Search& s, float c, DLPartialRecord* out) {
     }
 }
 
-// A probe of centre c measured against the signal, into *out (its phase pass into *sums when given).
-void Probe(const Search& s, float c, DLPartialRecord* out, DLPhasePassSums* sums = nullptr) {
+// A probe of centre c measured against the signal, into *out.
+void Probe(const Search& s, float c, DLPartialRecord* out) {
     ProbeRecord(s, c, out);
-    DLMeasurePartial(s.ctx, s.frame, out, 1, 0, 0, sums);
+    DLMeasurePartial(s.ctx, s.frame, out, 1, 0, 0);
 }
 
-// The probes of centres ca and cb, measured together (their phase passes into sums when given).
-void ProbeTwo(const Search& s, float ca, float cb, DLPartialRecord* a, DLPartialRecord* b,
-              DLPhasePassSums* sums = nullptr) {
+// The probes of centres ca and cb, measured together.
+void ProbeTwo(const Search& s, float ca, float cb, DLPartialRecord* a, DLPartialRecord* b) {
     ProbeRecord(s, ca, a);
     ProbeRecord(s, cb, b);
-    DLMeasurePartialPair(s.ctx, s.frame, a, b, 1, 0, 0, sums);
+    DLMeasurePartialPair(s.ctx, s.frame, a, b, 1, 0, 0);
 }
 
 bool InRange(const DLRunSettings& run, float c) { return c >= run.lowestFrequency && c <= run.highestFrequency; }
@@ -266,41 +265,34 @@ int32_t DLRefinePartial(DLBlockState* ctx, uint32_t frame, DLPartialRecord* rec,
 }
 
 int32_t DLFitPartialVertex(DLBlockState* ctx, uint32_t frame, DLPartialRecord* rec, float lo, float hi,
-                           DLPartialRecord* middle, DLPhasePassSums* sums) {
+                           DLPartialRecord* middle) {
     Search s{};
     StartSearch(s, ctx, frame, rec);
     rec->amplitude = 0.0f;
     rec->score = 0.0;
-    if (sums != nullptr) *sums = DLPhasePassSums{};
     const float q = (hi - lo) / 4.0f;
     const float centres[3] = {lo + q, (lo + hi) / 2.0f, hi - q};
     DLPartialRecord probes[3];
-    DLPhasePassSums passes[3];
     if (q > 0.0f) {
-        DLPhasePassSums pair[2];
-        ProbeTwo(s, centres[0], centres[2], &probes[0], &probes[2], pair);
-        passes[0] = pair[0];
-        passes[2] = pair[1];
+        ProbeTwo(s, centres[0], centres[2], &probes[0], &probes[2]);
     } else {
-        Probe(s, centres[0], &probes[0], &passes[0]);
+        Probe(s, centres[0], &probes[0]);
         probes[2] = probes[0];
-        passes[2] = passes[0];
     }
     if (middle != nullptr) middle->frequency = 0.0f;
     if (probes[0].score == 0.0 && probes[2].score == 0.0) return -1;
-    Probe(s, centres[1], &probes[1], &passes[1]);
+    Probe(s, centres[1], &probes[1]);
     if (middle != nullptr) {
         *middle = probes[1];
         middle->frequency = centres[1];
     }
     // The best of the probes measured, the lower centre first on a tie.
-    auto keep = [rec, sums](const DLPartialRecord& probe, const DLPhasePassSums& pass, float centre) {
+    auto keep = [rec](const DLPartialRecord& probe, float centre) {
         if (!(probe.score > rec->score)) return;
         *rec = probe;
         rec->frequency = centre;
-        if (sums != nullptr) *sums = pass;
     };
-    for (uint32_t i = 0; i < 3; ++i) keep(probes[i], passes[i], centres[i]);
+    for (uint32_t i = 0; i < 3; ++i) keep(probes[i], centres[i]);
     const double scores[3] = {probes[0].score, probes[1].score, probes[2].score};
     float vertex = 0.0f;
     if (!ScoreTop(centres, scores, centres[1], &vertex)) {
@@ -309,9 +301,8 @@ int32_t DLFitPartialVertex(DLBlockState* ctx, uint32_t frame, DLPartialRecord* r
     if (vertex > hi) return 1;
     if (vertex < lo) return -1;
     DLPartialRecord top;
-    DLPhasePassSums pass;
-    Probe(s, vertex, &top, &pass);
-    keep(top, pass, vertex);
+    Probe(s, vertex, &top);
+    keep(top, vertex);
     if (vertex >= centres[0] && vertex <= centres[2]) return 0;
     // Beyond a quarter point the parabola is drawn out past its probes and its top falls short of the
     // score's: a second one through the top and the two probes nearest it.
@@ -322,8 +313,8 @@ int32_t DLFitPartialVertex(DLBlockState* ctx, uint32_t frame, DLPartialRecord* r
     if (!ScoreTop(x, y, vertex, &second)) return 0;
     if (second > hi) return 1;
     if (second < lo) return -1;
-    Probe(s, second, &top, &pass);
-    keep(top, pass, second);
+    Probe(s, second, &top);
+    keep(top, second);
     return 0;
 }
 

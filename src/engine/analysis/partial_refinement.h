@@ -10,8 +10,6 @@
 #include "engine/analysis/analysis_records.h"
 #include "engine/analysis/block_state.h"
 
-struct DLPhasePassSums;
-
 // The spectral bins of one frame (a row of the block state's bin arrays) with their strongest-first
 // order list, as the peak picking hands them in.
 struct DLFrameBins {
@@ -46,10 +44,9 @@ int32_t DLRefinePartial(DLBlockState* ctx, uint32_t frame, DLPartialRecord* rec,
 // probe measured (its frequency the centre). Returns 0 when the parabola bends down with its top inside
 // [lo, hi], 1 when the scores rise to above hi, -1 when they rise to below lo or nothing was found.
 // middle, when given, receives the probe of the range's middle (its frequency the centre), or a
-// frequency of 0 when the quarter points found nothing and the middle was not probed. sums, when
-// given, receives the phase pass of the probe rec receives (not measured when none).
+// frequency of 0 when the quarter points found nothing and the middle was not probed.
 int32_t DLFitPartialVertex(DLBlockState* ctx, uint32_t frame, DLPartialRecord* rec, float lo, float hi,
-                           DLPartialRecord* middle = nullptr, DLPhasePassSums* sums = nullptr);
+                           DLPartialRecord* middle = nullptr);
 
 // Takes the next bin of the frame's order list (++*counter; callers start at -1) and refines it.
 // Returns 0, leaving the bin untouched, when no bin is left, the bin is empty or it lies below the

@@ -355,7 +355,7 @@ template <typename AmplitudeDescs>
 void MeasurePair(DLPartialRecord* const records[2], uint32_t frame, uint32_t start, uint32_t end,
                  const DLMeasureDesc phaseDescs[2], const AmplitudeDescs& amplitudeDescs,
                  const FrameIncrements increments[2], uint32_t windowed, const float f[2],
-                 const DLStoredPhasePass* stored, int32_t selector, DLPhasePassSums* sums) {
+                 const DLStoredPhasePass* stored) {
     const DLMeasureDesc* d = phaseDescs;
     double sSin[2] = {0.0, 0.0};
     double sCos[2] = {0.0, 0.0};
@@ -384,9 +384,6 @@ void MeasurePair(DLPartialRecord* const records[2], uint32_t frame, uint32_t sta
         double out[4];
         ResidualsFromSums(d[k], windowed, sSin[k], sCos[k], out);
         records[k]->phase = PhaseFromResiduals(out);
-        if (sums != nullptr) {
-            sums[k] = DLPhasePassSums{sSin[k], sCos[k], f[k], usable[k] && selector == records[k]->bandSelector};
-        }
     }
 
     // The amplitudes, each at its own phase.
@@ -658,8 +655,7 @@ float DLParabolaVertex(const double coef[3], double* minimum) {
 }
 
 double DLMeasurePartial(DLBlockState* state, uint32_t frame, DLPartialRecord* r, uint32_t windowed,
-                        uint32_t useCopy, uint32_t reuseWindow, DLPhasePassSums* sums) {
-    if (sums != nullptr) *sums = DLPhasePassSums{};
+                        uint32_t useCopy, uint32_t reuseWindow) {
     if (reuseWindow == 0) {
         r->savedWindowStart = r->windowStart;
         r->savedWindowEnd = r->windowEnd;
@@ -690,9 +686,7 @@ double DLMeasurePartial(DLBlockState* state, uint32_t frame, DLPartialRecord* r,
     DLPrepareMeasurement(state, &d, start, end, frame, r->panSide, selector, windowed, f);
     double sSin = 0.0;
     double sCos = 0.0;
-    const bool usable = d.signal != nullptr && d.rate > 0.0f;
-    if (usable) Correlate(d, WrapPhase(kTwoPi / d.rate * f), 0.0, increments, &sSin, &sCos);
-    if (sums != nullptr) *sums = DLPhasePassSums{sSin, sCos, f, usable};
+    if (d.signal != nullptr && d.rate > 0.0f) Correlate(d, WrapPhase(kTwoPi / d.rate * f), 0.0, increments, &sSin, &sCos);
     double out[4];
     ResidualsFromSums(d, windowed, sSin, sCos, out);
     r->phase = PhaseFromResiduals(out);
@@ -716,7 +710,7 @@ DLStoredPhasePass DLStorePhasePass(float f, uint32_t samples, float* values) {
 }
 
 void DLMeasurePartialPair(DLBlockState* state, uint32_t frame, DLPartialRecord* first, DLPartialRecord* second,
-                          uint32_t windowed, uint32_t useCopy, uint32_t reuseWindow, DLPhasePassSums* sums) {
+                          uint32_t windowed, uint32_t useCopy, uint32_t reuseWindow) {
     DLPartialRecord* const records[2] = {first, second};
     const auto windowOf = [reuseWindow](const DLPartialRecord* r, uint32_t* start, uint32_t* end) {
         *start = reuseWindow != 0 ? r->savedWindowStart : r->windowStart;
@@ -732,8 +726,8 @@ void DLMeasurePartialPair(DLBlockState* state, uint32_t frame, DLPartialRecord* 
     const DLTrack* track = DLTrackRecord(-1);
     if (start != secondStart || end != secondEnd || first->bandSelector != second->bandSelector ||
         increments[0].chirped != increments[1].chirped || track == nullptr || track->frameSize == 0) {
-        DLMeasurePartial(state, frame, first, windowed, useCopy, reuseWindow, sums);
-        DLMeasurePartial(state, frame, second, windowed, useCopy, reuseWindow, sums != nullptr ? sums + 1 : nullptr);
+        DLMeasurePartial(state, frame, first, windowed, useCopy, reuseWindow);
+        DLMeasurePartial(state, frame, second, windowed, useCopy, reuseWindow);
         return;
     }
     float f[2];
@@ -753,55 +747,7 @@ void DLMeasurePartialPair(DLBlockState* state, uint32_t frame, DLPartialRecord* 
                                  windowed, f[k]);
         }
     };
-    MeasurePair(records, frame, start, end, d, amplitudeDescs, increments, windowed, f, nullptr, selector, sums);
-}
-
-void DLMeasureChannelsFromMix(DLBlockState* state, uint32_t frame, const DLPhasePassSums& mix, DLPartialRecord* left,
-                              DLPartialRecord* right) {
-    const DLTrack* track = DLTrackRecord(-1);
-    if (!mix.measured || track == nullptr || track->frameSize == 0) {
-        DLMeasurePartialPair(state, frame, left, right, 1, 0, 0);
-        return;
-    }
-    DLPartialRecord* const records[2] = {left, right};
-    const uint32_t start = left->windowStart;
-    const uint32_t end = left->windowEnd;
-    const int32_t selector = left->bandSelector;
-    const FrameIncrements increments(left->frequencyChanges, start);
-    DLMeasureDesc d[2] = {};
-    for (uint32_t k = 0; k < 2; ++k) {
-        DLPartialRecord* r = records[k];
-        r->savedWindowStart = start;
-        r->savedWindowEnd = end;
-        r->frequency = mix.frequency;
-        DLPrepareMeasurement(state, &d[k], start, end, frame, r->panSide, selector, 1, mix.frequency);
-    }
-    const bool usable[2] = {d[0].signal != nullptr && d[0].rate > 0.0f, d[1].signal != nullptr && d[1].rate > 0.0f};
-    double sSin[2] = {0.0, 0.0};
-    double sCos[2] = {0.0, 0.0};
-    for (uint32_t k = 0; k < 2; ++k) {
-        if (!usable[k]) continue;
-        if (k == 1 && usable[0] && SameSamples(d[0], d[1])) {
-            sSin[1] = 2.0 * mix.sine - sSin[0];
-            sCos[1] = 2.0 * mix.cosine - sCos[0];
-            continue;
-        }
-        Correlate(d[k], WrapPhase(kTwoPi / d[k].rate * mix.frequency), 0.0, increments, &sSin[k], &sCos[k]);
-    }
-    for (uint32_t k = 0; k < 2; ++k) {
-        double out[4];
-        ResidualsFromSums(d[k], 1, sSin[k], sCos[k], out);
-        DLPartialRecord* r = records[k];
-        r->phase = PhaseFromResiduals(out);
-        double coef[3];
-        double energy = 0.0;
-        if (AmplitudeMeasurable(d[k])) {
-            // The sine sum at the found phase by the angle sum rule, as the pair's measurement has it.
-            const double phase = r->phase;
-            energy = AmplitudeFromSineSum(d[k], 1, sSin[k] * std::cos(phase) + sCos[k] * std::sin(phase), coef);
-        }
-        FinishPartial(r, frame, start, end, energy, coef);
-    }
+    MeasurePair(records, frame, start, end, d, amplitudeDescs, increments, windowed, f, nullptr);
 }
 
 void DLPrepareInputWindowPair(DLBlockState* state, uint32_t frame, uint32_t start, uint32_t end, float* samples,
@@ -844,5 +790,5 @@ void DLMeasureInputWindowPair(const DLInputWindowPair& w, DLPartialRecord* first
         out[0] = w.d[0];
         out[1] = w.d[1];
     };
-    MeasurePair(records, w.frame, start, end, w.d, amplitudeDescs, increments, 1, f, stored, -1, nullptr);
+    MeasurePair(records, w.frame, start, end, w.d, amplitudeDescs, increments, 1, f, stored);
 }

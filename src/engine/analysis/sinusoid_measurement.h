@@ -77,33 +77,12 @@ double DLParabolaValue(const double coef[3], uint32_t mode, double x);
 // [0, 32767].
 float DLParabolaVertex(const double coef[3], double* minimum);
 
-// The phase pass of one measurement: the sums of x sin and x cos of the sinusoid from phase 0 at the
-// window's first sample, at `frequency` Hz there (with the record's frequency changes), over the
-// signal the record's band selector reads. measured is false when the pass read another signal (the
-// input copy) or none.
-struct DLPhasePassSums {
-    double sine = 0.0;
-    double cosine = 0.0;
-    float frequency = 0.0f;
-    bool measured = false;
-};
-
 // Measures partial r around `frame`: phase (carried to the frame's first sample), amplitude and score
 // (the energy the partial explains) over r's window (or its saved copy with reuseWindow; otherwise the
 // window is saved). useCopy measures the phase on the full-rate input copy instead of a band. Returns
-// 1.0 when the score is above 0, else 0.0 (amplitude 0). sums, when given, receives the phase pass.
+// 1.0 when the score is above 0, else 0.0 (amplitude 0).
 double DLMeasurePartial(DLBlockState* state, uint32_t frame, DLPartialRecord* r, uint32_t windowed,
-                        uint32_t useCopy, uint32_t reuseWindow, DLPhasePassSums* sums = nullptr);
-
-// Measures in channel groups 1 and 2 (left, right) the partial whose windowed measurement in group 0
-// gave the phase pass mix: left and right are copies of that record (its window, band selector and
-// frequency changes) with their pan sides set, both measured windowed at mix.frequency. Group 0 is the
-// mean of groups 1 and 2 and the sums are linear in the signal, so only the left channel is correlated:
-// the right one's sums are twice the mix's less the left's (its energy is measured, being no sum of
-// the others'). The results are DLMeasurePartialPair's on the same records and frequency, but for the
-// rounding of the mix and of the sums. Without a measured mix pass, the pair's measurement.
-void DLMeasureChannelsFromMix(DLBlockState* state, uint32_t frame, const DLPhasePassSums& mix, DLPartialRecord* left,
-                              DLPartialRecord* right);
+                        uint32_t useCopy, uint32_t reuseWindow);
 
 // DLMeasurePartial on two partials, with the same results as measuring one after the other. Partials
 // on the same window and band (their channel groups, frequencies and frequency changes may differ, but
@@ -149,6 +128,5 @@ void DLPrepareInputWindowPair(DLBlockState* state, uint32_t frame, uint32_t star
 void DLMeasureInputWindowPair(const DLInputWindowPair& w, DLPartialRecord* first, DLPartialRecord* second,
                               const DLStoredPhasePass* stored);
 
-// sums, when given, receives the two phase passes (first's, then second's).
 void DLMeasurePartialPair(DLBlockState* state, uint32_t frame, DLPartialRecord* first, DLPartialRecord* second,
-                          uint32_t windowed, uint32_t useCopy, uint32_t reuseWindow, DLPhasePassSums* sums = nullptr);
+                          uint32_t windowed, uint32_t useCopy, uint32_t reuseWindow);
