@@ -66,6 +66,8 @@ cd "$build"
 rm -rf test-reports
 mkdir -p test-reports
 status=0
-ctest --output-on-failure -j "${KORVO_JOBS:-$(nproc)}" || status=$?
+# Many cases wait rather than compute (on the display, a child program, a lock's retries): one test
+# more than the cores keeps a small machine's cores busy while one of them waits.
+ctest --output-on-failure -j "${KORVO_JOBS:-$(($(nproc) + 1))}" || status=$?
 /usr/bin/python3 "$top/scripts/test_failures.py" "$build" || status=1
 exit "$status"
