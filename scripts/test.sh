@@ -66,8 +66,6 @@ cd "$build"
 rm -rf test-reports
 mkdir -p test-reports
 status=0
-# Many cases wait rather than compute (on the display, a child program, a lock's retries): one test
-# more than the cores keeps a small machine's cores busy while one of them waits.
-ctest --output-on-failure -j "${KORVO_JOBS:-$(($(nproc) + 1))}" || status=$?
+ctest --output-on-failure -j "${KORVO_JOBS:-$(nproc)}" || status=$?
 /usr/bin/python3 "$top/scripts/test_failures.py" "$build" || status=1
 exit "$status"
