@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "audio_io/fake_output_queue.h"
+#include "audio_io/quiet_mix.h"
 #include "audio_io/playback/deferred_track_removal.h"
 #include "audio_io/playback/playback_transport.h"
 #include "audio_io/playback/transport.h"
@@ -14,11 +15,6 @@
 #include "support/scoped_hook.h"
 
 namespace {
-
-int32_t QuietMix(float* const*, int32_t, int32_t, uint32_t, const NoteSet*, bool, bool, int32_t, RenderChunk*, uint8_t,
-                 int32_t, uint32_t) {
-    return 1;
-}
 
 class DeferredRemoval : public ProjectFileFixture {
 protected:

@@ -7,6 +7,7 @@
 
 #include "app/shell/document_reset.h"
 #include "audio_io/fake_output_queue.h"
+#include "audio_io/quiet_mix.h"
 #include "audio_io/playback/playback_transport.h"
 #include "audio_io/playback/transport.h"
 #include "audio_io/playback/wave_playback.h"
@@ -17,11 +18,6 @@
 #include "support/scoped_hook.h"
 
 namespace {
-
-int32_t ReplaceQuietMix(float* const*, int32_t, int32_t, uint32_t, const NoteSet*, bool, bool, int32_t, RenderChunk*, uint8_t,
-                 int32_t, uint32_t) {
-    return 1;
-}
 
 class DocumentReplace : public ProjectOpenFixture {
 protected:
@@ -50,7 +46,7 @@ protected:
     }
 
     FakeOutputQueueScope queueScope;
-    ScopedHook<PlaybackMixer> mixer{SetPlaybackMixer, ReplaceQuietMix};
+    ScopedHook<PlaybackMixer> mixer{SetPlaybackMixer, QuietMix};
     WaveFormat savedFormat{};
 };
 

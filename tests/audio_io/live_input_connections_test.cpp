@@ -27,6 +27,7 @@
 #include "audio_io/input_layers/practice_clips.h"
 #include "audio_io/capture_control.h"
 #include "audio_io/fake_output_queue.h"
+#include "audio_io/quiet_mix.h"
 #include "audio_io/midi/midi_input_start.h"
 #include "render/playback_position.h"
 #include "render/playback_state.h"
@@ -53,12 +54,6 @@ namespace {
 
 constexpr uint16_t kLiveLayer = 3;
 constexpr uint64_t kLevelKey = 6;
-
-// Leaves the played buffers silent.
-int32_t SilentMix(float* const*, int32_t, int32_t, uint32_t, const NoteSet*, bool, bool, int32_t, RenderChunk*, uint8_t,
-                  int32_t, uint32_t) {
-    return 1;
-}
 
 class LiveInputConnections : public FepOwnedTrackFixture {
 protected:
@@ -115,7 +110,7 @@ protected:
     InputDevice* device = nullptr;
     uint8_t wasActive = 0;
     FakeOutputQueueScope queueScope;
-    ScopedHook<PlaybackMixer> mixer{SetPlaybackMixer, SilentMix};
+    ScopedHook<PlaybackMixer> mixer{SetPlaybackMixer, QuietMix};
 };
 
 TEST_F(LiveInputConnections, PracticeTakesCollectInPracticeClipsEachABarFurther) {

@@ -9,6 +9,7 @@
 
 #include "../document/note_set_fixture.h"
 #include "audio_io/fake_output_queue.h"
+#include "audio_io/quiet_mix.h"
 #include "audio_io/playback/deferred_track_removal.h"
 #include "audio_io/playback/playback_transport.h"
 #include "audio_io/playback/range_previews.h"
@@ -24,11 +25,6 @@
 #include "support/scoped_hook.h"
 
 namespace {
-
-int32_t QuietMix(float* const*, int32_t, int32_t, uint32_t, const NoteSet*, bool, bool, int32_t, RenderChunk*, uint8_t,
-                 int32_t, uint32_t) {
-    return 1;
-}
 
 class RangePreviews : public NoteSetFixture {
 protected:

@@ -33,7 +33,7 @@ namespace {
 
 // The note area's left edge with the keyboard strip shown and no docked panel: 42 + 9 + 6.
 constexpr int32_t kPressLeft = 57;
-constexpr float kPixelsPerSecond = 128.0f;
+constexpr float kPressPixelsPerSecond = 128.0f;
 
 // Holds Command and Shift as asked for its scope through a fake key-state source.
 class HeldKeys : public KeyStateSource {
@@ -102,7 +102,7 @@ protected:
 
     static PressRecord At(uint32_t kind, float t, float f, int32_t y = -1) {
         if (f > 0.0f) y = FreqToY(PitchAxisLayout(), f);
-        const int32_t x = kPressLeft - 1 + static_cast<int32_t>(std::lround(t * kPixelsPerSecond));
+        const int32_t x = kPressLeft - 1 + static_cast<int32_t>(std::lround(t * kPressPixelsPerSecond));
         return PressRecord{x, -y, kind, -1};
     }
     static void Press(uint32_t kind, float t, float f = 220.0f, int32_t y = -1) {

@@ -30,7 +30,7 @@ namespace {
 constexpr uint32_t kRate = 44100;
 constexpr uint32_t kFrames = 22050;
 
-struct FixtureLayer {
+struct StemLayer {
     uint16_t id;
     uint16_t stem;
     bool muted;
@@ -139,7 +139,7 @@ protected:
     }
 
     // The current track in slot 0 with the layers and the four stems named "Kit", "Low", "Keys", "Voice".
-    static void AddTrack(const std::vector<FixtureLayer>& layers) {
+    static void AddTrack(const std::vector<StemLayer>& layers) {
         ASSERT_EQ(DLAddTrack(0, kAddTrackOneList, kAddTrackKeepFormat, kAddTrackKeepTempFiles, kAddTrackInPlace,
                              kAddTrackNoFlags, kAddTrackUnused, kAddTrackFreshArrays), 0)
             << "the fixture track could not be added";
@@ -189,7 +189,7 @@ TEST_F(StemExport, EachPassSoundsItsLayersAndTheFlagsComeBack) {
     // Classes: 0 vocals, 1 bass, 2 other, 3 drums. Passes: drums, bass, other, vocals, full mix.
     struct Row {
         const char* name;
-        std::vector<FixtureLayer> layers;
+        std::vector<StemLayer> layers;
         std::vector<std::set<uint16_t>> sounding;
     };
     const Row kRows[] = {
