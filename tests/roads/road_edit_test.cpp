@@ -159,13 +159,18 @@ TEST(EditRoad, TheSavedProjectShowsExactlyTheEdits) {
     const int middle = (area.top + area.bottom) / 2;
     const Spot first = RibbonBetween(shown, area.top, middle);
     ASSERT_GE(first.x, 0) << "no note ribbon in the upper half of the notes";
+    const auto helpDiffers = [](const RoadPicture& now, const RoadPicture& before) {
+        return now.DifferingPixels(before, 0, now.height * 470 / 685, now.width * 205 / 960, now.height * 600 / 685) > 0;
+    };
     RoadPointTo(main, first.x - 100, first.y - 40);
+    // Where this road fepped the mix itself, the pointer rests on a note already (where the Fep options
+    // were confirmed) and the help tells how to move it: the help away from the notes is read once the
+    // view has followed the pointer off that note.
+    WaitUntil(1.0, [&] { return helpDiffers(GrabRoadWindow(main), shown); });
     const RoadPicture away = GrabRoadWindow(main);
     RoadPointTo(main, first.x, first.y);
-    ASSERT_TRUE(WaitUntil(10.0, [&] {
-        const RoadPicture now = GrabRoadWindow(main);
-        return now.DifferingPixels(away, 0, now.height * 470 / 685, now.width * 205 / 960, now.height * 600 / 685) > 0;
-    })) << "the help did not change with the pointer on a note";
+    ASSERT_TRUE(WaitUntil(10.0, [&] { return helpDiffers(GrabRoadWindow(main), away); }))
+        << "the help did not change with the pointer on a note";
     // A click selects the note first (and plays it); the drag then moves the selected note. A press
     // near the click and soon after it is a double click, so the hand presses for the drag on the
     // ribbon's other half, or waits out the double-click time when the ribbon is short.
