@@ -137,8 +137,11 @@ MISS_CLASSES = ("unison", "late", "merged", "octave", "near", "held near", "othe
 #   split: a truth note at its pitch that began more than 50 ms before it and still sounds;
 #   harmonic: a truth note sounding at its start whose 2nd to 8th harmonic lies at its pitch;
 #   under: a truth note sounding at its start an octave or a fifth above it;
+#   ring: a truth note at its pitch or an octave below it that ended less than 1 s before its start (its
+#     release or reverb, which the truth ends at the note-off, found again at a later attack);
 #   other: none of these (a wrong pitch, or nothing in the truth).
-EXTRA_CLASSES = ("late", "split", "harmonic", "under", "other")
+EXTRA_CLASSES = ("late", "split", "harmonic", "under", "ring", "other")
+RING_SECONDS = 1.0
 
 
 def within(cents):
@@ -208,6 +211,9 @@ def miss_breakdown(truth, found):
             kind = "harmonic"
         elif numpy.any(sounding & (within(cents + 1200) | within(cents + 702))):
             kind = "under"
+        elif numpy.any((ref_int[:, 1] <= start) & (ref_int[:, 1] > start - RING_SECONDS) &
+                       (within(cents) | within(cents - 1200))):
+            kind = "ring"
         else:
             kind = "other"
         extras[kind] += 1
