@@ -6,6 +6,7 @@
 # program names, and whether it re-strikes the note before it; then the found notes matched to nothing.
 # Classes of a missed truth note, the first that fits (times in s, pitches of found notes as MIDI numbers
 # with their cents; "free": matched to no truth note):
+#   unison: a truth note at its pitch struck within 50 ms of it was matched (two instruments on one note);
 #   late / early: a free found note within 50 cents starting 50 to 150 ms after / before it;
 #   merged: a found note within 50 cents that sounded more than 50 ms before it and still sounds at it
 #     (a re-struck note kept as one when the truth note before it has its pitch: "merged re-strike");
@@ -32,7 +33,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 import scored_set  # noqa: E402
 from score_fep import ONSET_TOLERANCE, PITCH_TOLERANCE, hz, read_found, read_truth  # noqa: E402
 
-CLASSES = ("late", "early", "merged re-strike", "merged", "pitch cents", "octave", "fifth", "semitones",
+CLASSES = ("unison", "late", "early", "merged re-strike", "merged", "pitch cents", "octave", "fifth", "semitones",
            "held near", "other pitch", "onset only", "late far", "nothing")
 EXTRA = ("late", "early", "split", "octave", "fifth", "semitones", "other")
 FAMILIES = ("piano", "chromatic perc", "organ", "guitar", "bass", "strings", "ensemble", "brass", "reed", "pipe",
@@ -92,6 +93,8 @@ def classify(truth, found):
     matched_est = {e for _, e in matching}
     free = numpy.ones(len(est_midi), dtype=bool)
     free[list(matched_est)] = False
+    matched = numpy.zeros(len(ref_midi), dtype=bool)
+    matched[list(matched_ref)] = True
     tol = PITCH_TOLERANCE / 100.0
 
     def near(d, interval):
@@ -106,7 +109,9 @@ def classify(truth, found):
         same = numpy.abs(d) <= tol
         start = numpy.abs(delay) <= ONSET_TOLERANCE
         held = (delay < -ONSET_TOLERANCE) & (est_int[:, 1] > onset)
-        if numpy.any(free & same & (delay > ONSET_TOLERANCE) & (delay <= 0.15)):
+        if numpy.any(matched & (ref_midi == ref_midi[r]) & (numpy.abs(ref_int[:, 0] - onset) <= ONSET_TOLERANCE)):
+            kind = "unison"
+        elif numpy.any(free & same & (delay > ONSET_TOLERANCE) & (delay <= 0.15)):
             kind = "late"
         elif numpy.any(free & same & (delay < -ONSET_TOLERANCE) & (delay >= -0.15) & (est_int[:, 1] <= onset)):
             kind = "early"

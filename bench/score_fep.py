@@ -120,22 +120,28 @@ def note_counts(truth, found):
 
 
 # A missed truth note, by what the fep found near it (times in s, pitches within 50 cents):
+#   unison: a truth note at its pitch struck within 50 ms of it was matched (two instruments on one note,
+#     which the fep gives once);
 #   late: a found note matched to nothing at its pitch starting 50 to 150 ms after it;
 #   merged: a found note at its pitch that already sounded 50 ms before it and still sounds at it;
 #   octave: a found note starting within 50 ms at its pitch an octave or two up or down;
 #   near: a found note starting within 50 ms one or two semitones from it;
 #   held near: a found note one or two semitones from it that already sounded 50 ms before it and still
 #     sounds at it (a step of a melody kept in the note before);
-#   other pitch: a found note starting within 50 ms at some other pitch;
+#   other pitch: a found note matched to nothing starting within 50 ms at some other pitch (a found note
+#     there that another truth note matched is that note's, not a wrong pitch for this one);
 #   nothing: none of these.
-MISS_CLASSES = ("late", "merged", "octave", "near", "held near", "other pitch", "nothing")
+MISS_CLASSES = ("unison", "late", "merged", "octave", "near", "held near", "other pitch", "nothing")
 # A found note matched to nothing, by the truth near it:
 #   late: a missed truth note at its pitch that began 50 to 150 ms before it;
 #   split: a truth note at its pitch that began more than 50 ms before it and still sounds;
 #   harmonic: a truth note sounding at its start whose 2nd to 8th harmonic lies at its pitch;
 #   under: a truth note sounding at its start an octave or a fifth above it;
+#   ring: a truth note at its pitch or an octave below it that ended less than 1 s before its start (its
+#     release or reverb, which the truth ends at the note-off, found again at a later attack);
 #   other: none of these (a wrong pitch, or nothing in the truth).
-EXTRA_CLASSES = ("late", "split", "harmonic", "under", "other")
+EXTRA_CLASSES = ("late", "split", "harmonic", "under", "ring", "other")
+RING_SECONDS = 1.0
 
 
 def within(cents):
@@ -158,6 +164,8 @@ def miss_breakdown(truth, found):
     matched_est = {e for _, e in matching}
     free_est = numpy.ones(len(est_midi), dtype=bool)
     free_est[list(matched_est)] = False
+    matched_truth = numpy.zeros(len(ref_midi), dtype=bool)
+    matched_truth[list(matched_ref)] = True
     for r in range(len(ref_midi)):
         if r in matched_ref:
             continue
@@ -166,7 +174,9 @@ def miss_breakdown(truth, found):
         cents = 100.0 * (est_midi - ref_midi[r])
         semitones = numpy.abs(est_midi - ref_midi[r])
         near_start = numpy.abs(delay) <= ONSET_TOLERANCE
-        if numpy.any(free_est & within(cents) & (delay > LATE_FROM) & (delay <= LATE_TO)):
+        if numpy.any(matched_truth & (ref_midi == ref_midi[r]) & (numpy.abs(ref_int[:, 0] - onset) <= ONSET_TOLERANCE)):
+            kind = "unison"
+        elif numpy.any(free_est & within(cents) & (delay > LATE_FROM) & (delay <= LATE_TO)):
             kind = "late"
         elif numpy.any(within(cents) & (delay < -ONSET_TOLERANCE) & (est_int[:, 1] > onset)):
             kind = "merged"
@@ -178,7 +188,7 @@ def miss_breakdown(truth, found):
         elif numpy.any((semitones > 0.5) & (semitones < 2.5) & (delay < -ONSET_TOLERANCE) &
                        (est_int[:, 1] > onset)):
             kind = "held near"
-        elif numpy.any(near_start):
+        elif numpy.any(free_est & near_start):
             kind = "other pitch"
         else:
             kind = "nothing"
@@ -201,6 +211,9 @@ def miss_breakdown(truth, found):
             kind = "harmonic"
         elif numpy.any(sounding & (within(cents + 1200) | within(cents + 702))):
             kind = "under"
+        elif numpy.any((ref_int[:, 1] <= start) & (ref_int[:, 1] > start - RING_SECONDS) &
+                       (within(cents) | within(cents - 1200))):
+            kind = "ring"
         else:
             kind = "other"
         extras[kind] += 1
