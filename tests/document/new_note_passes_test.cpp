@@ -204,7 +204,7 @@ TEST_F(NewNotePasses, OnsetsSplitAStrokeThatLastsNotAHeldNoteLentAnotherVoicesAt
     // of 10 ms. In every row the level rises 6 dB or more at the onset, every harmonic with it, above
     // the level both 50 and 100 ms before it: another instrument's attack lends a held note's harmonics
     // its transient only while the analysis windows reach it, and the held note falls back to its level;
-    // struck again, a note held steady stays above where it was before the onset.
+    // struck again, a note held steady stays above where it was before the onset, and sounds on past it.
     struct Row {
         const char* name;
         float end;
@@ -226,7 +226,13 @@ TEST_F(NewNotePasses, OnsetsSplitAStrokeThatLastsNotAHeldNoteLentAnotherVoicesAt
              return 6000.0f * std::pow(10.0f, -0.03f * static_cast<float>(since));
          },
          2},
-        {"struck again so near its end that it does not last long enough to tell", 0.6f,
+        // A held note that ends within 100 ms of the onset gives its tail to the voices taking over
+        // there; lifted by their attack, it would be cut off as a note of its own.
+        {"held, lifted by an attack 80 ms before it ends", 0.58f,
+         [](int32_t f) { return f < 50 ? 3000.0f : 6000.0f; }, 1},
+        {"held, lifted by an attack 100 ms before it ends", 0.6f,
+         [](int32_t f) { return f < 50 ? 3000.0f : 6000.0f; }, 1},
+        {"struck again 150 ms before its end, staying up", 0.65f,
          [](int32_t f) { return f < 50 ? 3000.0f : 6000.0f; }, 2},
     };
     for (const Row& row : rows) {

@@ -382,10 +382,11 @@ constexpr double kOwnRiseShare = 0.6;
 // another instrument's attack lends a held note's harmonics its transient only while the analysis
 // windows reach it, and the held note falls back. So the level over the windows kLastingFrom to
 // kLastingTo rise windows after the onset must also exceed the level before it by kComeBackFactor and
-// kRiseFloor (where the note lasts that long). A note decaying into the onset (its level there more
-// than kDecayingFactor under the earlier window's: a plucked or struck one) is not asked: its new
-// stroke decays too, and struck again soon after its last stroke it falls back as far. A note too young
-// for the earlier window is asked.
+// kRiseFloor. A held note that ends before those windows start is not split at all: its tail, lifted by
+// the attack of the voices that take over from it, would be cut off as a note of its own, while a stroke
+// sounds on. A note decaying into the onset (its level there more than kDecayingFactor under the earlier
+// window's: a plucked or struck one) is not asked: its new stroke decays too, and struck again soon
+// after its last stroke it falls back as far. A note too young for the earlier window is asked.
 constexpr int32_t kLastingFrom = 2;
 constexpr int32_t kLastingTo = 4;
 constexpr double kDecayingFactor = 1.2589254;  // 2 dB
@@ -460,7 +461,7 @@ bool LevelRisesAt(const DLNote& note, float onset, int32_t t) {
         if (!(earlier < before * kDecayingFactor)) return true;  // decaying into the onset
     }
     const double lasting = MeanLevel(body, u + kLastingFrom * w, u + kLastingTo * w);
-    return std::isnan(lasting) || RisesAbove(lasting, before, kComeBackFactor);
+    return !std::isnan(lasting) && RisesAbove(lasting, before, kComeBackFactor);
 }
 
 // Splits the new pitched notes of the track t from the current pass's first note on at each of the

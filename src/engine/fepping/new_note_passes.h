@@ -28,7 +28,7 @@ void NotesJoinAtBlockBoundary(int32_t cutFrame, uint32_t* firstIndex, bool joinP
 // note already sounded over the 0.05 s before those, it exceeds their level by 1 dB and by 64 too (a held note
 // that dips and comes back is not struck); and unless the note was decaying into the onset, it still sounds
 // 1 dB above its level before the onset 0.1 to 0.2 s after it (another instrument's attack lifts a held note only
-// for a moment). The onsets are heard in the whole mix, so a note held through another instrument's attack is
+// for a moment; a held note that ends sooner is not split). The onsets are heard in the whole mix, so a note held through another instrument's attack is
 // not cut there. track: -1 = current.
 void NewNotesSplitAtOnsets(int32_t track);
 
