@@ -95,7 +95,7 @@ bool EvenHarmonicsRose(const DLFundamentalCandidate& c) {
 }
 
 // Whether the held candidate's even harmonics stand well above what they were before the analysis
-// window's ramp while its odd ones, the fundamental and the odd ones above it each, do not: an octave
+// window's ramp while its odd ones do not, taken all together nor without the fundamental: an octave
 // that comes in over several frames, each rising less than the recent maxima's bar. A tone that only
 // brightens lifts its odd upper harmonics with its even ones.
 bool EvenHarmonicsRoseOverTheRamp(DLCandidateState* ctx, const DLFundamentalCandidate& c) {
