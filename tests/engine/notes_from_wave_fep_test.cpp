@@ -1,6 +1,7 @@
 // Fepping generated WAVE files into a fresh track must end with notes that match what was played:
 // a tone sequence, a chord, a fifth (not its common fundamental), an octave struck over a held tone (a
-// note of its own), plucked tones and chords struck
+// note of its own, also when quiet or slow to come in; tones with strong even harmonics gain no octave),
+// plucked tones and chords struck
 // again while they sound (a note a stroke), a stereo pair placed left and right,
 // a tone that runs across the seam of two file sections (one note, not two), and a capture grown on
 // disk block by block (the same notes as the file). Fundamentals must match within 1 % and note edges
@@ -55,6 +56,7 @@ struct Tone {
     std::vector<double> levels;
     double pan = 0.0;    // -1 left .. 1 right (stereo files only)
     double decay = 0.0;  // seconds for the level to fall by 1/e from the start (0: held level)
+    double attack = 0.005;  // seconds the level takes to rise from 0 at the start
 };
 
 int32_t ToneSample(const std::vector<Tone>& tones, uint32_t rate, uint32_t frame, uint32_t channel, bool stereo) {
@@ -62,8 +64,8 @@ int32_t ToneSample(const std::vector<Tone>& tones, uint32_t rate, uint32_t frame
     double x = 0.0;
     for (const Tone& tone : tones) {
         if (t < tone.start || t >= tone.end) continue;
-        // 5 ms fades keep the edges from clicking.
-        const double fade = std::min({1.0, (t - tone.start) / 0.005, (tone.end - t) / 0.005});
+        // Fades (5 ms unless the tone's attack is longer) keep the edges from clicking.
+        const double fade = std::min({1.0, (t - tone.start) / tone.attack, (tone.end - t) / 0.005});
         double gain = 1.0;
         if (stereo) gain = channel == 0 ? std::min(1.0, 1.0 - tone.pan) : std::min(1.0, 1.0 + tone.pan);
         if (tone.decay > 0.0) gain *= std::exp(-(t - tone.start) / tone.decay);
@@ -307,6 +309,53 @@ TEST_F(NotesFromWave, AnOctaveStruckOverAHeldToneIsANoteOfItsOwn) {
     ASSERT_EQ(up.size(), 1u) << "the struck octave did not become exactly one note";
     EXPECT_NEAR(up[0].start, 0.6, 3.0 * frame) << "the octave's note starts away from the stroke";
     EXPECT_GE(up[0].end - up[0].start, 0.75 * (1.2 - 0.6)) << "the octave's note is mostly missing";
+}
+
+TEST_F(NotesFromWave, AnOctaveComingInOverSeveralFramesIsANoteOfItsOwn) {
+    // A quiet octave, or one whose attack is slow, comes in over several analysis frames; the held tone's
+    // recent maxima follow its even harmonics up frame by frame, so no single frame's rise stood out and
+    // the octave was lost. Tones whose own even harmonics are strong must not gain an octave.
+    const std::vector<double> held = {6000, 3000, 3000, 1500, 1500, 800, 800, 400};
+    const std::vector<double> rich = {3000, 6000, 2000, 4000, 1500, 3000, 1000, 2000};
+    const auto scaled = [](double factor) {
+        std::vector<double> levels = kLevels;
+        for (double& level : levels) level *= factor;
+        return levels;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Tone> tones;
+        std::vector<double> octaves;  // frequencies an octave above a tone that must (first) or must not be notes
+        bool octaveStruck;
+    };
+    const std::vector<Case> cases = {
+        {"a quiet octave", {{0.1, 1.5, 196.0, held}, {0.6, 1.2, 392.0, scaled(0.25)}}, {392.0}, true},
+        {"an octave with a slow attack", {{0.1, 1.5, 196.0, held}, {0.6, 1.2, 392.0, scaled(0.5), 0.0, 0.0, 0.06}},
+         {392.0}, true},
+        {"two held tones with strong even harmonics", {{0.1, 1.5, 146.83, rich}, {0.1, 1.5, 196.0, rich}},
+         {293.66, 392.0}, false},
+        {"two decaying tones with strong even harmonics",
+         {{0.1, 1.5, 146.83, rich, 0.0, 0.5}, {0.1, 1.5, 196.0, rich, 0.0, 0.5}}, {293.66, 392.0}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_GE(AddTrack(FixtureTrack{}, true), 0) << "no fresh track to fep into";
+        const std::vector<FoundNote> notes = FepTones("octave_over_frames.wav", c.tones, 1.8);
+        const double frame = DLTrackRecord(-1)->timeStep;
+        std::string found = "pitched notes:";
+        for (const FoundNote& n : notes) {
+            found += " " + std::to_string(n.frequency) + "Hz@" + std::to_string(n.start) + ".." + std::to_string(n.end);
+        }
+        SCOPED_TRACE(found);
+        EXPECT_EQ(NotesAt(notes, c.tones[0].frequency).size(), 1u) << "the held tone did not stay one note";
+        if (!c.octaveStruck) {
+            for (double f : c.octaves) EXPECT_TRUE(NotesAt(notes, f).empty()) << "an octave was invented at " << f;
+            continue;
+        }
+        const std::vector<FoundNote> up = NotesAt(notes, c.octaves[0]);
+        ASSERT_EQ(up.size(), 1u) << "the struck octave did not become exactly one note";
+        EXPECT_NEAR(up[0].start, c.tones[1].start, 3.0 * frame) << "the octave's note starts away from the stroke";
+    }
 }
 
 TEST_F(NotesFromWave, EachStrokeOfAPluckedToneStartsANote) {

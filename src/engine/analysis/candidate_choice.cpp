@@ -1,8 +1,9 @@
 // Choice of a frame's next note candidate (see candidate_choice.h). Amplitudes are summed on the
 // expanded scale and kept on the compressed one; the harmonic series of what the found notes explain is
 // shaped with the spectrum peak picking before it is taken out. A candidate that only echoes a stronger
-// note's upper harmonics is no note of its own. A held note whose even harmonics suddenly rise while its
-// odd ones stay has an octave struck above it: the rise is the new note's, so that note goes first.
+// note's upper harmonics is no note of its own. A held note whose even harmonics rise while its odd ones
+// stay, suddenly or over the frames the analysis window takes to let a note in, has an octave struck above
+// it: the rise is the new note's, so that note goes first.
 #include "engine/analysis/candidate_choice.h"
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include "document/tracks/pan_compatibility.h"
 #include "engine/analysis/analysis_support.h"
 #include "engine/analysis/block_state.h"
+#include "engine/analysis/candidate_ranking.h"
 #include "engine/analysis/harmonic_series_shaping.h"
 
 namespace {
@@ -29,6 +31,9 @@ constexpr uint8_t kHeldFrames = 3;
 constexpr float kEvenRise = 1.3f;
 // ... while odd harmonics at most this many times above theirs show the held note itself did not swell.
 constexpr float kOddRise = 1.2f;
+// The analysis window lets a struck note in over about this long, and the held note's recent maxima
+// follow its even harmonics up frame by frame; what they stood at before is read from this far back.
+constexpr double kWindowRampSeconds = 0.045;
 // A candidate within half a semitone of twice a fundamental lies an octave above it.
 constexpr float kOctavePitchTolerance = 0.5f;
 
@@ -67,22 +72,44 @@ struct ParitySums {
     float evenBefore = 0.0f;
 };
 
-ParitySums SumsByParity(const DLFundamentalCandidate& c) {
+ParitySums SumsByParity(const DLFundamentalCandidate& c, const float* maxima) {
     ParitySums s;
     for (uint32_t k = 0; k < kRecordHarmonics; ++k) {
         const bool odd = k % 2 == 0;
         (odd ? s.odd : s.even) += DLExpandAmplitude(c.slots[k].amplitude);
-        (odd ? s.oddBefore : s.evenBefore) += DLExpandAmplitude(c.historyMaxima[k]);
+        (odd ? s.oddBefore : s.evenBefore) += DLExpandAmplitude(maxima[k]);
     }
     return s;
+}
+
+// Even harmonics well above the maxima while the odd ones are not.
+bool EvenRoseOverOdd(const ParitySums& s) {
+    return s.oddBefore > 0.0f && s.odd <= kOddRise * s.oddBefore && s.even > kEvenRise * s.evenBefore;
 }
 
 // Whether the candidate is a held note whose even harmonics rose well above their recent maxima while its
 // odd ones did not: the new even energy is a note an octave up.
 bool EvenHarmonicsRose(const DLFundamentalCandidate& c) {
     if (c.historyLength < kHeldFrames || c.historyLength == 255) return false;
-    const ParitySums s = SumsByParity(c);
-    return s.oddBefore > 0.0f && s.odd <= kOddRise * s.oddBefore && s.even > kEvenRise * s.evenBefore;
+    return EvenRoseOverOdd(SumsByParity(c, c.historyMaxima));
+}
+
+// Whether the held candidate's even harmonics stand well above what they were before the analysis
+// window's ramp while its odd ones do not, taken all together nor without the fundamental: an octave
+// that comes in over several frames, each rising less than the recent maxima's bar. A tone that only
+// brightens lifts its odd upper harmonics with its even ones.
+bool EvenHarmonicsRoseOverTheRamp(DLCandidateState* ctx, const DLFundamentalCandidate& c) {
+    const uint32_t skip = DLCandidateFramesFor(ctx, kWindowRampSeconds);
+    if (c.historyLength == 255 || c.historyLength < skip + kHeldFrames) return false;
+    float before[kRecordHarmonics];
+    DLTraceCandidateHistoryFrom(ctx, &c, before, 0, skip);
+    float oddUpper = 0.0f;
+    float oddUpperBefore = 0.0f;
+    for (uint32_t k = 2; k < kRecordHarmonics; k += 2) {
+        oddUpper += DLExpandAmplitude(c.slots[k].amplitude);
+        oddUpperBefore += DLExpandAmplitude(before[k]);
+    }
+    return EvenRoseOverOdd(SumsByParity(c, before)) && oddUpper <= kOddRise * oddUpperBefore;
 }
 
 bool Accepted(const DLCandidateState* ctx, const DLFundamentalCandidate* c, const DLHarmonicGroup* notes,
@@ -124,9 +151,10 @@ DLFundamentalCandidate* DLPickBestCandidate(DLCandidateState* ctx, const DLHarmo
         }
     }
     if (choice == nullptr) return nullptr;
-    if (EvenHarmonicsRose(*choice)) {
+    if (choice->historyLength >= kHeldFrames && choice->historyLength != 255) {
         DLFundamentalCandidate* up = OctaveAbove(ctx, *choice);
-        if (up != nullptr && Accepted(ctx, up, notes, noteCount)) {
+        if (up != nullptr && (EvenHarmonicsRose(*choice) || EvenHarmonicsRoseOverTheRamp(ctx, *choice)) &&
+            Accepted(ctx, up, notes, noteCount)) {
             *verdict = kCandidateAccepted;
             return up;
         }

@@ -185,7 +185,12 @@ void DLBuildPeakClaims(DLCandidateState* ctx, uint32_t peakCount) {
 
 uint8_t DLTraceCandidateHistory(DLCandidateState* ctx, const DLFundamentalCandidate* cand, float* amps,
                                 uint32_t frames) {
-    const uint32_t n = frames == 0 ? DLCandidateFramesFor(ctx, 0.1) : frames;
+    return DLTraceCandidateHistoryFrom(ctx, cand, amps, frames, 0);
+}
+
+uint8_t DLTraceCandidateHistoryFrom(DLCandidateState* ctx, const DLFundamentalCandidate* cand, float* amps,
+                                    uint32_t frames, uint32_t skip) {
+    const uint32_t n = (frames == 0 ? DLCandidateFramesFor(ctx, 0.1) : frames) + skip;
     if (amps != nullptr) std::fill(amps, amps + kRecordHarmonics, 0.0f);
     if (cand->frequency == 0.0f || ctx->noteWindowCount == 0) return 0;
 
@@ -212,7 +217,7 @@ uint8_t DLTraceCandidateHistory(DLCandidateState* ctx, const DLFundamentalCandid
             pitch = nearest->harmonics[0].pitch;
             pan = nearest->pan;
             length = static_cast<uint8_t>(std::min<uint32_t>(e + 1, 254));
-            if (amps != nullptr) {
+            if (amps != nullptr && e >= skip) {
                 const float decay = static_cast<float>(DLDecayFactor(e));
                 for (uint32_t k = 0; k < harmonics; ++k)
                     amps[k] = std::max(amps[k], nearest->harmonics[k].amplitude * decay);

@@ -34,6 +34,11 @@ void DLBuildPeakClaims(DLCandidateState* ctx, uint32_t peakCount);
 uint8_t DLTraceCandidateHistory(DLCandidateState* ctx, const DLFundamentalCandidate* cand, float* amps,
                                 uint32_t frames);
 
+// The same trace with amps taken only from the entries skip and more frames back (over frames entries
+// from there): what the note's harmonics stood at before the last skip frames.
+uint8_t DLTraceCandidateHistoryFrom(DLCandidateState* ctx, const DLFundamentalCandidate* cand, float* amps,
+                                    uint32_t frames, uint32_t skip);
+
 // Computes the history length and the history maxima of a candidate once (history length 255).
 void DLCandidateUpdateHistory(DLCandidateState* ctx, DLFundamentalCandidate* cand);
 
