@@ -1,12 +1,11 @@
 // Fepping generated WAVE files into a fresh track must end with notes that match what was played:
-// a tone sequence, a chord, a fifth (not its common fundamental), an octave struck over a held tone (a
-// note of its own, also when quiet or slow to come in; tones with strong even harmonics gain no octave),
-// plucked tones and chords struck
-// again while they sound (a note a stroke), a stereo pair placed left and right,
-// a tone that runs across the seam of two file sections (one note, not two), and a capture grown on
-// disk block by block (the same notes as the file). Fundamentals must match within 1 % and note edges
-// within three analysis frames. Only pitched notes are compared (the residual band pass adds noise
-// notes). Every wait is bounded.
+// a tone sequence, a chord, the weakest voice of a fuller chord, a fifth (not its common fundamental),
+// an octave struck over a held tone (a note of its own, also when quiet or slow to come in; tones with
+// strong even harmonics gain no octave), plucked tones and chords struck again while they sound (a note
+// a stroke), a stereo pair placed left and right, a tone that runs across the seam of two file sections
+// (one note, not two), and a capture grown on disk block by block (the same notes as the file).
+// Fundamentals must match within 1 % and note edges within three analysis frames. Only pitched notes are
+// compared (the residual band pass adds noise notes). Every wait is bounded.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -267,6 +266,35 @@ TEST_F(NotesFromWave, AChordGivesNotesOfEveryTone) {
         double nearest = 1.0e9;
         for (const Tone& tone : tones) nearest = std::min(nearest, std::fabs(12.0 * std::log2(n.frequency / tone.frequency)));
         EXPECT_LT(nearest, 1.0) << "the chord gave a note that was not played (" << nearest << " semitones from the nearest tone)";
+    }
+}
+
+TEST_F(NotesFromWave, TheWeakestVoiceOfAFullChordIsFound) {
+    // Four loud tones of twelve harmonics fill the frame with peaks, and the search with records of
+    // their octaves, fifths and common fundamentals; the fifth voice, 6 dB under the others, ranks low
+    // among them at first and must still come out once the loud ones have taken their peaks (a frame
+    // that worked on its eight strongest records only lost it).
+    std::vector<double> loud;
+    std::vector<double> weak;
+    for (int h = 1; h <= 12; ++h) {
+        loud.push_back(6000.0 / h);
+        weak.push_back(3000.0 / h);
+    }
+    const std::vector<Tone> tones = {{0.2, 1.2, 130.81, loud}, {0.2, 1.2, 196.0, loud}, {0.2, 1.2, 329.63, loud},
+                                     {0.2, 1.2, 466.16, loud}, {0.2, 1.2, 293.66, weak}};
+    const std::vector<FoundNote> notes = FepTones("full_chord.wav", tones, 1.5);
+    std::string found = "pitched notes:";
+    for (const FoundNote& n : notes) {
+        found += " " + std::to_string(n.frequency) + "Hz@" + std::to_string(n.start) + ".." + std::to_string(n.end);
+    }
+    SCOPED_TRACE(found);
+    for (const Tone& tone : tones) {
+        SCOPED_TRACE(tone.frequency);
+        double covered = 0.0;
+        for (const FoundNote& n : NotesAt(notes, tone.frequency)) {
+            covered += std::max(0.0, std::min<double>(n.end, tone.end) - std::max<double>(n.start, tone.start));
+        }
+        EXPECT_GE(covered, 0.75 * (tone.end - tone.start)) << "a voice of the chord is mostly missing";
     }
 }
 
