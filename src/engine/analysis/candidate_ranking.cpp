@@ -25,11 +25,6 @@ constexpr uint32_t kAllLayers = 255;
 constexpr uint32_t kVoiceEventTag = 64;
 // Order positions whose series sums the sharing-out keeps (a frame holds about 45 candidates).
 constexpr uint32_t kSeriesSumPlaces = 128;
-// The strongest distinct records of the search that the frame's passes work on. A frame's picks come
-// from its first few dozen records (counted on a mixed recording, 49 records a frame: 99.9 % of the
-// accepted notes from the first 36, none beyond the 48th), while every record further down costs each
-// clean-up and rebuild.
-constexpr uint16_t kRankedCandidatesKept = 48;
 
 DLFundamentalCandidate& At(DLCandidateState* ctx, uint32_t position) {
     return ctx->candidates[ctx->order[position]];
@@ -129,7 +124,6 @@ void DLRankCandidates(DLCandidateState* ctx) {
     SortByAmplitude(ctx);
     ctx->frameCandidateTotal = ctx->count;
     DLRemoveDuplicateCandidates(ctx);
-    ctx->count = std::min(ctx->count, kRankedCandidatesKept);
 }
 
 void DLRemoveDuplicateCandidates(DLCandidateState* ctx) {

@@ -11,7 +11,7 @@
 
 // Sums every candidate's slot amplitudes (over its harmonic count), resets the order list to
 // 0..count-1, sorts it largest sum first, records the count as the frame's candidate total, then
-// removes near-duplicates (DLRemoveDuplicateCandidates) and keeps the strongest kRankedCandidatesKept.
+// removes near-duplicates (DLRemoveDuplicateCandidates).
 void DLRankCandidates(DLCandidateState* ctx);
 
 // Removes every alive candidate that is within 0.4 of a pitch (or 6.5 Hz in the direction of the
