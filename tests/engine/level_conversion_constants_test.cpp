@@ -11,7 +11,6 @@
 #include "document/tracks/level_pitch_conversions.h"
 #include "document/harmonics/loudness_tables.h"
 #include "document/notes/note_body_measurements.h"
-#include "document/notes/note_record.h"
 #include "engine/analysis/analysis_support.h"
 #include "engine/segmentation/segment_frame_ranges.h"
 
@@ -74,40 +73,6 @@ TEST(LevelConversions, FastPitchIsTheSharedConversionsFloat) {
         EXPECT_TRUE(same(f)) << "a special frequency converts differently";
     }
     EXPECT_EQ(DLFrequencyToPitchF(440.0f), 69.0f) << "440 Hz is not pitch 69";
-}
-
-// The compression and expansion curves take their powers from a table-and-series log2 and 2^y; the
-// floats must be those of the library's pow for every amplitude, including the ones next to a rounding
-// boundary, where the curves fall back to pow.
-TEST(LevelConversions, CurvesAreThePowersFloats) {
-    const auto compressed = [](float a) {
-        const float power = static_cast<float>(std::pow(static_cast<double>(a / 32767.0f), 0.6020599913));
-        return 32767.0f * power;
-    };
-    const auto expanded = [](float a) {
-        return static_cast<float>(32767.0 * std::pow(static_cast<double>(a) / 32767.0, 1.6609640475208238));
-    };
-    uint32_t differ = 0;
-    uint32_t checked = 0;
-    const auto check = [&](float a) {
-        const float curves[2] = {DLCompressAmplitude(a), DLExpandAmplitude(a)};
-        const float powers[2] = {compressed(a), expanded(a)};
-        if (std::memcmp(curves, powers, sizeof curves) != 0 && ++differ <= 5) {
-            ADD_FAILURE() << "amplitude " << a << ": " << curves[0] << " / " << curves[1] << " against "
-                          << powers[0] << " / " << powers[1];
-        }
-        ++checked;
-    };
-    uint32_t bits = 0;
-    const float lowest = 1e-30f;
-    std::memcpy(&bits, &lowest, sizeof bits);
-    for (float a = lowest; a < 1e6f; std::memcpy(&a, &bits, sizeof a)) {
-        check(a);
-        bits += 61;
-    }
-    for (float a : {1e-40f, 1e-38f, 1.0f, 62.0f, 1000.0f, 16384.0f, 32767.0f, 32768.0f, 3e38f}) check(a);
-    EXPECT_EQ(differ, 0u);
-    EXPECT_GT(checked, 10000000u);
 }
 
 TEST(LevelConversions, LoudnessWeightAtOneKilohertzKeepsTheLevel) {

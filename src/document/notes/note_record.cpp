@@ -7,7 +7,6 @@
 
 #include "document/notes/note_value.h"
 #include "document/notes/note_access.h"
-#include "document/notes/table_log_exp.h"
 #include "document/tracks/track_table.h"
 
 uint32_t AnalysisChannelSlots = 1;
@@ -152,11 +151,7 @@ float DLHarmonicFrequency(uint32_t kind, float n, float inharmonicity, float f0)
 float DLExpandAmplitude(float a) {
     if (!(a > 0.0f)) return 0.0f;
     // This exact exponent, not log2(10) / 2: stored data was compressed against it.
-    constexpr double kExpandPower = 1.6609640475208238;
-    static const double log2FullScale = std::log2(32767.0);
-    const float quick = DLFloatUnlessInDoubt(32767.0 * DLTableExp2(kExpandPower * (DLTableLog2(a) - log2FullScale)));
-    if (quick == quick) return quick;
-    return static_cast<float>(32767.0 * std::pow(static_cast<double>(a) / 32767.0, kExpandPower));
+    return static_cast<float>(32767.0 * std::pow(static_cast<double>(a) / 32767.0, 1.6609640475208238));
 }
 
 int32_t DLPanSide(int32_t pan) {
