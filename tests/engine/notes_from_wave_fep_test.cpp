@@ -3,9 +3,10 @@
 // an octave struck over a held tone (a note of its own, also when quiet or slow to come in; tones with
 // strong even harmonics gain no octave), plucked tones and chords struck again while they sound (a note
 // a stroke), a stereo pair placed left and right, a tone that runs across the seam of two file sections
-// (one note, not two), and a capture grown on disk block by block (the same notes as the file).
-// Fundamentals must match within 1 % and note edges within three analysis frames. Only pitched notes are
-// compared (the residual band pass adds noise notes). Every wait is bounded.
+// (one note, not two), a tone held across several analysis blocks (one note), and a capture grown on
+// disk block by block (the same notes as the file). Fundamentals must match within 1 % and note edges
+// within three analysis frames. Only pitched notes are compared (the residual band pass adds noise
+// notes). Every wait is bounded.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -442,6 +443,15 @@ TEST_F(NotesFromWave, AToneAcrossASectionSeamIsOneNote) {
     // Four seconds make two sections of two workers; the tone spans the middle, where they meet.
     const std::vector<Tone> tones = {{1.2, 2.8, 220.0, kLevels}};
     ExpectTones(FepTones("seam.wav", tones, 4.0), tones);
+}
+
+TEST_F(NotesFromWave, AToneHeldAcrossAnalysisBlocksIsOneNote) {
+    // A steady tone over several analysis blocks: each block hands the next its tracks measured up to
+    // its look-ahead. The point of the look-ahead's last frame came out wrong (a second layer 15 dB
+    // under a harmonic, a burst on a ghost track above the tone), the next block kept it, and the tone
+    // broke there into two notes.
+    const std::vector<Tone> tones = {{0.3, 2.5, 330.0, kLevels, 0.3}};
+    ExpectTones(FepTones("held.wav", tones, 2.8, 2), tones);
 }
 
 TEST_F(NotesFromWave, AGrowingCaptureGivesTheNotesOfTheFile) {

@@ -1,7 +1,8 @@
 // Partial track refinement: a point whose re-estimated amplitude stays below 62.0 is consumed with no
-// layer, a harmonic above the analysis top frequency is never re-estimated, a note whose common
-// inharmonicity stays below the threshold gets 0 and exact multiples, and a rise of 1.7 times well
-// after an onset marks a new onset at the rise's peak. Tracks are built by hand on a prepared run.
+// layer, a steady tone keeps no second layer of its own, a harmonic above the analysis top frequency
+// is never re-estimated, a note whose common inharmonicity stays below the threshold gets 0 and exact
+// multiples, and a rise of 1.7 times well after an onset marks a new onset at the rise's peak. Tracks
+// are built by hand on a prepared run.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -58,6 +59,34 @@ TEST(PartialTrackRefinement, APointWithoutEnoughSignalIsConsumedWithNoLayer) {
             EXPECT_NEAR(p.layers[0].frequency[0], 440.0f, 2.0f) << "the fit moved the tone's frequency";
         } else {
             EXPECT_EQ(DLLayerAmplitude(&p, 0), 0.0f) << "a consumed point kept its amplitude";
+        }
+    }
+}
+
+TEST(PartialTrackRefinement, ASteadyToneLeavesNoSecondLayerOfItsOwn) {
+    // Layer 0 taken out of the signal leaves nothing of a lone tone for layer 1 to fit: a phase measured
+    // a sample off on a decimated band left about -24 dB of the tone there.
+    struct Row { const char* name; float amplitude; double frequency; uint32_t slots; };
+    const Row kRows[] = {{"a loud tone on its track", 8000.0f, 440.0, 1}, {"a loud tone 3 Hz off", 8000.0f, 443.0, 1},
+                         {"a quiet tone 3 Hz off", 500.0f, 443.0, 1}, {"a stereo tone 3 Hz off", 8000.0f, 443.0, 3}};
+    for (const Row& row : kRows) {
+        SCOPED_TRACE(row.name);
+        AnalysisRun run(44100, row.slots);
+        DLBlockState* s = run.state();
+        for (uint32_t c = row.slots >= 3 ? 1 : 0; c < row.slots; ++c) run.FillSine(c, row.amplitude, row.frequency, 0.0);
+        if (row.slots >= 3) run.FillSine(0, row.amplitude, row.frequency, 0.0);  // the mix of the two channels
+        DLSplitIntoBands(s);
+        DLPartialTrack* t = AddRefinedTrack(s, 1, 1, 440.0f, 24, 3000.0f);
+        ASSERT_TRUE(DLBuildFrameLists(s, false));
+        for (uint32_t i = 0; i < t->pointCount; ++i) t->points[i].strength = 3000.0f;
+        DLReestimateLayers(s);
+        // The first point's window reaches back into the tone before the track starts.
+        for (uint32_t i = 1; i + 1 < t->pointCount; ++i) {
+            SCOPED_TRACE(i);
+            const DLPartialPoint& p = t->points[i];
+            EXPECT_NEAR(DLExpandAmplitude(DLLayerAmplitude(&p, 0)), row.amplitude, 0.02f * row.amplitude) << "layer 0 is not the tone";
+            const float second = p.activeLayers >= 2 ? DLExpandAmplitude(DLLayerAmplitude(&p, 1)) : 0.0f;
+            EXPECT_LT(second, 0.01f * row.amplitude) << "layer 1 kept more than -40 dB of the tone";
         }
     }
 }

@@ -90,11 +90,9 @@ TEST(SinusoidMeasurement, KnownSinusoidGivesItsAmplitudePhaseAndEnergy) {
         DLPartialRecord r = PartialAround(run.state(), static_cast<float>(f), row.selector);
         EXPECT_EQ(DLMeasurePartial(run.state(), kMeasuredFrame, &r, row.windowed, 0, 0), 1.0) << "the partial was not found";
         EXPECT_NEAR(r.amplitude, amplitude, 0.02 * amplitude) << "measured amplitude wrong";
-        // A band measures from its own sample grid: its window starts (start mod D) full-rate samples
-        // early, and the phase is carried on from the window's nominal start.
-        const uint32_t d = row.selector == -1 ? 1 : DLBandFilters[DLBandForFrequency(1, 1000.0f)].decimation;
-        const double lag = static_cast<double>(r.windowStart % d);
-        const double expectedPhase = WrapPhase(phase0 + 2.0 * M_PI * f * (kMeasuredFrame * 512 - lag) / 44100.0);
+        // A band reads its window from its own sample grid, up to D - 1 full-rate samples before the
+        // window's start (one sample here, 0.14 rad at 1 kHz): the phase is still the frame's own.
+        const double expectedPhase = WrapPhase(phase0 + 2.0 * M_PI * f * (kMeasuredFrame * 512) / 44100.0);
         double error = std::fabs(r.phase - expectedPhase);
         error = std::min(error, 2.0 * M_PI - error);
         EXPECT_LT(error, 0.02) << "phase at the frame's first sample is off by " << error << " rad";

@@ -155,7 +155,10 @@ void DLMarkOnsets(DLBlockState* state) {
 }
 
 void DLClipTracks(DLBlockState* state) {
-    const int32_t end = state->endFrame + static_cast<int32_t>(DLLookaheadFrames);
+    // The look-ahead's last frame stays the next block's to measure: nothing after it is fitted or taken
+    // out of the signal here, and a steady tone's point there came out with a second layer 15 dB under its
+    // harmonic, which the next block then kept (the note broke there).
+    const int32_t end = state->endFrame + static_cast<int32_t>(DLLookaheadFrames) - 1;
     const int32_t first = static_cast<int32_t>(state->firstFrame);
     for (uint32_t t = 0; t < state->trackCount; ++t) {
         DLPartialTrack& track = state->tracks[t];

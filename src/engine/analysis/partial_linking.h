@@ -30,8 +30,8 @@ void DLShareGroupInharmonicity(DLBlockState* state, bool recompute);
 // last 50 ms.
 void DLMarkOnsets(DLBlockState* state);
 
-// Cuts each harmonic track at the block's end frame + look-ahead and marks its points from the
-// block's first frame final (pan cleared).
+// Cuts each harmonic track before the last frame of the block's look-ahead (end frame + look-ahead - 1)
+// and marks its points from the block's first frame final (pan cleared).
 void DLClipTracks(DLBlockState* state);
 
 // Removes the background level from the channel amplitudes of the block's points of every harmonic

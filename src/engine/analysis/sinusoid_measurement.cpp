@@ -292,9 +292,17 @@ double AmplitudeFromSineSum(const DLMeasureDesc& d, uint32_t windowed, double sS
     return d.energy * d.decimation;
 }
 
-// The end of DLMeasurePartial once the phase at the window's first sample is in r and `energy` and coef
-// come from DLEstimateAmplitude: amplitude, score and the phase carried to the frame.
-double FinishPartial(DLPartialRecord* r, uint32_t frame, uint32_t start, uint32_t end, double energy,
+// The full-rate samples by which the first sample a measurement of d reads lies before the window's
+// first sample: a decimated band's window starts at the band sample at or before it.
+uint32_t PhaseLag(const DLMeasureDesc& d, uint32_t start) {
+    const uint32_t first = d.start * d.decimation;
+    return d.decimation > 1 && first <= start && start - first < d.decimation ? start - first : 0;
+}
+
+// The end of DLMeasurePartial once the phase measured `lag` full-rate samples before the window's first
+// sample is in r and `energy` and coef come from DLEstimateAmplitude: amplitude, score and the phase
+// carried to the frame.
+double FinishPartial(DLPartialRecord* r, uint32_t frame, uint32_t start, uint32_t end, uint32_t lag, double energy,
                      const double coef[3]) {
     const DLTrack* track = DLTrackRecord(-1);
     const uint32_t frameSize = track->frameSize;
@@ -313,7 +321,8 @@ double FinishPartial(DLPartialRecord* r, uint32_t frame, uint32_t start, uint32_
     r->amplitude = amplitude;
     r->score = score;
 
-    // Carry the phase from the window's first sample to the first sample of the frame.
+    // The phase at the window's first sample, then carried on to the first sample of the frame.
+    if (lag != 0) r->phase = static_cast<float>(WrapPhase(static_cast<double>(static_cast<float>(f * kTwoPi / rate)) * lag + r->phase));
     uint32_t firstFrame = 0;
     uint32_t endFrame = 0;
     DLSampleRangeToFrames(static_cast<int32_t>(start), end, &firstFrame, &endFrame);
@@ -416,7 +425,7 @@ void MeasurePair(DLPartialRecord* const records[2], uint32_t frame, uint32_t sta
     }
     for (uint32_t k = 0; k < 2; ++k) {
         if (measurable[k]) energy[k] = AmplitudeFromSineSum(d[k], windowed, sSin[k], coef[k]);
-        FinishPartial(records[k], frame, start, end, energy[k], coef[k]);
+        FinishPartial(records[k], frame, start, end, PhaseLag(phaseDescs[k], start), energy[k], coef[k]);
     }
 }
 
@@ -677,7 +686,7 @@ double DLMeasurePartial(DLBlockState* state, uint32_t frame, DLPartialRecord* r,
     if (selector != r->bandSelector) {
         r->phase = DLEstimatePhase(state, frame, start, end, r, changes, selector, windowed, f);
         const double energy = DLEstimateAmplitude(state, start, end, r, changes, coef, frame, windowed, f);
-        return FinishPartial(r, frame, start, end, energy, coef);
+        return FinishPartial(r, frame, start, end, 0, energy, coef);
     }
     // The phase and the amplitude read the same samples: one pass gives both, the sine sum at the found
     // phase by the angle sum rule as the pair's measurement works it out.
@@ -695,7 +704,7 @@ double DLMeasurePartial(DLBlockState* state, uint32_t frame, DLPartialRecord* r,
         const double phase = r->phase;
         energy = AmplitudeFromSineSum(d, windowed, sSin * std::cos(phase) + sCos * std::sin(phase), coef);
     }
-    return FinishPartial(r, frame, start, end, energy, coef);
+    return FinishPartial(r, frame, start, end, PhaseLag(d, start), energy, coef);
 }
 
 uint32_t DLStoredPhasePassFloats(uint32_t samples) { return DLStoredSineCosineFloats(samples); }
