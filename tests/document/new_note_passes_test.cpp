@@ -226,6 +226,14 @@ TEST_F(NewNotePasses, OnsetsSplitAStrokeThatLastsNotAHeldNoteLentAnotherVoicesAt
              return 6000.0f * std::pow(10.0f, -0.03f * static_cast<float>(since));
          },
          2},
+        // A release tail decaying 2.5 dB every 50 ms, lifted 9.5 dB for 60 ms by another voice's attack,
+        // falls back under its level before the onset as the attack passes; a new stroke would not.
+        {"a decaying note's tail lifted for 60 ms by another voice's attack", 1.0f,
+         [](int32_t f) {
+             const float tail = 6000.0f * std::pow(10.0f, -0.025f * static_cast<float>(f));
+             return f >= 50 && f < 56 ? 3.0f * tail : tail;
+         },
+         1},
         // A held note that ends within 100 ms of the onset gives its tail to the voices taking over
         // there; lifted by their attack, it would be cut off as a note of its own.
         {"held, lifted by an attack 80 ms before it ends", 0.58f,

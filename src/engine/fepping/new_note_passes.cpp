@@ -385,8 +385,11 @@ constexpr double kOwnRiseShare = 0.6;
 // kRiseFloor. A held note that ends before those windows start is not split at all: its tail, lifted by
 // the attack of the voices that take over from it, would be cut off as a note of its own, while a stroke
 // sounds on. A note decaying into the onset (its level there more than kDecayingFactor under the earlier
-// window's: a plucked or struck one) is not asked: its new stroke decays too, and struck again soon
-// after its last stroke it falls back as far. A note too young for the earlier window is asked.
+// window's: a plucked or struck one) is asked less: its new stroke decays too, and struck again soon after
+// its last stroke it falls back as far by kLastingFrom windows. It need only stay above its level before
+// the onset by kComeBackFactor and kRiseFloor over the window after the rise window: a new stroke is still
+// that loud there, while a release tail lifted by another instrument's attack falls back under its level
+// before as the analysis windows leave the attack. A note too young for the earlier window is asked.
 constexpr int32_t kLastingFrom = 2;
 constexpr int32_t kLastingTo = 4;
 constexpr double kDecayingFactor = 1.2589254;  // 2 dB
@@ -458,7 +461,10 @@ bool LevelRisesAt(const DLNote& note, float onset, int32_t t) {
     if (u - 2 * w >= body->firstFrame) {
         const double earlier = MeanLevel(body, u - 2 * w, u - w);
         if (!RisesAbove(after, earlier, kComeBackFactor)) return false;
-        if (!(earlier < before * kDecayingFactor)) return true;  // decaying into the onset
+        if (!(earlier < before * kDecayingFactor)) {  // decaying into the onset
+            const double next = MeanLevel(body, u + w, u + 2 * w);
+            return std::isnan(next) || RisesAbove(next, before, kComeBackFactor);
+        }
     }
     const double lasting = MeanLevel(body, u + kLastingFrom * w, u + kLastingTo * w);
     return !std::isnan(lasting) && RisesAbove(lasting, before, kComeBackFactor);

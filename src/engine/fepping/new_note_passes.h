@@ -26,9 +26,10 @@ void NotesJoinAtBlockBoundary(int32_t cutFrame, uint32_t* firstIndex, bool joinP
 // the level builds after the onset) exceeds the level over the 0.05 s before the onset by 4.5 dB and by 64,
 // carried mostly by harmonics that rose themselves, its fundamental rising where it sounded before; when the
 // note already sounded over the 0.05 s before those, it exceeds their level by 1 dB and by 64 too (a held note
-// that dips and comes back is not struck); and unless the note was decaying into the onset, it still sounds
-// 1 dB above its level before the onset 0.1 to 0.2 s after it (another instrument's attack lifts a held note only
-// for a moment; a held note that ends sooner is not split). The onsets are heard in the whole mix, so a note held through another instrument's attack is
+// that dips and comes back is not struck); and it still sounds 1 dB above its level before the onset 0.1 to 0.2 s
+// after it (another instrument's attack lifts a held note only for a moment; a held note that ends sooner is not
+// split), or, where the note was decaying into the onset, 0.05 to 0.1 s after it (a new stroke decays too; a
+// release tail lifted by another instrument's attack falls back sooner). The onsets are heard in the whole mix, so a note held through another instrument's attack is
 // not cut there. track: -1 = current.
 void NewNotesSplitAtOnsets(int32_t track);
 
