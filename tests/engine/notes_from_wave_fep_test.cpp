@@ -3,8 +3,9 @@
 // an octave struck over a held tone (a note of its own, also when quiet or slow to come in; tones with
 // strong even harmonics gain no octave), plucked tones and chords struck again while they sound (a note
 // a stroke), a stereo pair placed left and right, a tone that runs across the seam of two file sections
-// (one note, not two), a tone held across several analysis blocks (one note), and a capture grown on
-// disk block by block (the same notes as the file). Fundamentals must match within 1 % and note edges
+// (one note, not two), a tone held across several analysis blocks (one note), a capture grown on
+// disk block by block (the same notes as the file), and long steady tones and a held fifth fepped with
+// one worker and with three (one note each). Fundamentals must match within 1 % and note edges
 // within three analysis frames. Only pitched notes are compared (the residual band pass adds noise
 // notes). Every wait is bounded.
 #include <gtest/gtest.h>
@@ -57,6 +58,7 @@ struct Tone {
     double pan = 0.0;    // -1 left .. 1 right (stereo files only)
     double decay = 0.0;  // seconds for the level to fall by 1/e from the start (0: held level)
     double attack = 0.005;  // seconds the level takes to rise from 0 at the start
+    double vibrato = 0.0;   // depth of a 5 Hz vibrato, a fraction of the frequency (0: none)
 };
 
 int32_t ToneSample(const std::vector<Tone>& tones, uint32_t rate, uint32_t frame, uint32_t channel, bool stereo) {
@@ -69,8 +71,10 @@ int32_t ToneSample(const std::vector<Tone>& tones, uint32_t rate, uint32_t frame
         double gain = 1.0;
         if (stereo) gain = channel == 0 ? std::min(1.0, 1.0 - tone.pan) : std::min(1.0, 1.0 + tone.pan);
         if (tone.decay > 0.0) gain *= std::exp(-(t - tone.start) / tone.decay);
+        // A vibrato's frequency f (1 + d sin 2 pi 5 t) has the phase 2 pi f (t + d (1 - cos 2 pi 5 t) / (2 pi 5)).
+        const double swing = tone.vibrato * (1.0 - std::cos(2.0 * M_PI * 5.0 * t)) / (2.0 * M_PI * 5.0);
         for (size_t h = 0; h < tone.levels.size(); ++h) {
-            x += gain * fade * tone.levels[h] * std::sin(2.0 * M_PI * tone.frequency * (h + 1) * t);
+            x += gain * fade * tone.levels[h] * std::sin(2.0 * M_PI * tone.frequency * (h + 1) * (t + swing));
         }
     }
     return static_cast<int32_t>(std::clamp(x, -32768.0, 32767.0));
@@ -499,6 +503,36 @@ TEST_F(NotesFromWave, AGrowingCaptureGivesTheNotesOfTheFile) {
             EXPECT_NEAR(fromCapture[i].start, fromFile[i].start, frame) << "a captured note starts elsewhere";
         }
         EXPECT_NEAR(fromCapture[i].end, fromFile[i].end, frame) << "a captured note ends elsewhere";
+    }
+}
+
+TEST_F(NotesFromWave, LongSteadyTonesStayOneNoteWithAnyWorkerCount) {
+    // Eight seconds hold a tone across eleven analysis block starts: one worker hands every block's open tracks
+    // and note window to the next; three cut the file into sections that meet with lead-in blocks.
+    // Neither may break a steady tone or a held chord, quiet or loud, plain or with a slow vibrato.
+    struct Case {
+        const char* name;
+        std::vector<Tone> tones;
+        uint16_t channels;
+    };
+    const std::vector<double> quiet = {800, 400, 200, 100};
+    const std::vector<double> loud = {16000, 8000, 4000, 2000};
+    const std::vector<Case> cases = {
+        {"a loud low tone", {{0.3, 8.3, 110.0, loud}}, 1},
+        {"a quiet low tone", {{0.3, 8.3, 110.0, quiet}}, 1},
+        {"a quiet tone in stereo", {{0.3, 8.3, 440.0, quiet, -0.3}}, 2},
+        {"a high tone", {{0.3, 8.3, 1000.0, kLevels}}, 1},
+        {"a held fifth", {{0.3, 8.3, 200.0, kLevels}, {0.3, 8.3, 300.0, kLevels}}, 1},
+        {"a tone with vibrato", {{0.3, 8.3, 220.0, kLevels, 0.0, 0.0, 0.005, 0.01}}, 1},
+    };
+    for (const int workers : {1, 3}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << ", " << workers << " worker(s)");
+            PhysicalCPUCount = workers;
+            LogicalCPUCount = workers;
+            ASSERT_GE(AddTrack(FixtureTrack{}, true), 0) << "no fresh track to fep into";
+            ExpectTones(FepTones("long.wav", c.tones, 8.6, c.channels), c.tones);
+        }
     }
 }
 
