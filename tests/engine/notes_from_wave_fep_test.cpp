@@ -220,15 +220,20 @@ protected:
 
 };
 
+// The notes found, for a failure's trace: frequency and span of each.
+std::string PitchedNotesText(const std::vector<FoundNote>& notes) {
+    std::string text = "pitched notes:";
+    for (const FoundNote& n : notes) {
+        text += " " + std::to_string(n.frequency) + "Hz@" + std::to_string(n.start) + ".." + std::to_string(n.end);
+    }
+    return text;
+}
+
 // Each tone must come out as one note of its frequency (within 1 %) whose start and end lie within three
 // analysis frames of the tone's: the 65 ms analysis window sees a tone up to about 2.8 frames early.
 void ExpectTones(const std::vector<FoundNote>& notes, const std::vector<Tone>& tones) {
     const double frame = DLTrackRecord(-1) != nullptr ? DLTrackRecord(-1)->timeStep : 0.0116;
-    std::string found = "pitched notes:";
-    for (const FoundNote& n : notes) {
-        found += " " + std::to_string(n.frequency) + "Hz@" + std::to_string(n.start) + ".." + std::to_string(n.end);
-    }
-    SCOPED_TRACE(found);
+    SCOPED_TRACE(PitchedNotesText(notes));
     for (const Tone& tone : tones) {
         SCOPED_TRACE(tone.frequency);
         const std::vector<FoundNote> at = NotesAt(notes, tone.frequency);
@@ -288,11 +293,7 @@ TEST_F(NotesFromWave, TheWeakestVoiceOfAFullChordIsFound) {
     const std::vector<Tone> tones = {{0.2, 1.2, 130.81, loud}, {0.2, 1.2, 196.0, loud}, {0.2, 1.2, 329.63, loud},
                                      {0.2, 1.2, 466.16, loud}, {0.2, 1.2, 293.66, weak}};
     const std::vector<FoundNote> notes = FepTones("full_chord.wav", tones, 1.5);
-    std::string found = "pitched notes:";
-    for (const FoundNote& n : notes) {
-        found += " " + std::to_string(n.frequency) + "Hz@" + std::to_string(n.start) + ".." + std::to_string(n.end);
-    }
-    SCOPED_TRACE(found);
+    SCOPED_TRACE(PitchedNotesText(notes));
     for (const Tone& tone : tones) {
         SCOPED_TRACE(tone.frequency);
         double covered = 0.0;
@@ -332,11 +333,7 @@ TEST_F(NotesFromWave, AnOctaveStruckOverAHeldToneIsANoteOfItsOwn) {
                                      {0.6, 1.2, 392.0, kLevels}};
     const std::vector<FoundNote> notes = FepTones("octave_over_held.wav", tones, 1.8);
     const double frame = DLTrackRecord(-1)->timeStep;
-    std::string found = "pitched notes:";
-    for (const FoundNote& n : notes) {
-        found += " " + std::to_string(n.frequency) + "Hz@" + std::to_string(n.start) + ".." + std::to_string(n.end);
-    }
-    SCOPED_TRACE(found);
+    SCOPED_TRACE(PitchedNotesText(notes));
     EXPECT_EQ(NotesAt(notes, 196.0).size(), 1u) << "the held tone did not stay one note";
     const std::vector<FoundNote> up = NotesAt(notes, 392.0);
     ASSERT_EQ(up.size(), 1u) << "the struck octave did not become exactly one note";
@@ -375,11 +372,7 @@ TEST_F(NotesFromWave, AnOctaveComingInOverSeveralFramesIsANoteOfItsOwn) {
         ASSERT_GE(AddTrack(FixtureTrack{}, true), 0) << "no fresh track to fep into";
         const std::vector<FoundNote> notes = FepTones("octave_over_frames.wav", c.tones, 1.8);
         const double frame = DLTrackRecord(-1)->timeStep;
-        std::string found = "pitched notes:";
-        for (const FoundNote& n : notes) {
-            found += " " + std::to_string(n.frequency) + "Hz@" + std::to_string(n.start) + ".." + std::to_string(n.end);
-        }
-        SCOPED_TRACE(found);
+        SCOPED_TRACE(PitchedNotesText(notes));
         EXPECT_EQ(NotesAt(notes, c.tones[0].frequency).size(), 1u) << "the held tone did not stay one note";
         if (!c.octaveStruck) {
             for (double f : c.octaves) EXPECT_TRUE(NotesAt(notes, f).empty()) << "an octave was invented at " << f;
@@ -420,11 +413,7 @@ TEST_F(NotesFromWave, EachStrokeOfAPluckedToneStartsANote) {
         SCOPED_TRACE(c.name);
         ASSERT_GE(AddTrack(FixtureTrack{}, true), 0) << "no fresh track to fep into";
         const std::vector<FoundNote> notes = FepTones("strokes.wav", c.tones, 2.1);
-        std::string found = "pitched notes:";
-        for (const FoundNote& n : notes) {
-            found += " " + std::to_string(n.frequency) + "Hz@" + std::to_string(n.start) + ".." + std::to_string(n.end);
-        }
-        SCOPED_TRACE(found);
+        SCOPED_TRACE(PitchedNotesText(notes));
         for (const Tone& tone : c.tones) {
             SCOPED_TRACE(testing::Message() << tone.frequency << " Hz from " << tone.start << " s");
             const std::vector<FoundNote> at = NotesAt(notes, tone.frequency);
