@@ -393,6 +393,13 @@ constexpr double kOwnRiseShare = 0.6;
 constexpr int32_t kLastingFrom = 2;
 constexpr int32_t kLastingTo = 4;
 constexpr double kDecayingFactor = 1.2589254;  // 2 dB
+// A note released just before the onset and struck again there: its level falls, in a frame from a rise
+// window before the onset up to the onset's frame, under kReleasedShare of its level over the window
+// before those, and the analysis carries the note across the few silent frames as one. Such a note is
+// split where its level after the onset rises from that frame by kRiseFactor and kRiseFloor, carried by
+// its own harmonics, whatever it was before the release: a held note does not fall silent under another
+// instrument's attack, so the tests against the level before the release are not asked.
+constexpr double kReleasedShare = 0.1;  // 20 dB
 
 // The mean level of the body over frames [from, to) clipped to the body; NaN when nothing is left.
 double MeanLevel(const DLNoteData* body, int32_t from, int32_t to) {
@@ -403,6 +410,21 @@ double MeanLevel(const DLNoteData* body, int32_t from, int32_t to) {
     double sum = 0.0;
     for (int32_t f = from; f < to; ++f) sum += NoteDataHarmonicEnergy(body, f, kEveryLayer, 0, 0, nullptr);
     return sum / (to - from);
+}
+
+// The frame of the lowest level of the body over frames [from, to) clipped to the body, with that level
+// in *level; -1 when nothing is left.
+int32_t LowestLevelFrame(const DLNoteData* body, int32_t from, int32_t to, double* level) {
+    const int32_t end = body->firstFrame + NoteDataFrameCount(body);
+    int32_t lowest = -1;
+    for (int32_t f = std::max(body->firstFrame, from); f < std::min(end, to); ++f) {
+        const double here = NoteDataHarmonicEnergy(body, f, kEveryLayer, 0, 0, nullptr);
+        if (lowest < 0 || here < *level) {
+            lowest = f;
+            *level = here;
+        }
+    }
+    return lowest;
 }
 
 bool RisesAbove(double level, double reference, double factor) {
@@ -421,13 +443,13 @@ void MeanHarmonicLevels(const DLNoteData* body, int32_t from, int32_t to, float*
     for (uint32_t k = 0; k < kMaxHarmonics; ++k) levels[k] /= static_cast<float>(to - from);
 }
 
-// Whether the body's rise over [after, after + w) against [before, before + w) is its own: the harmonics
-// which rose by kOwnHarmonicRise carry at least kOwnRiseShare of the level after, and the fundamental,
-// where it had a level before, rose.
-bool RiseIsOwn(const DLNoteData* body, int32_t before, int32_t after, int32_t w) {
+// Whether the body's rise over [after, after + w) against [before, before + beforeLength) is its own:
+// the harmonics which rose by kOwnHarmonicRise carry at least kOwnRiseShare of the level after, and the
+// fundamental, where it had a level before, rose.
+bool RiseIsOwn(const DLNoteData* body, int32_t before, int32_t beforeLength, int32_t after, int32_t w) {
     float then[kMaxHarmonics];
     float now[kMaxHarmonics];
-    MeanHarmonicLevels(body, before, before + w, then);
+    MeanHarmonicLevels(body, before, before + beforeLength, then);
     MeanHarmonicLevels(body, after, after + w, now);
     if (then[0] > 0.0f && !(now[0] > then[0])) return false;
     double total = 0.0;
@@ -456,10 +478,18 @@ bool LevelRisesAt(const DLNote& note, float onset, int32_t t) {
             afterFrom = u + s;
         }
     }
-    if (std::isnan(before) || std::isnan(after) || !RisesAbove(after, before, kRiseFactor)) return false;
-    if (!RiseIsOwn(body, u - w, afterFrom, w)) return false;
-    if (u - 2 * w >= body->firstFrame) {
-        const double earlier = MeanLevel(body, u - 2 * w, u - w);
+    if (std::isnan(before) || std::isnan(after)) return false;
+    const bool sounded = u - 2 * w >= body->firstFrame;  // over the window before the rise window too
+    const double earlier = sounded ? MeanLevel(body, u - 2 * w, u - w) : 0.0;
+    if (sounded) {
+        double released = 0.0;
+        const int32_t releasedAt = LowestLevelFrame(body, u - w, u + 1, &released);
+        if (releasedAt >= 0 && released < earlier * kReleasedShare) {
+            return RisesAbove(after, released, kRiseFactor) && RiseIsOwn(body, releasedAt, 1, afterFrom, w);
+        }
+    }
+    if (!RisesAbove(after, before, kRiseFactor) || !RiseIsOwn(body, u - w, w, afterFrom, w)) return false;
+    if (sounded) {
         if (!RisesAbove(after, earlier, kComeBackFactor)) return false;
         if (!(earlier < before * kDecayingFactor)) {  // decaying into the onset
             const double next = MeanLevel(body, u + w, u + 2 * w);

@@ -29,8 +29,11 @@ void NotesJoinAtBlockBoundary(int32_t cutFrame, uint32_t* firstIndex, bool joinP
 // that dips and comes back is not struck); and it still sounds 1 dB above its level before the onset 0.1 to 0.2 s
 // after it (another instrument's attack lifts a held note only for a moment; a held note that ends sooner is not
 // split), or, where the note was decaying into the onset, 0.05 to 0.1 s after it (a new stroke decays too; a
-// release tail lifted by another instrument's attack falls back sooner). The onsets are heard in the whole mix, so a note held through another instrument's attack is
-// not cut there. track: -1 = current.
+// release tail lifted by another instrument's attack falls back sooner). A note that sounded over both windows before
+// the onset and falls, in a frame of the 0.05 s before it or at it, under a tenth of its level over the earlier
+// window was released and is struck again: it is split where its level after rises 4.5 dB and by 64 above that
+// frame's, carried by its own harmonics, without the other tests. The onsets are heard in the whole mix, so a
+// note held through another instrument's attack is not cut there. track: -1 = current.
 void NewNotesSplitAtOnsets(int32_t track);
 
 // Moves the start of every new pitched note from the current pass's first note on back to the onset
