@@ -318,6 +318,7 @@ TEST_F(CandidateChoice, ACandidateOnlyEchoingAStrongerNotesHarmonicsIsNoNoteOfIt
         uint8_t history;
         bool voice;
         bool echo;
+        uint32_t window = 17;  // the note window's entries
     };
     const Row rows[] = {
         {"on harmonic 4, all peaks shared, a quarter as strong", 784.0f, {900.0f, 1000.0f, 800.0f, 600.0f}, {3, 7, 11, 15}, 0, false, true},
@@ -329,6 +330,7 @@ TEST_F(CandidateChoice, ACandidateOnlyEchoingAStrongerNotesHarmonicsIsNoNoteOfIt
         {"more than a quarter of the note's strength", 784.0f, {900.0f, 2000.0f, 1200.0f, 600.0f}, {3, 7, 11, 15}, 0, false, false},
         {"sounding for longer than the note", 784.0f, {900.0f, 1000.0f, 800.0f, 600.0f}, {3, 7, 11, 15}, 6, false, false},
         {"sounding as long as the note", 784.0f, {900.0f, 1000.0f, 800.0f, 600.0f}, {3, 7, 11, 15}, 5, false, true},
+        {"held through the whole note window, which the note's history fills too", 784.0f, {900.0f, 1000.0f, 800.0f, 600.0f}, {3, 7, 11, 15}, 5, false, false, 5},
         {"in voice mode, where the residual score weighs the note", 784.0f, {900.0f, 1000.0f, 800.0f, 600.0f}, {3, 7, 11, 15}, 0, true, false},
         {"on the note's fundamental", 196.0f, {900.0f, 1000.0f, 800.0f, 600.0f}, {0, 1, 2, 3}, 0, false, false},
     };
@@ -340,7 +342,7 @@ TEST_F(CandidateChoice, ACandidateOnlyEchoingAStrongerNotesHarmonicsIsNoNoteOfIt
         DLFundamentalCandidate* c = Add(r.f0, r.amps, r.peaks);
         c->historyLength = r.history;
         c->amplitudeSum = 1.0e6f;  // the strongest, whatever the table holds
-        EXPECT_EQ(DLIsHarmonicEcho(block_->run, c, &note, 1), r.echo);
+        EXPECT_EQ(DLIsHarmonicEcho(block_->run, c, &note, 1, r.window), r.echo);
         uint8_t verdict = 9;
         ASSERT_EQ(DLPickBestCandidate(&ctx_, &note, 1, &verdict), c);
         if (r.echo) {

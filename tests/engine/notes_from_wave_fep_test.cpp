@@ -5,7 +5,8 @@
 // a stroke), a stereo pair placed left and right, a tone that runs across the seam of two file sections
 // (one note, not two), a tone held across several analysis blocks (one note), a capture grown on
 // disk block by block (the same notes as the file), and long steady tones and a held fifth fepped with
-// one worker and with three (one note each). Fundamentals must match within 1 % and note edges
+// one worker and with three (one note each), and a held tone over a stronger bass note struck under it
+// whose harmonics land on the tone's (one note). Fundamentals must match within 1 % and note edges
 // within three analysis frames. Only pitched notes are compared (the residual band pass adds noise
 // notes). Every wait is bounded.
 #include <gtest/gtest.h>
@@ -424,6 +425,43 @@ TEST_F(NotesFromWave, EachStrokeOfAPluckedToneStartsANote) {
                 return std::fabs(n.start - tone.start) <= 0.05;
             })) << "no note starts at the stroke";
         }
+    }
+}
+
+TEST_F(NotesFromWave, AHeldToneStaysOneNoteOverALowerNoteItIsAHarmonicOf) {
+    // A bass struck under a held tone puts its harmonics on every partial of the tone (G1's 3rd, 6th ..
+    // on D3's 1st, 2nd ..; D1's 4th, 8th ..), and the bass is the stronger note. Once the bass has sounded
+    // as long as the note window reaches back, the held tone's history can no longer show that it was
+    // there first, and the tone was taken for an echo of the bass's harmonics: it left the notes for
+    // a tenth of a second and came back as a note of its own.
+    std::vector<double> square;
+    std::vector<double> pulse;
+    for (int h = 1; h <= 12; ++h) square.push_back(h % 2 == 1 ? 6000.0 / h : 0.0);
+    for (int h = 1; h <= 16; ++h) pulse.push_back(5000.0 / h);
+    const double d3 = 146.83;
+    const double g1 = 49.0;
+    struct Case {
+        const char* name;
+        Tone held;
+        Tone bass;
+        double seconds;
+    };
+    const Case cases[] = {
+        {"a plain tone, the bass a twelfth below", {0.2, 1.4, d3, kLevels}, {0.8, 1.1, g1, pulse}, 1.6},
+        {"a square wave with vibrato", {0.2, 1.4, d3, square, 0.0, 0.0, 0.005, 0.006}, {0.8, 1.1, g1, pulse}, 1.6},
+        {"a tone swelling in over 0.4 s", {0.2, 1.4, d3, kLevels, 0.0, 0.0, 0.4}, {0.8, 1.1, g1, pulse}, 1.6},
+        {"a plain tone, the bass two octaves below", {0.2, 2.6, d3, kLevels}, {0.8, 1.3, d3 / 4.0, pulse}, 3.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_GE(AddTrack(FixtureTrack{}, true), 0) << "no fresh track to fep into";
+        const std::vector<FoundNote> notes = FepTones("held_over_bass.wav", {c.held, c.bass}, c.seconds);
+        SCOPED_TRACE(PitchedNotesText(notes));
+        const std::vector<FoundNote> at = NotesAt(notes, c.held.frequency);
+        EXPECT_EQ(at.size(), 1u) << "the held tone did not stay one note";
+        if (at.size() != 1) continue;
+        EXPECT_NEAR(at[0].start, c.held.start, 0.05) << "the note starts away from the tone";
+        EXPECT_NEAR(at[0].end, c.held.end, 0.05) << "the note ends away from the tone";
     }
 }
 

@@ -116,7 +116,7 @@ bool Accepted(const DLCandidateState* ctx, const DLFundamentalCandidate* c, cons
               uint32_t noteCount) {
     const DLRunSettings& run = ctx->block->run;
     return DLCandidateResidualScore(run, c, notes, noteCount) > DLCandidateThreshold(run, c, notes, noteCount) &&
-           !DLIsHarmonicEcho(run, c, notes, noteCount);
+           !DLIsHarmonicEcho(run, c, notes, noteCount, ctx->noteWindowCount);
 }
 
 // The strongest candidate of the order list an octave above the held candidate c, under the upper limit
@@ -164,9 +164,12 @@ DLFundamentalCandidate* DLPickBestCandidate(DLCandidateState* ctx, const DLHarmo
 }
 
 bool DLIsHarmonicEcho(const DLRunSettings& run, const DLFundamentalCandidate* cand, const DLHarmonicGroup* notes,
-                      uint32_t noteCount) {
+                      uint32_t noteCount, uint32_t windowEntries) {
     // In voice and wide mode the residual score and the threshold already weigh what lower notes explain.
     if (run.modeVoice || run.modeWide) return false;
+    // A history runs back no further than the note window: a candidate held through all of it sounded
+    // before any note whose history is as long could have begun, however late that note came in under it.
+    if (windowEntries > 0 && cand->historyLength != 255 && cand->historyLength >= windowEntries) return false;
     float sum = 0.0f;
     uint32_t matched = 0;
     for (uint32_t i = 0; i < kRecordHarmonics; ++i) {

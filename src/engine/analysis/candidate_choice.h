@@ -41,6 +41,8 @@ float DLCandidateResidualScore(const DLRunSettings& run, const DLFundamentalCand
 // lasted at least as many frames as the candidate, is more than four times as strong (its strength
 // over the candidate's slot amplitude sum) and put at least the candidate's fundamental amplitude on
 // its own harmonic n, and the candidate matched two peaks or more, every one of them a peak the
-// note's harmonics were made of.
+// note's harmonics were made of. A candidate whose history fills the note window (windowEntries frames,
+// 0 = no window) is never an echo: the histories cannot tell which began first, and it was a note of its
+// own in every frame of the window.
 bool DLIsHarmonicEcho(const DLRunSettings& run, const DLFundamentalCandidate* cand, const DLHarmonicGroup* notes,
-                      uint32_t noteCount);
+                      uint32_t noteCount, uint32_t windowEntries);
