@@ -5,7 +5,8 @@
 // a stroke), a stereo pair placed left and right, a tone that runs across the seam of two file sections
 // (one note, not two), a tone held across several analysis blocks (one note), a capture grown on
 // disk block by block (the same notes as the file), and long steady tones and a held fifth fepped with
-// one worker and with three (one note each). Fundamentals must match within 1 % and note edges
+// one worker and with three (one note each), and a low tone struck in a block's last frames (a note
+// from the stroke, not from the next block's start). Fundamentals must match within 1 % and note edges
 // within three analysis frames. Only pitched notes are compared (the residual band pass adds noise
 // notes). Every wait is bounded.
 #include <gtest/gtest.h>
@@ -495,6 +496,33 @@ TEST_F(NotesFromWave, AGrowingCaptureGivesTheNotesOfTheFile) {
     }
 }
 
+TEST_F(NotesFromWave, ALowToneStruckInABlocksLastFramesStartsWhereItIsStruck) {
+    // A 49 Hz tone (with its octave) struck in the last frames of an analysis block: its tracks start in
+    // the block's look-ahead with fewer points than a low tone's minimum (0.1 s), so the block dropped
+    // them and the next block started the note at its own first frame, up to two frames after the
+    // stroke. The 65 ms window hears a tone one to three frames early; the note may not start late.
+    const double step = 512.0 / 44100.0;
+    const std::vector<double> levels = {4000, 2000, 1000, 500, 250, 120};
+    for (const int workers : {1, 3}) {
+        for (const int offset : {56, 59, 61, 62, 63}) {
+            SCOPED_TRACE(testing::Message() << "struck at offset " << offset << " of block 3, " << workers << " worker(s)");
+            PhysicalCPUCount = workers;
+            LogicalCPUCount = workers;
+            ASSERT_GE(AddTrack(FixtureTrack{}, true), 0) << "no fresh track to fep into";
+            const int32_t struck = 3 * 64 + offset;
+            const double t = struck * step;
+            const std::vector<Tone> tones = {{t, t + 0.6, 49.0, levels}, {t, t + 0.6, 98.0, levels}};
+            const std::vector<FoundNote> notes = FepTones("struck_late.wav", tones, 4.0);
+            SCOPED_TRACE(PitchedNotesText(notes));
+            ASSERT_EQ(DLBlockFrames, 64u) << "the file was analysed in blocks of another length";
+            const std::vector<FoundNote> low = NotesAt(notes, 49.0);
+            ASSERT_EQ(low.size(), 1u) << "the low tone did not become exactly one note";
+            EXPECT_LE(low[0].firstFrame, struck) << "the note starts after the stroke";
+            EXPECT_GE(low[0].firstFrame, struck - 3) << "the note starts well before the stroke";
+        }
+    }
+}
+
 TEST_F(NotesFromWave, LongSteadyTonesStayOneNoteWithAnyWorkerCount) {
     // Eight seconds hold a tone across eleven analysis block starts: one worker hands every block's open tracks
     // and note window to the next; three cut the file into sections that meet with lead-in blocks.
@@ -526,3 +554,4 @@ TEST_F(NotesFromWave, LongSteadyTonesStayOneNoteWithAnyWorkerCount) {
 }
 
 }  // namespace
+
