@@ -526,7 +526,9 @@ TEST_F(NotesFromWave, ALowToneStruckInABlocksLastFramesStartsWhereItIsStruck) {
 TEST_F(NotesFromWave, LongSteadyTonesStayOneNoteWithAnyWorkerCount) {
     // Eight seconds hold a tone across eleven analysis block starts: one worker hands every block's open tracks
     // and note window to the next; three cut the file into sections that meet with lead-in blocks.
-    // Neither may break a steady tone or a held chord, quiet or loud, plain or with a slow vibrato.
+    // Neither may break a steady tone or a held chord, quiet or loud, plain or with a slow vibrato. A loud
+    // tone's window leaks into the bins beside it; peaks carried on there grew ghost tracks a few
+    // semitones off, which began and ended at block starts and broke the tone's note there.
     struct Case {
         const char* name;
         std::vector<Tone> tones;
@@ -541,6 +543,11 @@ TEST_F(NotesFromWave, LongSteadyTonesStayOneNoteWithAnyWorkerCount) {
         {"a high tone", {{0.3, 8.3, 1000.0, kLevels}}, 1},
         {"a held fifth", {{0.3, 8.3, 200.0, kLevels}, {0.3, 8.3, 300.0, kLevels}}, 1},
         {"a tone with vibrato", {{0.3, 8.3, 220.0, kLevels, 0.0, 0.0, 0.005, 0.01}}, 1},
+        {"a loud tone", {{0.3, 8.3, 330.0, kLevels}}, 1},
+        {"a loud tone in stereo, panned", {{0.3, 8.3, 330.0, kLevels, 0.3}}, 2},
+        {"a loud tone in stereo, centred", {{0.3, 8.3, 330.0, kLevels}}, 2},
+        {"a lower loud tone in stereo, panned", {{0.3, 8.3, 300.0, kLevels, 0.3}}, 2},
+        {"a loud tone under 300 Hz", {{0.3, 8.3, 280.0, kLevels}}, 1},
     };
     for (const int workers : {1, 3}) {
         for (const Case& c : cases) {
