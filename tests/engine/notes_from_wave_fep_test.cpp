@@ -5,8 +5,9 @@
 // a stroke), a stereo pair placed left and right, a tone that runs across the seam of two file sections
 // (one note, not two), a tone held across several analysis blocks (one note), a capture grown on
 // disk block by block (the same notes as the file), and long steady tones and a held fifth fepped with
-// one worker and with three (one note each), and a held tone over a stronger bass note struck under it
-// whose harmonics land on the tone's (one note). Fundamentals must match within 1 % and note edges
+// one worker and with three (one note each), a held tone over a stronger bass note struck under it
+// whose harmonics land on the tone's (one note), and a low tone struck in a block's last frames (a note
+// from the stroke, not from the next block's start). Fundamentals must match within 1 % and note edges
 // within three analysis frames. Only pitched notes are compared (the residual band pass adds noise
 // notes). Every wait is bounded.
 #include <gtest/gtest.h>
@@ -533,10 +534,39 @@ TEST_F(NotesFromWave, AGrowingCaptureGivesTheNotesOfTheFile) {
     }
 }
 
+TEST_F(NotesFromWave, ALowToneStruckInABlocksLastFramesStartsWhereItIsStruck) {
+    // A 49 Hz tone (with its octave) struck in the last frames of an analysis block: its tracks start in
+    // the block's look-ahead with fewer points than a low tone's minimum (0.1 s), so the block dropped
+    // them and the next block started the note at its own first frame, up to two frames after the
+    // stroke. The 65 ms window hears a tone one to three frames early; the note may not start late.
+    const double step = 512.0 / 44100.0;
+    const std::vector<double> levels = {4000, 2000, 1000, 500, 250, 120};
+    for (const int workers : {1, 3}) {
+        for (const int offset : {56, 59, 61, 62, 63}) {
+            SCOPED_TRACE(testing::Message() << "struck at offset " << offset << " of block 3, " << workers << " worker(s)");
+            PhysicalCPUCount = workers;
+            LogicalCPUCount = workers;
+            ASSERT_GE(AddTrack(FixtureTrack{}, true), 0) << "no fresh track to fep into";
+            const int32_t struck = 3 * 64 + offset;
+            const double t = struck * step;
+            const std::vector<Tone> tones = {{t, t + 0.6, 49.0, levels}, {t, t + 0.6, 98.0, levels}};
+            const std::vector<FoundNote> notes = FepTones("struck_late.wav", tones, 4.0);
+            SCOPED_TRACE(PitchedNotesText(notes));
+            ASSERT_EQ(DLBlockFrames, 64u) << "the file was analysed in blocks of another length";
+            const std::vector<FoundNote> low = NotesAt(notes, 49.0);
+            ASSERT_EQ(low.size(), 1u) << "the low tone did not become exactly one note";
+            EXPECT_LE(low[0].firstFrame, struck) << "the note starts after the stroke";
+            EXPECT_GE(low[0].firstFrame, struck - 3) << "the note starts well before the stroke";
+        }
+    }
+}
+
 TEST_F(NotesFromWave, LongSteadyTonesStayOneNoteWithAnyWorkerCount) {
     // Eight seconds hold a tone across eleven analysis block starts: one worker hands every block's open tracks
     // and note window to the next; three cut the file into sections that meet with lead-in blocks.
-    // Neither may break a steady tone or a held chord, quiet or loud, plain or with a slow vibrato.
+    // Neither may break a steady tone or a held chord, quiet or loud, plain or with a slow vibrato. A loud
+    // tone's window leaks into the bins beside it; peaks carried on there grew ghost tracks a few
+    // semitones off, which began and ended at block starts and broke the tone's note there.
     struct Case {
         const char* name;
         std::vector<Tone> tones;
@@ -551,6 +581,11 @@ TEST_F(NotesFromWave, LongSteadyTonesStayOneNoteWithAnyWorkerCount) {
         {"a high tone", {{0.3, 8.3, 1000.0, kLevels}}, 1},
         {"a held fifth", {{0.3, 8.3, 200.0, kLevels}, {0.3, 8.3, 300.0, kLevels}}, 1},
         {"a tone with vibrato", {{0.3, 8.3, 220.0, kLevels, 0.0, 0.0, 0.005, 0.01}}, 1},
+        {"a loud tone", {{0.3, 8.3, 330.0, kLevels}}, 1},
+        {"a loud tone in stereo, panned", {{0.3, 8.3, 330.0, kLevels, 0.3}}, 2},
+        {"a loud tone in stereo, centred", {{0.3, 8.3, 330.0, kLevels}}, 2},
+        {"a lower loud tone in stereo, panned", {{0.3, 8.3, 300.0, kLevels, 0.3}}, 2},
+        {"a loud tone under 300 Hz", {{0.3, 8.3, 280.0, kLevels}}, 1},
     };
     for (const int workers : {1, 3}) {
         for (const Case& c : cases) {
@@ -564,3 +599,4 @@ TEST_F(NotesFromWave, LongSteadyTonesStayOneNoteWithAnyWorkerCount) {
 }
 
 }  // namespace
+

@@ -39,11 +39,14 @@ constexpr double kSeamSeconds = 2.0;
 // sections [0, 2) and [1, 3), which meet on frame 2 x 64 - 32 = 96.
 constexpr int32_t kSeamFrame = 96;
 constexpr uint32_t kSeamSample = kSeamFrame * 512;
-// A tone that begins just after the seam sample: the earlier section hears it first on its last
-// stored frame (a one-frame note there), the later section from the seam frame on. The frame where a
-// tone is first heard moves with the analysis's rounding: when the test finds the tone starting on
-// another frame (its trace lists the tone's notes), place the tone again so it starts on the seam.
+// A tone placed so that it is heard first on the seam frame: the earlier section hears it first on its
+// last stored frame (a one-frame note there), the later section from the seam frame on. The window
+// hears a tone one to three frames before it begins, and which of them moves with the analysis's
+// rounding, not steadily with the tone's place: when the test finds the tone starting on another
+// frame (its trace lists the tone's notes), place the tone again so it starts on the seam.
 constexpr double kSeamToneHz = 110.0;
+// Where the tone begins, in frames from the seam sample.
+constexpr double kSeamToneFrames = -0.5;
 
 // Which of the two seam stores goes first.
 enum class SeamFirst { kEarlierSection, kLaterSection };
@@ -80,7 +83,7 @@ double NoiseAt(uint32_t frame) {
     return static_cast<double>(state >> 8) / 8388608.0 - 1.0;
 }
 
-// Tones that cross the seam, tones and noise bursts that begin just after it (where the earlier
+// Tones that cross the seam, tones and noise bursts that begin about the seam sample (where the earlier
 // section, whose last stored frame is the seam, first hears them on the seam frame), and tones away
 // from it; harmonics of 1/h, stereo.
 int32_t SeamSample(uint32_t frame, uint32_t channel) {
@@ -93,7 +96,7 @@ int32_t SeamSample(uint32_t frame, uint32_t channel) {
     const Tone tones[] = {
         {0.20, 1.60, 196.00, 6000.0},
         {0.60, 1.40, 440.00, 4000.0},
-        {SeamTime(1.0), 1.50, kSeamToneHz, 6000.0},  // heard first on the seam frame by both sections
+        {SeamTime(kSeamToneFrames), 1.50, kSeamToneHz, 6000.0},  // heard first on the seam frame by both sections
         {SeamTime(1.8), 1.45, 523.25, 4000.0},
         {SeamTime(2.0), 1.70, 293.66, 5000.0},
         {SeamTime(2.2), 1.30, 783.99, 4000.0},

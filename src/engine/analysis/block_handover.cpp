@@ -19,6 +19,7 @@
 #include "document/tracks/track_table.h"
 #include "document/analysis/analysis_parameters.h"
 #include "engine/analysis/analysis_support.h"
+#include "engine/analysis/track_support.h"
 #include "engine/fepping/fepping_state.h"
 #include "engine/fepping/wake_signal.h"
 #include "engine/segmentation/event_regions.h"
@@ -502,8 +503,7 @@ void DLHandoverPutOpenTracks(DLBlockState* worker) {
     for (uint32_t i = 0; i < fields.openTrackCount && fields.openTracks != nullptr; ++i) {
         const DLPartialTrack& t = fields.openTracks[i];
         if ((t.flags & kTrackClosed) != 0) continue;
-        const uint32_t minimum = DLMinTrackFrames(worker->run, t.kind, -1, t.groupFundamental);
-        if (DLTrackHasEnoughPoints(&t, minimum) == 0) continue;
+        if (!DLTrackIsKeptAtBlockEnd(worker, &t)) continue;
         const int64_t s = t.startFrame;
         const int64_t e = s + t.pointCount;
         if (!(worker->endFrame > s && middle <= e)) continue;

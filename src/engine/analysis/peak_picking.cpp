@@ -1,6 +1,10 @@
 // Peak picking of one frame (see peak_picking.h).
 #include "engine/analysis/peak_picking.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
 #include "document/tracks/level_pitch_conversions.h"
 #include "document/notes/note_record.h"
 #include "engine/analysis/amplitude_sums.h"
@@ -18,6 +22,26 @@ constexpr uint32_t kVoiceEventTag = 64;
 
 bool IsEmpty(const DLSpectrumBin& bin) { return bin.amplitude == 0.0f || bin.frequency == 0.0f; }
 
+// A loud partial's window leaks beside it: 31 dB down 2.6 bins away, 41 dB at 4, 54 dB at 6.5 (a lone
+// 330 Hz sine, measured), about 58 dB a decade further out. A peak that far under a stronger one
+// (2 dB spare) cannot be told from its leakage: carried on, the refinement measures the leakage and
+// keeps it, and a loud steady tone grows ghost tracks beside it, which break its note.
+constexpr int64_t kLeakageBins = 8;
+
+bool UnderNeighbourLeakage(const DLSpectralPeak* peaks, uint32_t count, uint32_t i, int64_t idx) {
+    // 29 dB in compressed levels (amplitude^0.602): 7.43.
+    const float nearest = peaks[i].level * 7.43f;
+    for (uint32_t j = 0; j < count; ++j) {
+        if (!(peaks[j].level > nearest)) continue;
+        const int64_t d = std::abs(DLPeakBinIndex(peaks[j].frequency) - idx);
+        if (d > kLeakageBins) continue;
+        const double leakageDb = 29.0 + 58.0 * std::log10(std::max(2.6, static_cast<double>(d)) / 2.6);
+        const double underDb = (20.0 / 0.6020599913) * std::log10(static_cast<double>(peaks[j].level) / peaks[i].level);
+        if (underDb >= leakageDb) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 uint32_t DLFramePeakLimit(const DLRunSettings& run) {
@@ -34,6 +58,7 @@ void DLCarryPeaksIntoBins(DLBlockState* state, int32_t frame) {
         const DLSpectralPeak& peak = previous[i];
         const int64_t idx = DLPeakBinIndex(peak.frequency);
         if (idx < 0 || idx >= usable) continue;
+        if (UnderNeighbourLeakage(previous, count, i, idx)) continue;
         int64_t chosen = -1;
         if (IsEmpty(row[idx])) {
             chosen = idx;

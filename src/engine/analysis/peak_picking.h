@@ -22,7 +22,9 @@ constexpr float kVoiceBackgroundFloor = 500.0f;
 // Writes each peak of the frame before `frame` into the frame's channel-0 bins: into the bin of its
 // frequency (DLPeakBinIndex) when that is empty, else the empty bin below, else the empty bin above,
 // else not at all; the bin gets the peak's frequency and pan and the amplitude 2N x level x
-// 0.7071067812 (N = DLRunBinCount). Bins outside 0 .. binCount - 1 are never used.
+// 0.7071067812 (N = DLRunBinCount). Bins outside 0 .. binCount - 1 are never used. A peak under a
+// stronger one's window leakage (29 dB down within 2.6 bins, 58 dB a decade further, to 8 bins) is not
+// carried: what is left there is that one's leakage.
 void DLCarryPeaksIntoBins(DLBlockState* state, int32_t frame);
 
 // Takes the frame's peaks from its channel-0 bins: empties bins without a frequency, keeps each

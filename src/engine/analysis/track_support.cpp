@@ -158,3 +158,12 @@ float DLTrackFundamentalAt(const DLPartialTrack* track, uint32_t index) {
 bool DLTrackIsUsable(const DLRunSettings& run, const DLPartialTrack* track) {
     return DLTrackHasEnoughPoints(track, DLMinTrackFrames(run, track->kind, -1, track->groupFundamental)) != 0;
 }
+
+bool DLTrackIsKeptAtBlockEnd(const DLBlockState* state, const DLPartialTrack* track) {
+    const uint32_t minimum = DLMinTrackFrames(state->run, track->kind, -1, track->groupFundamental);
+    if (DLTrackHasEnoughPoints(track, minimum) != 0) return true;
+    if (track->points == nullptr || track->pointCount == 0) return false;
+    const int64_t measuredEnd = static_cast<int64_t>(state->endFrame) + DLLookaheadFrames - 1;
+    return static_cast<int64_t>(track->startFrame) + track->pointCount >= measuredEnd &&
+           track->pointCount < minimum + 2;
+}

@@ -65,7 +65,7 @@ void DLCollectFrameGroups(DLBlockState* state, int32_t fromFrame, int32_t toFram
     for (uint32_t t = 0; t < state->trackCount; ++t) {
         DLPartialTrack& track = state->tracks[t];
         if ((track.flags & kTrackClosed) != 0 || track.points == nullptr || track.pointCount == 0) continue;
-        if (!DLTrackIsUsable(state->run, &track)) continue;
+        if (!DLTrackIsKeptAtBlockEnd(state, &track)) continue;
         for (uint32_t i = 0; i < track.pointCount; ++i) {
             const int32_t f = track.startFrame + static_cast<int32_t>(i);
             if (f >= toFrame) break;
