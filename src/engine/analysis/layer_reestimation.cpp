@@ -25,8 +25,9 @@ namespace {
 constexpr float kNoPhase = -999999.0f;
 // Frames of frequencies a re-estimation hands to the fit at most.
 constexpr int32_t kMaxFitFrames = 64;
-// A fit whose range measures more than 70 dB under the loudest partial already re-estimated in its frame
-// finds nothing that could be heard beside it: the layer is left empty (expanded amplitudes).
+// A layer-0 fit whose range measures more than 70 dB under the loudest partial already re-estimated in
+// its frame (as amplitudes, not compressed) finds nothing that could be heard beside it: it ends early
+// and leaves the layer empty.
 constexpr float kUnheardFraction = 0.000316f;
 
 // The references already re-estimated whose partials are still in the signals, in the order they were
