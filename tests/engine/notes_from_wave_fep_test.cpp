@@ -2,12 +2,13 @@
 // a tone sequence, a chord, the weakest voice of a fuller chord, a fifth (not its common fundamental),
 // an octave struck over a held tone (a note of its own, also when quiet or slow to come in; tones with
 // strong even harmonics gain no octave), plucked tones and chords struck again while they sound (a note
-// a stroke), a stereo pair placed left and right, a tone that runs across the seam of two file sections
-// (one note, not two), a tone held across several analysis blocks (one note), a capture grown on
-// disk block by block (the same notes as the file), and long steady tones and a held fifth fepped with
-// one worker and with three (one note each), a held tone over a stronger bass note struck under it
-// whose harmonics land on the tone's (one note), and a low tone struck in a block's last frames (a note
-// from the stroke, not from the next block's start). Fundamentals must match within 1 % and note edges
+// a stroke), a quiet tone beside or after loud ones (a note of its own), a stereo pair placed left and
+// right, a tone that runs across the seam of two file sections (one note, not two), a tone held across
+// several analysis blocks (one note), a capture grown on disk block by block (the same notes as the
+// file), and long steady tones and a held fifth fepped with one worker and with three (one note each),
+// a held tone over a stronger bass note struck under it whose harmonics land on the tone's (one note),
+// and a low tone struck in a block's last frames (a note from the stroke, not from the next block's
+// start). Fundamentals must match within 1 % and note edges
 // within three analysis frames. Only pitched notes are compared (the residual band pass adds noise
 // notes). Every wait is bounded.
 #include <gtest/gtest.h>
@@ -463,6 +464,55 @@ TEST_F(NotesFromWave, AHeldToneStaysOneNoteOverALowerNoteItIsAHarmonicOf) {
         if (at.size() != 1) continue;
         EXPECT_NEAR(at[0].start, c.held.start, 0.05) << "the note starts away from the tone";
         EXPECT_NEAR(at[0].end, c.held.end, 0.05) << "the note ends away from the tone";
+    }
+}
+
+TEST_F(NotesFromWave, AQuietToneBesideOrAfterLoudOnesIsFound) {
+    // A soft voice under a loud chord, or entering while the chord dies away, lies far under the frame's
+    // loudest partials: every quiet tone must still give a note of its pitch starting within 50 ms of it
+    // and covering most of it.
+    const std::vector<double>& loud = kLevels;
+    const auto under = [&](double decibels) {
+        std::vector<double> levels;
+        for (const double level : loud) levels.push_back(level * std::pow(10.0, -decibels / 20.0));
+        return levels;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Tone> tones;
+        size_t quiet;  // the tones from this one on are the quiet ones
+    };
+    const std::vector<Case> cases = {
+        {"12 dB under a held chord", {{0.2, 1.4, 220.0, loud}, {0.2, 1.4, 277.18, loud}, {0.4, 1.2, 392.0, under(12)}}, 2},
+        {"20 dB under a held chord", {{0.2, 1.4, 220.0, loud}, {0.2, 1.4, 277.18, loud}, {0.4, 1.2, 392.0, under(20)}}, 2},
+        {"20 dB under a dying chord",
+         {{0.2, 1.6, 220.0, loud, 0.0, 0.4}, {0.2, 1.6, 277.18, loud, 0.0, 0.4}, {0.8, 1.6, 392.0, under(20)}}, 2},
+        {"30 dB under a dying chord",
+         {{0.2, 1.6, 220.0, loud, 0.0, 0.4}, {0.2, 1.6, 277.18, loud, 0.0, 0.4}, {0.8, 1.6, 392.0, under(30)}}, 2},
+        {"30 dB under a dying tone", {{0.2, 1.6, 220.0, loud, 0.0, 0.4}, {0.8, 1.6, 329.63, under(30)}}, 1},
+        {"20 dB under a low tone", {{0.2, 1.4, 110.0, loud}, {0.4, 1.2, 932.33, under(20)}}, 1},
+        {"30 dB under a low tone", {{0.2, 1.4, 110.0, loud}, {0.4, 1.2, 932.33, under(30)}}, 1},
+        {"40 dB under a loud tone, after it", {{0.2, 0.8, 220.0, loud}, {1.0, 1.6, 329.63, under(40)}}, 1},
+        {"50 dB under a loud tone, after it", {{0.2, 0.8, 220.0, loud}, {1.0, 1.6, 329.63, under(50)}}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_GE(AddTrack(FixtureTrack{}, true), 0) << "no fresh track to fep into";
+        const std::vector<FoundNote> notes = FepTones("quiet_beside_loud.wav", c.tones, 1.9);
+        SCOPED_TRACE(PitchedNotesText(notes));
+        for (size_t i = c.quiet; i < c.tones.size(); ++i) {
+            const Tone& tone = c.tones[i];
+            SCOPED_TRACE(tone.frequency);
+            const std::vector<FoundNote> at = NotesAt(notes, tone.frequency);
+            EXPECT_TRUE(std::any_of(at.begin(), at.end(), [&](const FoundNote& n) {
+                return std::fabs(n.start - tone.start) <= 0.05;
+            })) << "no note starts with the quiet tone";
+            double covered = 0.0;
+            for (const FoundNote& n : at) {
+                covered += std::max(0.0, std::min<double>(n.end, tone.end) - std::max<double>(n.start, tone.start));
+            }
+            EXPECT_GE(covered, 0.75 * (tone.end - tone.start)) << "the quiet tone is mostly missing from the notes";
+        }
     }
 }
 

@@ -210,6 +210,40 @@ TEST(PartialVertexFit, FindsASineInsideTheRangeAndTellsWhichWayItLiesOutside) {
     }
 }
 
+// The fit's floor: a sine anywhere in the +-7 Hz range shows at a quarter point no more than a few dB
+// under its level, so a floor 12 dB under the sine never ends the fit as unheard, while a floor above
+// the sine does, before the middle is probed.
+TEST(PartialVertexFit, EndsAsUnheardOnlyWhenTheRangeHoldsNothingAboveTheFloor) {
+    const float centre = 440.0f;
+    const double level = 8000.0;
+    for (const double offset : {0.0, 3.5, -5.0, 6.8}) {
+        SCOPED_TRACE(testing::Message() << "the sine " << offset << " Hz off the middle");
+        AnalysisRun run(44100);
+        run.FillSine(0, static_cast<float>(level), centre + offset, 0.4);
+        DLSplitIntoBands(run.state());
+        DLPartialRecord rec{};
+        uint32_t ws = 0, we = 0;
+        DLMeasureFrameRange(kRefinedFrame, 1, centre, &rec.windowStart, &rec.windowEnd, &ws, &we);
+        for (uint32_t fr = ws; fr < we && fr - ws < kRefineTrajectoryFrames; ++fr) rec.frequencyChanges[fr - ws] = centre;
+        rec.bandSelector = static_cast<int32_t>(DLBandForFrequency(1, centre));
+        for (const double floor : {level / 4.0, level * 4.0}) {
+            SCOPED_TRACE(testing::Message() << "floor " << floor);
+            DLPartialRecord fitted = rec;
+            DLPartialRecord middle{};
+            DLResetMeasureCache(run.state(), rec.windowStart, rec.windowEnd);
+            const int32_t fit = DLFitPartialVertex(run.state(), kRefinedFrame, &fitted, centre - 7.0f, centre + 7.0f,
+                                                   &middle, static_cast<float>(floor));
+            if (floor > level) {
+                EXPECT_EQ(fit, kFitUnheard) << "a sine under the floor was fitted";
+                EXPECT_EQ(fitted.amplitude, 0.0f) << "an unheard fit left a partial";
+                EXPECT_EQ(middle.frequency, 0.0f) << "the middle was probed after the quarter points were unheard";
+            } else {
+                EXPECT_NE(fit, kFitUnheard) << "a sine above the floor was taken for nothing";
+            }
+        }
+    }
+}
+
 TEST(BandLevelNear, TheLargerOfTheTwoSidesLowestLevels) {
     BandRing ring(5, 100.0f, 20.0f);
     const float saved = DLBandTable.binWidth;

@@ -25,6 +25,10 @@ namespace {
 constexpr float kNoPhase = -999999.0f;
 // Frames of frequencies a re-estimation hands to the fit at most.
 constexpr int32_t kMaxFitFrames = 64;
+// A layer-0 fit whose range measures more than 70 dB under the loudest partial already re-estimated in
+// its frame (as amplitudes, not compressed) finds nothing that could be heard beside it: it ends early
+// and leaves the layer empty.
+constexpr float kUnheardFraction = 0.000316f;
 
 // The references already re-estimated whose partials are still in the signals, in the order they were
 // done, filed by frame as well so that a window's references are found without a scan of them all.
@@ -327,8 +331,9 @@ float ReestimatePoint(DLBlockState* state, DLPartialTrack* track, uint32_t index
     const float precision = std::max(0.25f, 2.0f * f / 17732.766f);
     const DLPartialRecord input = record;
     DLPartialRecord middle;
-    int32_t fit = DLFitPartialVertex(state, static_cast<uint32_t>(frame), &record, lo, hi, &middle);
-    if (fit != 0 && layer == 0) {
+    const float unheard = layer == 0 ? DLExpandAmplitude(loudest) * kUnheardFraction : 0.0f;
+    int32_t fit = DLFitPartialVertex(state, static_cast<uint32_t>(frame), &record, lo, hi, &middle, unheard);
+    if (fit != 0 && fit != kFitUnheard && layer == 0) {
         // The search ran out of its range: a close neighbour's partial (a chord note a few tens of hertz
         // away, as loud or louder) pulls the window's maximum aside. The partial the grouping found is
         // still there: it is measured where it was found rather than dropped (the fit's middle probe

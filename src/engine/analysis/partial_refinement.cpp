@@ -265,7 +265,7 @@ int32_t DLRefinePartial(DLBlockState* ctx, uint32_t frame, DLPartialRecord* rec,
 }
 
 int32_t DLFitPartialVertex(DLBlockState* ctx, uint32_t frame, DLPartialRecord* rec, float lo, float hi,
-                           DLPartialRecord* middle) {
+                           DLPartialRecord* middle, float unheard) {
     Search s{};
     StartSearch(s, ctx, frame, rec);
     rec->amplitude = 0.0f;
@@ -281,6 +281,7 @@ int32_t DLFitPartialVertex(DLBlockState* ctx, uint32_t frame, DLPartialRecord* r
     }
     if (middle != nullptr) middle->frequency = 0.0f;
     if (probes[0].score == 0.0 && probes[2].score == 0.0) return -1;
+    if (probes[0].amplitude < unheard && probes[2].amplitude < unheard) return kFitUnheard;
     Probe(s, centres[1], &probes[1]);
     if (middle != nullptr) {
         *middle = probes[1];

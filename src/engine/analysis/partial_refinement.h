@@ -45,8 +45,12 @@ int32_t DLRefinePartial(DLBlockState* ctx, uint32_t frame, DLPartialRecord* rec,
 // [lo, hi], 1 when the scores rise to above hi, -1 when they rise to below lo or nothing was found.
 // middle, when given, receives the probe of the range's middle (its frequency the centre), or a
 // frequency of 0 when the quarter points found nothing and the middle was not probed.
+// With an amplitude `unheard` above 0, quarter points that both measure under it end the fit at once:
+// it returns kFitUnheard, rec empty and middle's frequency 0 (a partial within the range shows at a
+// quarter point no more than a few dB under its own level).
+constexpr int32_t kFitUnheard = 2;
 int32_t DLFitPartialVertex(DLBlockState* ctx, uint32_t frame, DLPartialRecord* rec, float lo, float hi,
-                           DLPartialRecord* middle = nullptr);
+                           DLPartialRecord* middle = nullptr, float unheard = 0.0f);
 
 // Takes the next bin of the frame's order list (++*counter; callers start at -1) and refines it.
 // Returns 0, leaving the bin untouched, when no bin is left, the bin is empty or it lies below the
