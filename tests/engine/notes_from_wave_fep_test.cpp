@@ -443,9 +443,10 @@ TEST_F(NotesFromWave, TonesAroundASectionLeadInKeepTheirStrokes) {
     // (1.486 - 2.229 s) as its lead-in, whose stores meet at the block's middle (1.858 s). The lead-in
     // hands its successor the tones sounding at that seam, whether they began in its first frames, a
     // quarter block in or just before the seam, and the successor must hear a tone struck just after
-    // it, also a tone sounding through the lead-in and struck again there (the lead-in's first frame
-    // starts its tracks, and a re-attack too soon after a track's start is not marked). Each stroke
-    // must give one note starting with it, as one section gives it.
+    // it, also a tone sounding through the lead-in and struck again there. The lead-in's first analysed
+    // frame starts its tracks, and a re-attack too soon after a track's start is not marked: a lead-in
+    // started at the seam merges the second stroke of the last case into the first. Each stroke must
+    // give one note starting with it, as one section gives it.
     const std::vector<double> plucked = {0.0, 0.3};  // pan, decay
     struct Case {
         const char* name;
@@ -459,6 +460,8 @@ TEST_F(NotesFromWave, TonesAroundASectionLeadInKeepTheirStrokes) {
         {"a decaying tone struck in the lead-in", {{1.55, 2.8, 262.0, kLevels, 0.0, 1.2}}},
         {"a plucked tone struck again just after the seam",
          {{1.2, 1.93, 220.0, kLevels, plucked[0], plucked[1]}, {1.93, 2.6, 220.0, kLevels, plucked[0], plucked[1]}}},
+        {"a plucked tone struck in the lead-in's second half and again just after the seam",
+         {{1.70, 1.88, 220.0, kLevels, 0.0, 0.2}, {1.88, 2.6, 220.0, kLevels, 0.0, 0.2}}},
     };
     for (const int workers : {1, 2}) {
         for (const Case& c : cases) {
