@@ -527,6 +527,58 @@ TEST_F(NotesFromWave, AToneAcrossASectionSeamIsOneNote) {
     ExpectTones(FepTones("seam.wav", tones, 4.0), tones);
 }
 
+TEST_F(NotesFromWave, TonesAroundASectionLeadInKeepTheirStrokes) {
+    // Four seconds make two sections of two workers: blocks of 0.743 s, section 1 starting with block 2
+    // (1.486 - 2.229 s) as its lead-in, whose stores meet at the block's middle (1.858 s). The lead-in
+    // hands its successor the tones sounding at that seam, whether they began in its first frames, a
+    // quarter block in or just before the seam, and the successor must hear a tone struck just after
+    // it, also a tone sounding through the lead-in and struck again there. The lead-in's first analysed
+    // frame starts its tracks, and a re-attack too soon after a track's start is not marked: a lead-in
+    // started at the seam merges the second stroke of the last case into the first. Each stroke must
+    // give one note starting with it, as one section gives it.
+    const std::vector<double> plucked = {0.0, 0.3};  // pan, decay
+    struct Case {
+        const char* name;
+        std::vector<Tone> tones;
+    };
+    const std::vector<Case> cases = {
+        {"struck in the lead-in's first frames", {{1.52, 2.6, 220.0, kLevels}}},
+        {"struck a quarter block into the lead-in", {{1.66, 2.6, 262.0, kLevels}}},
+        {"struck just before the seam", {{1.80, 2.6, 220.0, kLevels}}},
+        {"struck just after the seam", {{1.90, 2.6, 220.0, kLevels}}},
+        {"a decaying tone struck in the lead-in", {{1.55, 2.8, 262.0, kLevels, 0.0, 1.2}}},
+        {"a plucked tone struck again just after the seam",
+         {{1.2, 1.93, 220.0, kLevels, plucked[0], plucked[1]}, {1.93, 2.6, 220.0, kLevels, plucked[0], plucked[1]}}},
+        {"a plucked tone struck in the lead-in's second half and again just after the seam",
+         {{1.70, 1.88, 220.0, kLevels, 0.0, 0.2}, {1.88, 2.6, 220.0, kLevels, 0.0, 0.2}}},
+    };
+    for (const int workers : {1, 2}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << ", " << workers << " worker(s)");
+            PhysicalCPUCount = workers;
+            LogicalCPUCount = workers;
+            ASSERT_GE(AddTrack(FixtureTrack{}, true), 0) << "no fresh track to fep into";
+            const std::vector<FoundNote> notes = FepTones("lead_in.wav", c.tones, 4.0);
+            if (workers == 2) {
+                ASSERT_EQ(DLSectionCount, 2u) << "the file is not cut where the fixture places its tones";
+                ASSERT_EQ(DLSections[1].firstBlock, 2) << "section 1 does not start with block 2";
+            }
+            const double frame = DLTrackRecord(-1)->timeStep;
+            SCOPED_TRACE(PitchedNotesText(notes));
+            for (const Tone& tone : c.tones) {
+                SCOPED_TRACE(testing::Message() << tone.frequency << " Hz from " << tone.start << " s");
+                const std::vector<FoundNote> at = NotesAt(notes, tone.frequency);
+                const auto played = std::count_if(c.tones.begin(), c.tones.end(),
+                                                  [&](const Tone& t) { return t.frequency == tone.frequency; });
+                EXPECT_EQ(at.size(), static_cast<size_t>(played)) << "not one note a stroke";
+                EXPECT_TRUE(std::any_of(at.begin(), at.end(), [&](const FoundNote& n) {
+                    return std::fabs(n.start - tone.start) <= 3.0 * frame;
+                })) << "no note starts at the stroke";
+            }
+        }
+    }
+}
+
 TEST_F(NotesFromWave, AToneHeldAcrossAnalysisBlocksIsOneNote) {
     // A steady tone over several analysis blocks: each block hands the next its tracks measured up to
     // its look-ahead. The point of the look-ahead's last frame came out wrong (a second layer 15 dB

@@ -136,21 +136,23 @@ void DLFindBlockPeaks(DLBlockState* state) {
     const int32_t shared = DLHandoverGetPeakFrames(state, &previous, &previousCount);
     state->previousPeaks = previous;
     state->previousPeakCount = previousCount;
-    const int32_t measureFrom = std::max(first, shared - 1);
+    // Frames before the analysis start keep no peaks.
+    const int32_t analysed = DLBlockAnalysisStart(state);
+    const int32_t measureFrom = std::max(analysed, shared - 1);
     const int32_t start = std::max(measureFrom, PlaybackStartFrame(state->run, *track));
     MeasureAndPickFrames(state, measureFrom, end, start);
     DLBridgePeakGaps(state, start, end);
     DLHandoverPutPeakFrames(state, state->endFrame - 1, end);
 
-    if (state->run.modeVoice != 0 || state->run.modeWide != 0) RefineLowPeaks(state, first, end);
+    if (state->run.modeVoice != 0 || state->run.modeWide != 0) RefineLowPeaks(state, analysed, end);
 
     uint32_t frames = 0;
-    for (int32_t f = first; f < end; ++f) {
+    for (int32_t f = analysed; f < end; ++f) {
         DLSpectralPeak* peaks = DLFramePeakRow(state, f);
         if (peaks == nullptr) continue;
         uint16_t& count = state->peakCounts[f - first];
         DLOrderAndDeduplicatePeaks(peaks, &count);
         state->humLevels[frames++] = DLFrameHumLevel(peaks, count);
     }
-    DLRemoveHum(state, first, end, DLSteadyHumLevel(state->humLevels, frames));
+    DLRemoveHum(state, analysed, end, DLSteadyHumLevel(state->humLevels, frames));
 }

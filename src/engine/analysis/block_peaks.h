@@ -8,7 +8,8 @@
 
 #include "engine/analysis/block_state.h"
 
-// Finds the peaks of the block's frames first frame .. end frame + DLLookaheadFrames - 1, in order:
+// Finds the peaks of the block's frames from its analysis start (DLBlockAnalysisStart: the first frame
+// but in a section's lead-in) to end frame + DLLookaheadFrames - 1, in order; earlier frames keep none:
 // takes over the previous block's segmentation records, runs the cross-block segmentation on them and
 // hands its result on; takes over the previous block's shared peak lists (its last one is measured
 // again); computes the frames' spectra (left and right merged for a stereo source), settles the bins;

@@ -15,6 +15,7 @@
 #include "engine/analysis/block_handover.h"
 #include "engine/analysis/block_tables.h"
 #include "engine/analysis/fir_band_filters.h"
+#include "engine/analysis/partial_linking.h"
 #include "engine/analysis/peak_map.h"
 #include "engine/analysis/spectral_frames.h"
 #include "engine/segmentation/region_ids.h"
@@ -150,6 +151,14 @@ void DLAnalysisSetupRunSpectra() {
     DLSetupSpectrumRings();
     DLFftPlan* plans[2] = {nullptr, nullptr};
     DLMeasureFrameSpectrum(nullptr, 0, 0, plans);
+}
+
+int32_t DLBlockAnalysisStart(const DLBlockState* state) {
+    const int32_t first = static_cast<int32_t>(state->firstFrame);
+    if (state->section <= 0 || state->block != state->firstBlock) return first;
+    const int32_t middle = first + static_cast<int32_t>(state->run.blockFrames / 2);
+    const int32_t lookBack = static_cast<int32_t>(std::max(DLHistoryFrames, DLOnsetLookBackFrames()));
+    return std::clamp(middle - lookBack, first, state->endFrame);
 }
 
 void DLBlockStateRelease(DLBlockState* state) { DLHandoverFree(state); }

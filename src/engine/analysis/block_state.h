@@ -200,6 +200,15 @@ bool DLWorkerContextInit(DLBlockState* state);
 // Releases what DLWorkerContextInit made; the state may be initialised again.
 void DLWorkerContextFree(DLBlockState* state);
 
+// The first frame whose spectra, peaks, groups and links a block analyses. A file section's lead-in
+// (the first block of any section after the first: the previous section's last block analysed again)
+// stores nothing; its successor stores from the block's middle on. The lead-in starts, cold as any
+// block without a predecessor, the longest look-back of the stages before that middle: the note
+// history (DLHistoryFrames) or the onset marking's (DLOnsetLookBackFrames: a track's first point is
+// an onset and holds off the next for 0.2 s), so a stroke at or after the middle is judged as in a
+// warm block. Every other block starts at its first frame.
+int32_t DLBlockAnalysisStart(const DLBlockState* state);
+
 // The run constants for the current track and the run's record: DLRunOverlapFrames, DLRunBinCount,
 // DLLookaheadFrames, DLHistoryFrames, DLBlockBufferSamples, binCount (up to the run's highest analysed
 // frequency), the analysis window table and the band table. Nothing without a prepared current track.

@@ -19,6 +19,9 @@
 namespace {
 
 constexpr float kOnsetRise = 1.624505f;
+// The hold after an onset in which no other is marked, and the span a rise is measured over, seconds.
+constexpr double kOnsetHoldSeconds = 0.2;
+constexpr double kOnsetRiseSeconds = 0.05;
 
 bool HarmonicTrack(const DLPartialTrack& track) {
     return (track.flags & kTrackClosed) == 0 && track.kind == 1 && track.points != nullptr;
@@ -128,9 +131,13 @@ void DLShareGroupInharmonicity(DLBlockState* state, bool recompute) {
     }
 }
 
+uint32_t DLOnsetLookBackFrames() {
+    return DLFramesForSeconds(kOnsetHoldSeconds) + 1 + DLFramesForSeconds(kOnsetRiseSeconds);
+}
+
 void DLMarkOnsets(DLBlockState* state) {
-    const int32_t a = static_cast<int32_t>(DLFramesForSeconds(0.05));
-    const int32_t hold = static_cast<int32_t>(DLFramesForSeconds(0.2));
+    const int32_t a = static_cast<int32_t>(DLFramesForSeconds(kOnsetRiseSeconds));
+    const int32_t hold = static_cast<int32_t>(DLFramesForSeconds(kOnsetHoldSeconds));
     for (uint32_t t = 0; t < state->trackCount; ++t) {
         DLPartialTrack& track = state->tracks[t];
         if (!HarmonicTrack(track)) continue;

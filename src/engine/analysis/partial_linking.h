@@ -30,6 +30,10 @@ void DLShareGroupInharmonicity(DLBlockState* state, bool recompute);
 // last 50 ms.
 void DLMarkOnsets(DLBlockState* state);
 
+// Frames before a point that DLMarkOnsets reads to judge it: the 0.2 s hold after a track's first point
+// (always an onset), that point, and the 50 ms the rise is measured over.
+uint32_t DLOnsetLookBackFrames();
+
 // Cuts each harmonic track before the last frame of the block's look-ahead (end frame + look-ahead - 1)
 // and marks its points from the block's first frame final (pan cleared).
 void DLClipTracks(DLBlockState* state);
