@@ -7,9 +7,9 @@
 // several analysis blocks (one note), a capture grown on disk block by block (the same notes as the
 // file), and long steady tones and a held fifth fepped with one worker and with three (one note each),
 // a held tone over a stronger bass note struck under it whose harmonics land on the tone's (one note),
-// and a low tone struck in a block's last frames (a note from the stroke, not from the next block's
-// start). Fundamentals must match within 1 % and note edges
-// within three analysis frames. Only pitched notes are compared (the residual band pass adds noise
+// a low tone struck in a block's last frames (a note from the stroke, not from the next block's start),
+// and tones struck around a section's lead-in (a note a stroke). Fundamentals must match within 1 % and
+// note edges within three analysis frames. Only pitched notes are compared (the residual band pass adds noise
 // notes). Every wait is bounded.
 #include <gtest/gtest.h>
 
