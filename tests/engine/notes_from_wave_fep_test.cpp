@@ -9,8 +9,8 @@
 // a held tone over a stronger bass note struck under it whose harmonics land on the tone's (one note),
 // a low tone struck in a block's last frames (a note from the stroke, not from the next block's start),
 // and tones struck around a section's lead-in (a note a stroke). Fundamentals must match within 1 % and
-// note edges within three analysis frames. Only pitched notes are compared (the residual band pass adds noise
-// notes). Every wait is bounded.
+// note edges within three analysis frames. Only pitched notes are compared (the residual band pass
+// adds noise notes). Every wait is bounded.
 #include <gtest/gtest.h>
 
 #include <algorithm>
