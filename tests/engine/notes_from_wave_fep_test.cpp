@@ -663,6 +663,34 @@ TEST_F(NotesFromWave, ALowToneStruckInABlocksLastFramesStartsWhereItIsStruck) {
     }
 }
 
+TEST_F(NotesFromWave, AChordChangeInABlocksLastFramesStartsWhereItIsStruck) {
+    // A 116.5 + 233 Hz pair gives way to 130.8 + 261.6 Hz in the last frames of an analysis block. The
+    // new note may start where it is struck, whatever the block grid: one to three frames early, as the
+    // 65 ms window hears any tone, and never after the stroke.
+    const double step = 512.0 / 44100.0;
+    const std::vector<double> levels = {4000, 2000, 1000, 500, 250, 120};
+    for (const int workers : {1, 3}) {
+        for (const int offset : {56, 58, 60, 61, 62, 63}) {
+            SCOPED_TRACE(testing::Message() << "changed at offset " << offset << " of block 3, " << workers << " worker(s)");
+            PhysicalCPUCount = workers;
+            LogicalCPUCount = workers;
+            ASSERT_GE(AddTrack(FixtureTrack{}, true), 0) << "no fresh track to fep into";
+            const int32_t struck = 3 * 64 + offset;
+            const double t = struck * step;
+            const std::vector<Tone> tones = {{t - 1.0, t, 116.54, levels}, {t - 1.0, t, 233.08, levels},
+                                             {t, t + 0.8, 130.81, levels}, {t, t + 0.8, 261.63, levels}};
+            const std::vector<FoundNote> notes = FepTones("chord_change.wav", tones, 4.0);
+            SCOPED_TRACE(PitchedNotesText(notes));
+            ASSERT_EQ(DLBlockFrames, 64u) << "the file was analysed in blocks of another length";
+            const std::vector<FoundNote> fresh = NotesAt(notes, 130.81);
+            EXPECT_EQ(fresh.size(), 1u) << "the new chord's low tone did not become exactly one note";
+            if (fresh.size() != 1) continue;
+            EXPECT_LE(fresh[0].firstFrame, struck) << "the note starts after the stroke";
+            EXPECT_GE(fresh[0].firstFrame, struck - 3) << "the note starts well before the stroke";
+        }
+    }
+}
+
 TEST_F(NotesFromWave, LongSteadyTonesStayOneNoteWithAnyWorkerCount) {
     // Eight seconds hold a tone across eleven analysis block starts: one worker hands every block's open tracks
     // and note window to the next; three cut the file into sections that meet with lead-in blocks.

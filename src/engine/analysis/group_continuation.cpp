@@ -75,7 +75,8 @@ float DLBackgroundLevelAt(DLBlockState* state, int32_t frame, float frequency, i
     return DLBandEnergyNear(state, frame, static_cast<uint32_t>(DLPanSide(pan)), mask, flags, frequency);
 }
 
-DLContinuation DLFindContinuation(DLBlockState* state, const DLHarmonicGroup& g, uint32_t s, int32_t f) {
+DLContinuation DLFindContinuation(DLBlockState* state, const DLHarmonicGroup& g, uint32_t s, int32_t f,
+                                  int32_t passed) {
     const DLRunSettings& run = state->run;
     DLContinuation best{false, -1, -1, FLT_MAX};
     bool bestNextFinal = false;
@@ -90,7 +91,7 @@ DLContinuation DLFindContinuation(DLBlockState* state, const DLHarmonicGroup& g,
     for (uint32_t t = 0; t < state->trackCount; ++t) {
         const DLPartialTrack& track = state->tracks[t];
         if ((track.flags & kTrackClosed) != 0 || track.points == nullptr || track.kind != g.kind ||
-            track.harmonicNumber != s) {
+            track.harmonicNumber != s || (passed != 0 && track.groupId == passed)) {
             continue;
         }
         const int32_t start = track.startFrame;

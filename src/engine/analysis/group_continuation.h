@@ -18,8 +18,10 @@ struct DLContinuation {
 };
 
 // Looks for the continuation of group g (its strongest harmonic s, 1-based) at frame f among the
-// block state's tracks of g's kind and harmonic number s.
-DLContinuation DLFindContinuation(DLBlockState* state, const DLHarmonicGroup& g, uint32_t s, int32_t f);
+// block state's tracks of g's kind and harmonic number s, leaving out the note with group id `passed`
+// (0: none).
+DLContinuation DLFindContinuation(DLBlockState* state, const DLHarmonicGroup& g, uint32_t s, int32_t f,
+                                  int32_t passed = 0);
 
 // The background (unpitched) level near frequency at a frame for a pan's channel side, from the
 // segmented band energy of the block (layers in mask, events of tag `flags`, 0 any).

@@ -2,7 +2,9 @@
 #include "engine/analysis/harmonic_groups.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "document/notes/note_record.h"
@@ -188,6 +190,17 @@ bool ContinuedSlots(DLBlockState* state, int32_t groupId, int32_t f, int32_t slo
     return true;
 }
 
+// The median fundamental of a track's points up to index `last`, over at most 16 of them: the pitch a
+// note held before the few frames a change of tone blurs.
+float SettledFundamental(const DLPartialTrack& track, int32_t last) {
+    float values[16];
+    int32_t n = 0;
+    for (int32_t i = last; i >= 0 && n < 16; --i) values[n++] = track.points[i].fundamental;
+    if (n == 0) return 0.0f;
+    std::nth_element(values, values + n / 2, values + n);
+    return values[n / 2];
+}
+
 bool StrongestHarmonic(const DLHarmonicGroup& g, uint32_t harmonics, uint32_t* s) {
     bool found = false;
     float level = 0.0f;
@@ -202,15 +215,59 @@ bool StrongestHarmonic(const DLHarmonicGroup& g, uint32_t harmonics, uint32_t* s
     return found;
 }
 
+// Attaches a frame's groups, strongest first. A group that continues a note takes the note's point at
+// the frame from a group of the frame that continued it before at a higher cost (the note is cut back
+// to the later group's point). The group put out is attached again without that note when its pitch
+// lies farther than the later group's from the note's settled pitch (the median of its last 16 points
+// up to the one continued), and not within half a semitone of the later group's:
+// a tone struck while another fades under it, whose window still hears the fading tone near the old
+// note's pitch; the fading tone's group goes on with the old note and the new tone starts its own.
+// Otherwise the group put out is the note's own tone and stays left out. Stops when the track list or the long
+// pool is full.
+void AttachFrameGroups(DLBlockState* state, const DLHarmonicGroup* groups, const std::vector<uint32_t>& order,
+                       int32_t f, std::vector<DLContinuedNote>* notes) {
+    const size_t count = order.empty() ? 0 : *std::max_element(order.begin(), order.end()) + 1;
+    notes->assign(count, DLContinuedNote{});
+    std::vector<bool> redone(count, false);
+    std::vector<std::pair<uint32_t, int32_t>> again;  // a group put out, the note it lost
+    const auto distance = [](float a, float b) { return std::fabs(std::log2(a / b)); };
+    const auto attach = [&](uint32_t i, int32_t passed) {
+        DLContinuedNote took{};
+        if (!DLAttachGroup(state, groups[i], f, passed, &took)) return false;
+        (*notes)[i] = took;
+        if (took.note == 0) return true;
+        for (const uint32_t j : order) {
+            if (j == i || (*notes)[j].note != took.note) continue;
+            (*notes)[j] = DLContinuedNote{};
+            if (redone[j] || took.from <= 0.0f ||
+                DLWithinPitchWindow(groups[i].frequency, groups[j].frequency, 0.5f, -1.0f) ||
+                distance(groups[j].frequency, took.from) <= distance(groups[i].frequency, took.from)) {
+                continue;
+            }
+            redone[j] = true;
+            again.emplace_back(j, took.note);
+        }
+        return true;
+    };
+    for (const uint32_t i : order) {
+        if (!attach(i, 0)) return;
+    }
+    for (size_t k = 0; k < again.size(); ++k) {
+        if (!attach(again[k].first, again[k].second)) return;
+    }
+}
+
 }  // namespace
 
-bool DLAttachGroup(DLBlockState* state, const DLHarmonicGroup& g, int32_t f) {
+bool DLAttachGroup(DLBlockState* state, const DLHarmonicGroup& g, int32_t f, int32_t passed,
+                   DLContinuedNote* continuedNote) {
+    if (continuedNote != nullptr) *continuedNote = DLContinuedNote{};
     const uint32_t harmonics = DLKindHarmonicCount(g.kind);
     uint32_t s = 0;
     if (harmonics == 0 || !StrongestHarmonic(g, harmonics, &s)) return true;
 
     DLContinuation c{false, -1, -1, 0.0f};
-    if (state->trackCount > 0) c = DLFindContinuation(state, g, s, f);
+    if (state->trackCount > 0) c = DLFindContinuation(state, g, s, f, passed);
     if (c.represented) return true;
 
     int32_t slots[kRecordHarmonics];
@@ -227,7 +284,9 @@ bool DLAttachGroup(DLBlockState* state, const DLHarmonicGroup& g, int32_t f) {
             const int32_t keep = winFrame - track.startFrame + 1;
             if (keep >= 0 && keep < track.pointCount) track.pointCount = static_cast<uint16_t>(keep);
         }
+        const float from = SettledFundamental(winner, c.point);
         continued = ContinuedSlots(state, groupId, f, slots);
+        if (continued && continuedNote != nullptr) *continuedNote = DLContinuedNote{groupId, from};
     }
     std::vector<uint32_t> records;
     if (!continued) {
@@ -424,6 +483,7 @@ void DLBuildHarmonicGroups(DLBlockState* state, bool own) {
 
     std::vector<uint32_t> order;
     std::vector<DLHarmonicGroup> kept;
+    std::vector<DLContinuedNote> notes;
     for (int32_t f = first; f < last; ++f) {
         DLHarmonicGroup* groups = state->groups;
         uint16_t count = 0;
@@ -437,9 +497,7 @@ void DLBuildHarmonicGroups(DLBlockState* state, bool own) {
         for (uint32_t i = 0; i < count; ++i) order[i] = i;
         std::stable_sort(order.begin(), order.end(),
                          [groups](uint32_t a, uint32_t b) { return groups[a].level > groups[b].level; });
-        for (const uint32_t i : order) {
-            if (!DLAttachGroup(state, groups[i], f)) break;
-        }
+        AttachFrameGroups(state, groups, order, f, &notes);
         DLJudgeStoppedNotes(state, f);
     }
     if (own && !windowPut) DLHandoverPutNoteWindow(state, history, historyLength);

@@ -17,10 +17,19 @@
 // history goes on at once; the groups are attached in frame order when the tracks come.
 void DLBuildHarmonicGroups(DLBlockState* state, bool own);
 
+// The note a group went on with: its group id (0 when the group started a note or was dropped) and the
+// note's settled pitch there (the median fundamental of its last 16 points up to the one continued).
+struct DLContinuedNote {
+    int32_t note = 0;
+    float from = 0.0f;
+};
+
 // Ties group g (a frame's accepted group) to a note at frame f: continues the note whose recent point
-// fits best, or starts a new note. Returns false when the track list or the long pool is full, so the
-// frame's other groups are dropped.
-bool DLAttachGroup(DLBlockState* state, const DLHarmonicGroup& g, int32_t f);
+// fits best (never the note with group id `passed`, 0: any), or starts a new note; *continued, when
+// given, says which note it continued. Returns false when the track list or the long pool is full, so
+// the frame's other groups are dropped.
+bool DLAttachGroup(DLBlockState* state, const DLHarmonicGroup& g, int32_t f, int32_t passed = 0,
+                   DLContinuedNote* continued = nullptr);
 
 // Judges the harmonic notes that have stopped sounding by frame f: a note whose tracks lack usable
 // points is freed once f passes the short smoothing span; a short note with a weak onset is freed; a

@@ -165,5 +165,5 @@ bool DLTrackIsKeptAtBlockEnd(const DLBlockState* state, const DLPartialTrack* tr
     if (track->points == nullptr || track->pointCount == 0) return false;
     const int64_t measuredEnd = static_cast<int64_t>(state->endFrame) + DLLookaheadFrames - 1;
     return static_cast<int64_t>(track->startFrame) + track->pointCount >= measuredEnd &&
-           track->pointCount < minimum + 2;
+           static_cast<int64_t>(track->startFrame) + minimum > state->endFrame;
 }
