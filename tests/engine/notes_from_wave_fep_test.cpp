@@ -7,10 +7,10 @@
 // several analysis blocks (one note), a capture grown on disk block by block (the same notes as the
 // file), and long steady tones and a held fifth fepped with one worker and with three (one note each),
 // a held tone over a stronger bass note struck under it whose harmonics land on the tone's (one note),
-// a low tone struck in a block's last frames (a note from the stroke, not from the next block's start),
-// and tones struck around a section's lead-in (a note a stroke). Fundamentals must match within 1 % and
-// note edges within three analysis frames. Only pitched notes are compared (the residual band pass
-// adds noise notes). Every wait is bounded.
+// a low tone or a chord change struck in a block's last frames (a note from the stroke, not from the
+// next block's start), and tones struck around a section's lead-in (a note a stroke). Fundamentals must
+// match within 1 % and note edges within three analysis frames. Only pitched notes are compared (the
+// residual band pass adds noise notes). Every wait is bounded.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -664,9 +664,12 @@ TEST_F(NotesFromWave, ALowToneStruckInABlocksLastFramesStartsWhereItIsStruck) {
 }
 
 TEST_F(NotesFromWave, AChordChangeInABlocksLastFramesStartsWhereItIsStruck) {
-    // A 116.5 + 233 Hz pair gives way to 130.8 + 261.6 Hz in the last frames of an analysis block. The
-    // new note may start where it is struck, whatever the block grid: one to three frames early, as the
-    // 65 ms window hears any tone, and never after the stroke.
+    // A 116.5 + 233 Hz pair gives way to 130.8 + 261.6 Hz in the last frames of an analysis block. While
+    // the window hears both, the new tone's group and the fading old tone's both go on with the old
+    // note; the fading one, nearer its pitch, took the note's frame and the new tone's was lost, until
+    // the old tone had left the window and the block had ended, so the new note began on the next
+    // block's first frame. It may start where it is struck, whatever the block grid: one to three
+    // frames early, as the 65 ms window hears any tone, and never after the stroke.
     const double step = 512.0 / 44100.0;
     const std::vector<double> levels = {4000, 2000, 1000, 500, 250, 120};
     for (const int workers : {1, 3}) {

@@ -219,11 +219,11 @@ bool StrongestHarmonic(const DLHarmonicGroup& g, uint32_t harmonics, uint32_t* s
 // the frame from a group of the frame that continued it before at a higher cost (the note is cut back
 // to the later group's point). The group put out is attached again without that note when its pitch
 // lies farther than the later group's from the note's settled pitch (the median of its last 16 points
-// up to the one continued), and not within half a semitone of the later group's:
-// a tone struck while another fades under it, whose window still hears the fading tone near the old
-// note's pitch; the fading tone's group goes on with the old note and the new tone starts its own.
-// Otherwise the group put out is the note's own tone and stays left out. Stops when the track list or the long
-// pool is full.
+// up to the one continued), and not within half a semitone of the later group's: a tone struck while
+// another fades under it, whose window still hears the fading tone near the old note's pitch; the
+// fading tone's group goes on with the old note and the new tone starts its own. Otherwise the group
+// put out is the note's own tone and stays left out. Stops when the track list or the long pool is
+// full.
 void AttachFrameGroups(DLBlockState* state, const DLHarmonicGroup* groups, const std::vector<uint32_t>& order,
                        int32_t f, std::vector<DLContinuedNote>* notes) {
     const size_t count = order.empty() ? 0 : *std::max_element(order.begin(), order.end()) + 1;

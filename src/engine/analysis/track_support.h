@@ -84,7 +84,8 @@ float DLTrackFundamentalAt(const DLPartialTrack* track, uint32_t index);
 // fundamental, in the given run) and whether it has them.
 bool DLTrackIsUsable(const DLRunSettings& run, const DLPartialTrack* track);
 // Whether a block keeps a track for its slices and hands it on: it is usable, or it runs to the last
-// frame the block measures (its end frame + DLLookaheadFrames - 2) over fewer frames than the minimum
-// and the two first points a track seldom counts. Such a track began in the block's last frames: the
-// block has not seen enough of it to judge it, and the next block, which goes on with it, does.
+// frame the block measures (its end frame + DLLookaheadFrames - 2) and began fewer than the minimum's
+// frames before the block's end frame. Such a track began in the block's last frames: the block has
+// not seen enough of it to judge it (its first points, at a stroke, often do not count), and the next
+// block, which goes on with it, does.
 bool DLTrackIsKeptAtBlockEnd(const DLBlockState* state, const DLPartialTrack* track);
