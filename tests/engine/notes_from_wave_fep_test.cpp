@@ -668,12 +668,15 @@ TEST_F(NotesFromWave, AChordChangeInABlocksLastFramesStartsWhereItIsStruck) {
     // the window hears both, the new tone's group and the fading old tone's both go on with the old
     // note; the fading one, nearer its pitch, took the note's frame and the new tone's was lost, until
     // the old tone had left the window and the block had ended, so the new note began on the next
-    // block's first frame. It may start where it is struck, whatever the block grid: one to three
-    // frames early, as the 65 ms window hears any tone, and never after the stroke.
+    // block's first frame. Struck at offset 59 with three workers, the next block gave the new note's
+    // handed-on point to a faint ghost group 0.8 semitones under it (124.7 Hz, heard at its sixth
+    // harmonic), which went on with the note while the tone started a second one. The new tone must
+    // become one note, and it may start where it is struck, whatever the block grid: one to three frames
+    // early, as the 65 ms window hears any tone, and never after the stroke.
     const double step = 512.0 / 44100.0;
     const std::vector<double> levels = {4000, 2000, 1000, 500, 250, 120};
     for (const int workers : {1, 3}) {
-        for (const int offset : {56, 58, 60, 61, 62, 63}) {
+        for (const int offset : {56, 58, 59, 60, 61, 62, 63}) {
             SCOPED_TRACE(testing::Message() << "changed at offset " << offset << " of block 3, " << workers << " worker(s)");
             PhysicalCPUCount = workers;
             LogicalCPUCount = workers;

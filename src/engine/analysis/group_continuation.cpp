@@ -76,7 +76,7 @@ float DLBackgroundLevelAt(DLBlockState* state, int32_t frame, float frequency, i
 }
 
 DLContinuation DLFindContinuation(DLBlockState* state, const DLHarmonicGroup& g, uint32_t s, int32_t f,
-                                  int32_t passed) {
+                                  int32_t passed, const std::vector<int32_t>* held) {
     const DLRunSettings& run = state->run;
     DLContinuation best{false, -1, -1, FLT_MAX};
     bool bestNextFinal = false;
@@ -99,9 +99,11 @@ DLContinuation DLFindContinuation(DLBlockState* state, const DLHarmonicGroup& g,
             const DLPartialPoint& at = track.points[f - start];
             if ((at.flags & kPointFinal) != 0 && DLWithinPitchWindow(at.fundamental, g.frequency, 0.5f, -1.0f)) {
                 best.represented = true;
+                best.track = static_cast<int32_t>(t);
                 return best;
             }
         }
+        if (held != nullptr && std::find(held->begin(), held->end(), track.groupId) != held->end()) continue;
         if (start >= f || track.pointCount == 0) continue;
         // The tracks stay as they are during the search, so the group's are listed once a track, when
         // first needed.

@@ -222,18 +222,26 @@ bool StrongestHarmonic(const DLHarmonicGroup& g, uint32_t harmonics, uint32_t* s
 // up to the one continued), and not within half a semitone of the later group's: a tone struck while
 // another fades under it, whose window still hears the fading tone near the old note's pitch; the
 // fading tone's group goes on with the old note and the new tone starts its own. Otherwise the group
-// put out is the note's own tone and stays left out. Stops when the track list or the long pool is
-// full.
+// put out is the note's own tone and stays left out. A note whose final point at the frame, handed on
+// by the previous block, stands for one of the frame's groups is held: no weaker group of the frame
+// continues it (one that would, a few semitones off, cut the note back and take its frame from the
+// tone the point stands for, a ghost of a fading tone's window taking over a note struck at the
+// previous block's end). Stops when the track list or the long pool is full.
 void AttachFrameGroups(DLBlockState* state, const DLHarmonicGroup* groups, const std::vector<uint32_t>& order,
                        int32_t f, std::vector<DLContinuedNote>* notes) {
     const size_t count = order.empty() ? 0 : *std::max_element(order.begin(), order.end()) + 1;
     notes->assign(count, DLContinuedNote{});
     std::vector<bool> redone(count, false);
     std::vector<std::pair<uint32_t, int32_t>> again;  // a group put out, the note it lost
+    std::vector<int32_t> held;
     const auto distance = [](float a, float b) { return std::fabs(std::log2(a / b)); };
     const auto attach = [&](uint32_t i, int32_t passed) {
         DLContinuedNote took{};
-        if (!DLAttachGroup(state, groups[i], f, passed, &took)) return false;
+        if (!DLAttachGroup(state, groups[i], f, passed, &took, &held)) return false;
+        if (took.held) {
+            held.push_back(took.note);
+            return true;
+        }
         (*notes)[i] = took;
         if (took.note == 0) return true;
         for (const uint32_t j : order) {
@@ -260,15 +268,18 @@ void AttachFrameGroups(DLBlockState* state, const DLHarmonicGroup* groups, const
 }  // namespace
 
 bool DLAttachGroup(DLBlockState* state, const DLHarmonicGroup& g, int32_t f, int32_t passed,
-                   DLContinuedNote* continuedNote) {
+                   DLContinuedNote* continuedNote, const std::vector<int32_t>* held) {
     if (continuedNote != nullptr) *continuedNote = DLContinuedNote{};
     const uint32_t harmonics = DLKindHarmonicCount(g.kind);
     uint32_t s = 0;
     if (harmonics == 0 || !StrongestHarmonic(g, harmonics, &s)) return true;
 
     DLContinuation c{false, -1, -1, 0.0f};
-    if (state->trackCount > 0) c = DLFindContinuation(state, g, s, f, passed);
-    if (c.represented) return true;
+    if (state->trackCount > 0) c = DLFindContinuation(state, g, s, f, passed, held);
+    if (c.represented) {
+        if (continuedNote != nullptr) *continuedNote = DLContinuedNote{state->tracks[c.track].groupId, 0.0f, true};
+        return true;
+    }
 
     int32_t slots[kRecordHarmonics];
     int32_t groupId = 0;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/analysis/block_state.h"
 
@@ -19,17 +20,20 @@ void DLBuildHarmonicGroups(DLBlockState* state, bool own);
 
 // The note a group went on with: its group id (0 when the group started a note or was dropped) and the
 // note's settled pitch there (the median fundamental of its last 16 points up to the one continued).
+// `held`: the note's final point at the frame, handed on by the previous block, stands for the group
+// (nothing was attached; `from` is 0).
 struct DLContinuedNote {
     int32_t note = 0;
     float from = 0.0f;
+    bool held = false;
 };
 
 // Ties group g (a frame's accepted group) to a note at frame f: continues the note whose recent point
-// fits best (never the note with group id `passed`, 0: any), or starts a new note; *continued, when
-// given, says which note it continued. Returns false when the track list or the long pool is full, so
-// the frame's other groups are dropped.
+// fits best (never the note with group id `passed`, 0: any, nor a note listed in `held`), or starts a
+// new note; *continued, when given, says which note it continued. Returns false when the track list or
+// the long pool is full, so the frame's other groups are dropped.
 bool DLAttachGroup(DLBlockState* state, const DLHarmonicGroup& g, int32_t f, int32_t passed = 0,
-                   DLContinuedNote* continued = nullptr);
+                   DLContinuedNote* continued = nullptr, const std::vector<int32_t>* held = nullptr);
 
 // Judges the harmonic notes that have stopped sounding by frame f: a note whose tracks lack usable
 // points is freed once f passes the short smoothing span; a short note with a weak onset is freed; a
