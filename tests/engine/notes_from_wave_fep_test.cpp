@@ -17,6 +17,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <initializer_list>
 #include <string>
 #include <thread>
 #include <vector>
@@ -100,6 +102,15 @@ std::vector<FoundNote> NotesAt(const std::vector<FoundNote>& notes, double f) {
     return out;
 }
 
+// The notes found, for a failure's trace: frequency and span of each.
+std::string PitchedNotesText(const std::vector<FoundNote>& notes) {
+    std::string text = "pitched notes:";
+    for (const FoundNote& n : notes) {
+        text += " " + std::to_string(n.frequency) + "Hz@" + std::to_string(n.start) + ".." + std::to_string(n.end);
+    }
+    return text;
+}
+
 class NotesFromWave : public FepRunFixture {
 protected:
     void SetUp() override {
@@ -122,6 +133,34 @@ protected:
         EXPECT_TRUE(WaitUntil(120.0, [] { return FeppingTaskExists.load() == 0; })) << "the fep did not end";
         DrainMainQueue();
         return CurrentTrackNotes();
+    }
+
+    // Feps tonesAt(t) with t the start of frame 3 x 64 + offset (a stroke in block 3's last frames) for
+    // each offset, with one worker and with three: the tone at `pitch` must become one note that starts
+    // on the stroke's frame or up to three frames before it (the 65 ms window hears any tone early),
+    // never after it, whatever the block grid.
+    void ExpectStrokesInABlocksLastFramesStartThere(const std::string& name, std::initializer_list<int32_t> offsets,
+                                                    double pitch,
+                                                    const std::function<std::vector<Tone>(double)>& tonesAt) {
+        const double step = 512.0 / 44100.0;
+        for (const int workers : {1, 3}) {
+            for (const int32_t offset : offsets) {
+                SCOPED_TRACE(testing::Message() << "struck at offset " << offset << " of block 3, " << workers
+                                                << " worker(s)");
+                PhysicalCPUCount = workers;
+                LogicalCPUCount = workers;
+                ASSERT_GE(AddTrack(FixtureTrack{}, true), 0) << "no fresh track to fep into";
+                const int32_t struck = 3 * 64 + offset;
+                const std::vector<FoundNote> notes = FepTones(name, tonesAt(struck * step), 4.0);
+                SCOPED_TRACE(PitchedNotesText(notes));
+                ASSERT_EQ(DLBlockFrames, 64u) << "the file was analysed in blocks of another length";
+                const std::vector<FoundNote> at = NotesAt(notes, pitch);
+                EXPECT_EQ(at.size(), 1u) << "the struck tone did not become exactly one note";
+                if (at.size() != 1) continue;
+                EXPECT_LE(at[0].firstFrame, struck) << "the note starts after the stroke";
+                EXPECT_GE(at[0].firstFrame, struck - 3) << "the note starts well before the stroke";
+            }
+        }
     }
 
     // The pitched notes of the current track.
@@ -222,15 +261,6 @@ protected:
     }
 
 };
-
-// The notes found, for a failure's trace: frequency and span of each.
-std::string PitchedNotesText(const std::vector<FoundNote>& notes) {
-    std::string text = "pitched notes:";
-    for (const FoundNote& n : notes) {
-        text += " " + std::to_string(n.frequency) + "Hz@" + std::to_string(n.start) + ".." + std::to_string(n.end);
-    }
-    return text;
-}
 
 // Each tone must come out as one note of its frequency (within 1 %) whose start and end lie within three
 // analysis frames of the tone's: the 65 ms analysis window sees a tone up to about 2.8 frames early.
@@ -640,27 +670,11 @@ TEST_F(NotesFromWave, ALowToneStruckInABlocksLastFramesStartsWhereItIsStruck) {
     // A 49 Hz tone (with its octave) struck in the last frames of an analysis block: its tracks start in
     // the block's look-ahead with fewer points than a low tone's minimum (0.1 s), so the block dropped
     // them and the next block started the note at its own first frame, up to two frames after the
-    // stroke. The 65 ms window hears a tone one to three frames early; the note may not start late.
-    const double step = 512.0 / 44100.0;
+    // stroke.
     const std::vector<double> levels = {4000, 2000, 1000, 500, 250, 120};
-    for (const int workers : {1, 3}) {
-        for (const int offset : {56, 59, 61, 62, 63}) {
-            SCOPED_TRACE(testing::Message() << "struck at offset " << offset << " of block 3, " << workers << " worker(s)");
-            PhysicalCPUCount = workers;
-            LogicalCPUCount = workers;
-            ASSERT_GE(AddTrack(FixtureTrack{}, true), 0) << "no fresh track to fep into";
-            const int32_t struck = 3 * 64 + offset;
-            const double t = struck * step;
-            const std::vector<Tone> tones = {{t, t + 0.6, 49.0, levels}, {t, t + 0.6, 98.0, levels}};
-            const std::vector<FoundNote> notes = FepTones("struck_late.wav", tones, 4.0);
-            SCOPED_TRACE(PitchedNotesText(notes));
-            ASSERT_EQ(DLBlockFrames, 64u) << "the file was analysed in blocks of another length";
-            const std::vector<FoundNote> low = NotesAt(notes, 49.0);
-            ASSERT_EQ(low.size(), 1u) << "the low tone did not become exactly one note";
-            EXPECT_LE(low[0].firstFrame, struck) << "the note starts after the stroke";
-            EXPECT_GE(low[0].firstFrame, struck - 3) << "the note starts well before the stroke";
-        }
-    }
+    ExpectStrokesInABlocksLastFramesStartThere("struck_late.wav", {56, 59, 61, 62, 63}, 49.0, [&](double t) {
+        return std::vector<Tone>{{t, t + 0.6, 49.0, levels}, {t, t + 0.6, 98.0, levels}};
+    });
 }
 
 TEST_F(NotesFromWave, AChordChangeInABlocksLastFramesStartsWhereItIsStruck) {
@@ -670,31 +684,12 @@ TEST_F(NotesFromWave, AChordChangeInABlocksLastFramesStartsWhereItIsStruck) {
     // the old tone had left the window and the block had ended, so the new note began on the next
     // block's first frame. Struck at offset 59 with three workers, the next block gave the new note's
     // handed-on point to a faint ghost group 0.8 semitones under it (124.7 Hz, heard at its sixth
-    // harmonic), which went on with the note while the tone started a second one. The new tone must
-    // become one note, and it may start where it is struck, whatever the block grid: one to three frames
-    // early, as the 65 ms window hears any tone, and never after the stroke.
-    const double step = 512.0 / 44100.0;
+    // harmonic), which went on with the note while the tone started a second one.
     const std::vector<double> levels = {4000, 2000, 1000, 500, 250, 120};
-    for (const int workers : {1, 3}) {
-        for (const int offset : {56, 58, 59, 60, 61, 62, 63}) {
-            SCOPED_TRACE(testing::Message() << "changed at offset " << offset << " of block 3, " << workers << " worker(s)");
-            PhysicalCPUCount = workers;
-            LogicalCPUCount = workers;
-            ASSERT_GE(AddTrack(FixtureTrack{}, true), 0) << "no fresh track to fep into";
-            const int32_t struck = 3 * 64 + offset;
-            const double t = struck * step;
-            const std::vector<Tone> tones = {{t - 1.0, t, 116.54, levels}, {t - 1.0, t, 233.08, levels},
-                                             {t, t + 0.8, 130.81, levels}, {t, t + 0.8, 261.63, levels}};
-            const std::vector<FoundNote> notes = FepTones("chord_change.wav", tones, 4.0);
-            SCOPED_TRACE(PitchedNotesText(notes));
-            ASSERT_EQ(DLBlockFrames, 64u) << "the file was analysed in blocks of another length";
-            const std::vector<FoundNote> fresh = NotesAt(notes, 130.81);
-            EXPECT_EQ(fresh.size(), 1u) << "the new chord's low tone did not become exactly one note";
-            if (fresh.size() != 1) continue;
-            EXPECT_LE(fresh[0].firstFrame, struck) << "the note starts after the stroke";
-            EXPECT_GE(fresh[0].firstFrame, struck - 3) << "the note starts well before the stroke";
-        }
-    }
+    ExpectStrokesInABlocksLastFramesStartThere("chord_change.wav", {56, 58, 59, 60, 61, 62, 63}, 130.81, [&](double t) {
+        return std::vector<Tone>{{t - 1.0, t, 116.54, levels}, {t - 1.0, t, 233.08, levels},
+                                 {t, t + 0.8, 130.81, levels}, {t, t + 0.8, 261.63, levels}};
+    });
 }
 
 TEST_F(NotesFromWave, LongSteadyTonesStayOneNoteWithAnyWorkerCount) {
