@@ -109,6 +109,50 @@ TEST(BandFilterBank, EachBandCarriesItsSineAtInputAmplitudeAndPhase) {
     }
 }
 
+TEST(BandFilterBank, AChunkThroughABandGivesEveryDecimationthSampleOfItsConvolution) {
+    // The reference: the whole 512-point inverse of the product, read at every d-th sample.
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> sample(-20000.0f, 20000.0f);
+    for (const uint32_t rate : {44100u, 96000u}) {
+        AnalysisRun run(rate);
+        float chunk[kBandChunkSamples];
+        for (float& v : chunk) v = sample(random);
+        std::vector<double> spectrum(2 * kBandFftLength);
+        std::vector<double> scratch(kBandFftLength);
+        DLChunkSpectrum(chunk, spectrum.data(), scratch.data(), nullptr);
+        for (uint32_t k = 0; k < DLBandCount; ++k) {
+            SCOPED_TRACE(testing::Message() << rate << " Hz, band " << k);
+            const DLBandFilter& band = DLBandFilters[k];
+            const uint32_t d = band.decimation;
+            std::vector<double> product(2 * kBandFftLength);
+            for (uint32_t i = 0; i < kBandFftLength; ++i) {
+                const std::complex<double> a(spectrum[2 * i], spectrum[2 * i + 1]);
+                const std::complex<double> b(band.spectrum[2 * i], band.spectrum[2 * i + 1]);
+                product[2 * i] = (a * b).real();
+                product[2 * i + 1] = (a * b).imag();
+            }
+            std::vector<double> full(kBandFftLength);
+            DLFftInverse(full.data(), product.data(), kBandFftLength, nullptr);
+            double largest = 0.0;
+            for (const double v : full) largest = std::max(largest, std::fabs(v));
+            ASSERT_GT(largest, 1.0) << "the band passes nothing of a noise chunk";
+
+            DLFftPlan* plan = DLNewInverseFftPlan(kBandFftLength / d);
+            for (DLFftPlan* inverse : {plan, static_cast<DLFftPlan*>(nullptr)}) {
+                std::vector<double> out(kBandFftLength, -1e300);
+                std::vector<double> work(2 * kBandFftLength);
+                DLFilterChunk(spectrum.data(), &band, out.data(), work.data(), inverse);
+                double worst = 0.0;
+                for (uint32_t j = 0; j < kBandFftLength / d; ++j) {
+                    worst = std::max(worst, std::fabs(out[j] - full[j * d]));
+                }
+                EXPECT_LT(worst, 1e-12 * largest) << "the decimated samples differ from the convolution's";
+            }
+            DLFreeFftPlan(plan);
+        }
+    }
+}
+
 TEST(AnalysisTransforms, ForwardMatchesDirectTransformAndMirrorsItsUpperHalf) {
     const uint32_t n = 512;
     std::mt19937 random(7);

@@ -11,6 +11,7 @@
 #include "engine/analysis/analysis_fft.h"
 #include "engine/analysis/analysis_records.h"
 #include "engine/analysis/candidate_state.h"
+#include "engine/analysis/fir_band_filters.h"
 #include "engine/analysis/point_pools.h"
 #include "engine/fepping/analysis_modes.h"
 #include "engine/fepping/run_settings.h"
@@ -143,8 +144,9 @@ struct DLBlockState {
     double* fftChunkSpectrum;   // 512 complex
     double* fftChunkSamples;    // 512 doubles
     double* fftFilterSpectrum;  // 512 complex
-    DLFftPlan* splitForward;    // 512-point plans of the band split, made with the state
-    DLFftPlan* splitInverse;
+    DLFftPlan* splitForward;    // the band split's 512-point plan, made with the state
+    // Each band's inverse plan (512 / its decimation points), made on the split's first use of it.
+    DLFftPlan* splitInverse[kMaxFilterBands];
     uint16_t peakOrder[512];            // peaks of the frame in frequency order
     uint16_t peakBuckets[kPeakBuckets]; // first position at or above 50 k Hz
     uint16_t largestBucket;

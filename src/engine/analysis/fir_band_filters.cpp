@@ -136,7 +136,7 @@ void DLChunkSpectrum(const float* input, double* out, double* scratch512, DLFftP
     DLFftForward(out, scratch512, kBandFftLength, forward);
 }
 
-void DLFilterChunk(const double* chunkSpectrum, const DLBandFilter* band, double* out512, double* scratch,
+void DLFilterChunk(const double* chunkSpectrum, const DLBandFilter* band, double* out, double* scratch,
                    DLFftPlan* inverse) {
     for (uint32_t i = 0; i < kBandFftLength; ++i) {
         const double a = chunkSpectrum[2 * i];
@@ -146,7 +146,26 @@ void DLFilterChunk(const double* chunkSpectrum, const DLBandFilter* band, double
         scratch[2 * i] = a * c - b * d;
         scratch[2 * i + 1] = a * d + b * c;
     }
-    DLFftInverse(out512, scratch, kBandFftLength, inverse);
+    // Every d-th sample of the 512-point inverse is the (512 / d)-point inverse of the spectrum folded
+    // onto its first 512 / d bins (bin k gathers bins k, k + 512 / d, ...): only those samples are
+    // read, so the shorter transform gives them at a fraction of the cost.
+    const uint32_t d = std::max<uint32_t>(band->decimation, 1);
+    const uint32_t length = kBandFftLength / d;
+    for (uint32_t k = 0; k <= length / 2; ++k) {
+        double re = scratch[2 * k];
+        double im = scratch[2 * k + 1];
+        for (uint32_t j = 1; j < d; ++j) {
+            re += scratch[2 * (k + j * length)];
+            im += scratch[2 * (k + j * length) + 1];
+        }
+        scratch[2 * k] = re;
+        scratch[2 * k + 1] = im;
+    }
+    DLFftInverse(out, scratch, length, inverse);
+    if (d == 1) return;
+    // DLFftInverse divides by its own length; the 512-point inverse divides by d times more.
+    const double scale = 1.0 / static_cast<double>(d);
+    for (uint32_t i = 0; i < length; ++i) out[i] *= scale;
 }
 
 void DLSplitIntoBands(DLBlockState* state) {
@@ -198,8 +217,14 @@ void DLSplitIntoBands(DLBlockState* state) {
             for (uint32_t k = 0; k < DLBandCount; ++k) {
                 const DLBandFilter& band = DLBandFilters[k];
                 if (k == 0 && band.passLow == 0.0f) continue;
-                DLFilterChunk(state->fftChunkSpectrum, &band, filtered, state->fftFilterSpectrum,
-                              state->splitInverse);
+                DLFftPlan*& inverse = state->splitInverse[k];
+                const uint32_t inverseLength = kBandFftLength / std::max<uint32_t>(band.decimation, 1);
+                if (inverse != nullptr && inverse->size != inverseLength) {
+                    DLFreeFftPlan(inverse);
+                    inverse = nullptr;
+                }
+                if (inverse == nullptr) inverse = DLNewInverseFftPlan(inverseLength);
+                DLFilterChunk(state->fftChunkSpectrum, &band, filtered, state->fftFilterSpectrum, inverse);
                 const int32_t d = static_cast<int32_t>(band.decimation);
                 const int32_t taps = static_cast<int32_t>(kBandChunkSamples) / d;
                 // Starting half a kernel early removes the kernel's delay of 128 samples.
@@ -209,7 +234,7 @@ void DLSplitIntoBands(DLBlockState* state) {
                 float* out = slots[k + 1];
                 const int32_t length = static_cast<int32_t>(band.bandBufferLength);
                 for (int32_t j = std::max(0, -i0); j < 2 * taps && i0 + j < length; ++j) {
-                    const float y = static_cast<float>(filtered[j * d]);
+                    const float y = static_cast<float>(filtered[j]);
                     if (inverted) {
                         out[i0 + j] -= y;
                     } else {
@@ -271,9 +296,9 @@ uint32_t DLAllocBandScratch(DLBlockState* state) {
     state->fftChunkSamples = static_cast<double*>(std::calloc(kBandFftLength, sizeof(double)));
     state->fftFilterSpectrum = static_cast<double*>(std::calloc(2 * kBandFftLength, sizeof(double)));
     state->splitForward = DLNewFftPlan(kBandFftLength);
-    state->splitInverse = DLNewInverseFftPlan(kBandFftLength);
+    for (DLFftPlan*& inverse : state->splitInverse) inverse = nullptr;
     if (state->fftChunkSpectrum == nullptr || state->fftChunkSamples == nullptr ||
-        state->fftFilterSpectrum == nullptr || state->splitForward == nullptr || state->splitInverse == nullptr) {
+        state->fftFilterSpectrum == nullptr || state->splitForward == nullptr) {
         DLFreeBandScratch(state);
         return 0;
     }
@@ -285,10 +310,12 @@ void DLFreeBandScratch(DLBlockState* state) {
     std::free(state->fftChunkSamples);
     std::free(state->fftFilterSpectrum);
     DLFreeFftPlan(state->splitForward);
-    DLFreeFftPlan(state->splitInverse);
+    for (DLFftPlan*& inverse : state->splitInverse) {
+        DLFreeFftPlan(inverse);
+        inverse = nullptr;
+    }
     state->fftChunkSpectrum = nullptr;
     state->fftChunkSamples = nullptr;
     state->fftFilterSpectrum = nullptr;
     state->splitForward = nullptr;
-    state->splitInverse = nullptr;
 }

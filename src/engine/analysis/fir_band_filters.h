@@ -67,8 +67,9 @@ void DLFreeBandFilters();
 void DLChunkSpectrum(const float* input, double* out, double* scratch512, DLFftPlan* forward);
 
 // One chunk through one band: the two spectra multiplied bin by bin into scratch (512 complex) and
-// transformed back into out512 (the linear convolution of chunk and kernel).
-void DLFilterChunk(const double* chunkSpectrum, const DLBandFilter* band, double* out512, double* scratch,
+// transformed back into out, which gets every decimation-th sample of the linear convolution of chunk
+// and kernel (512 / decimation doubles). inverse: a plan of 512 / decimation points, or null.
+void DLFilterChunk(const double* chunkSpectrum, const DLBandFilter* band, double* out, double* scratch,
                    DLFftPlan* inverse);
 
 // Fills the band signals (slots 1..4) and the input copy (slot 5) of every channel group of the state
