@@ -865,18 +865,21 @@ int64_t TailedNote(int32_t t, uint32_t i) {
     return latest;
 }
 
+// The cheap tests first: most notes have no note of their pitch just before them.
 bool IsReleaseTail(int32_t t, uint32_t i) {
     const DLNote& note = ListOf(t).notes[i];
-    const std::optional<NeighbourLevels> levels = MeasureNeighbourLevels(
-        t, i, kEveryLayer, 0, [](const DLNote& other) { return !NoteDataIsPercussion(other.part.body); });
-    if (!levels || !(levels->own < DecibelsToShare(kTailUnderLoudestDecibels) * levels->loudest)) return false;
     const int64_t before = TailedNote(t, i);
     if (before < 0) return false;
     const double step = NoteDataFrameTimeStep(note.part.body, 0);
     if (!(step > 0.0)) return false;
     const uint32_t head = static_cast<uint32_t>(2 * RoundToFrames(kTailHeadSeconds / 2.0, step));
-    return PeakLevel(note.part.body, head) <
-           DecibelsToShare(kTailUnderPeakDecibels) * PeakLevel(ListOf(t).notes[before].part.body, kFramesOfBody);
+    if (!(PeakLevel(note.part.body, head) <
+          DecibelsToShare(kTailUnderPeakDecibels) * PeakLevel(ListOf(t).notes[before].part.body, kFramesOfBody))) {
+        return false;
+    }
+    const std::optional<NeighbourLevels> levels = MeasureNeighbourLevels(
+        t, i, kEveryLayer, 0, [](const DLNote& other) { return !NoteDataIsPercussion(other.part.body); });
+    return levels && levels->own < DecibelsToShare(kTailUnderLoudestDecibels) * levels->loudest;
 }
 
 }  // namespace
