@@ -259,6 +259,43 @@ TEST_F(NewNotePasses, OnsetsSplitAStrokeThatLastsNotAHeldNoteLentAnotherVoicesAt
     }
 }
 
+TEST_F(NewNotePasses, ReleaseTailsUnderALouderVoiceAreDeletedStrokesAndOtherVoicesKept) {
+    // A 220 Hz note over [0, 0.5) s, a loud 330 Hz voice over [start, start + 0.8) and a new note over
+    // [start, start + 0.6) under it; every harmonic of a note at one amplitude. A tail of the 220 Hz note
+    // found again under the loud voice goes; a new stroke of it, a voice of another pitch, a tail not far
+    // enough under the loud voice and one of a note that ended long before stay.
+    struct Row {
+        const char* name;
+        uint16_t before;   // the 220 Hz note's amplitude
+        float frequency;   // the new note's
+        uint16_t level;    // the new note's amplitude (the loud voice's is 30000)
+        float start;
+        uint32_t notes;
+    };
+    const Row rows[] = {
+        {"a tail 29 dB under the loud voice, 10 dB under its note", 3000, 220.0f, 1000, 0.8f, 2},
+        {"struck again at its note's level, 20 dB under the loud voice", 3000, 220.0f, 3000, 0.8f, 3},
+        {"a tail 12 dB under the loud voice", 24000, 220.0f, 7500, 0.8f, 3},
+        {"a voice a semitone above the note before, 29 dB under the loud voice", 3000, 233.08f, 1000, 0.8f, 3},
+        {"a tail 1.2 s after its note ended", 3000, 220.0f, 1000, 1.7f, 3},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ResetTable();
+        const int32_t track =
+            AddFilledTrack({{0.0f, 0.5f}, {row.start, row.start + 0.8f}, {row.start, row.start + 0.6f}}, 3, 220.0f);
+        const std::pair<float, uint16_t> shapes[] = {{220.0f, row.before}, {330.0f, 30000}, {row.frequency, row.level}};
+        for (uint32_t i = 0; i < 3; ++i) {
+            Shape(track, i, 0, Frames(track, i), shapes[i].first, shapes[i].second);
+            NoteAt(track, i).part.frequency = shapes[i].first;
+        }
+        MarkNew(track);
+        EditLockGuard edit;
+        NewNotesDeleteReleaseTails(0, track);
+        EXPECT_EQ(NoteCount(track), row.notes);
+    }
+}
+
 TEST_F(NewNotePasses, LateFoundNotesStartAtTheirOnsets) {
     // A low G1 found 0.10 s after its attack, with a 300 Hz note of another instrument sounding over
     // the attack, moves back to the onset and rises into its first frame from there. A note 0.03 s after its

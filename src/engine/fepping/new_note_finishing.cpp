@@ -53,6 +53,7 @@ bool DLFinaliseNewNotes(uint32_t from, int32_t track, const DLRunSettings& run) 
             NewNotesSplitAtPitchChanges(from, t, run);
         }
         NewNotesTrimSilence(from, t);
+        NewNotesDeleteReleaseTails(from, t);
         NewNotesCopyPitchToFormant(from, t);
         SettleNewNotes(from, t);
     }

@@ -772,33 +772,44 @@ void RetuneRecentNotes(uint32_t firstIndex, int32_t singleNote, int32_t track) {
     for (uint32_t i : examined) retune(list.notes[i]);
 }
 
-float NoteNoiseScore(int32_t track, uint32_t noteIndex) {
-    const int32_t t = DLResolveTrack(track);
-    if (t < 0 || noteIndex >= ListOf(t).count) return 0.0f;
+namespace {
+
+// A note's level summed over its own frames and the largest such sum of another note over the same
+// frames (for a note shorter than 0.2 s, over a 0.2 s window centred on it).
+struct NeighbourLevels {
+    double own = 0.0;
+    double loudest = 0.0;
+};
+
+// NeighbourLevels of note noteIndex of track t, the level at a frame being the sum of the amplitudes of
+// the given layer (kEveryLayer: all) of harmonics below endHarmonic (0: all); other notes `counts`
+// refuses are passed over. Nothing without a body or a time step.
+template <typename Counts>
+std::optional<NeighbourLevels> MeasureNeighbourLevels(int32_t t, uint32_t noteIndex, uint32_t layer,
+                                                      uint32_t endHarmonic, Counts counts) {
     const DLNoteList& list = ListOf(t);
     const DLNote& note = list.notes[noteIndex];
-    if (note.part.body == nullptr) return 0.0f;
+    if (note.part.body == nullptr) return std::nullopt;
     const double step = DLTracks[t].timeStep;
-    if (!(step > 0.0)) return 0.0f;
-    auto level = [](const DLNote& n, int32_t frame) {
-        return static_cast<double>(NoteHarmonicEnergyAtTrackFrame(&n, 0, frame, 0, 0, 16, nullptr, nullptr));
+    if (!(step > 0.0)) return std::nullopt;
+    auto level = [layer, endHarmonic](const DLNote& n, int32_t frame) {
+        return static_cast<double>(NoteHarmonicEnergyAtTrackFrame(&n, 0, frame, layer, 0, endHarmonic, nullptr, nullptr));
     };
     const int32_t frames = NoteDataFrameCount(note.part.body);
     const int32_t s = DLTimeToFrame(t, note.placementStart);
     const int32_t e = s + frames;
-    double own = 0.0;
-    for (int32_t f = s; f < e; ++f) own += level(note, f);
+    NeighbourLevels levels;
+    for (int32_t f = s; f < e; ++f) levels.own += level(note, f);
     const int32_t h = std::max(0, RoundToFrames(0.2, step) - frames) / 2;
     const int32_t w0 = std::max(0, s - h);
     const int32_t w1 = e + h;
-    double loudest = 0.0;
     auto compare = [&](const DLNote& other) {
-        if (other.part.body == nullptr) return;
+        if (other.part.body == nullptr || !counts(other)) return;
         const int32_t sj = DLTimeToFrame(t, other.placementStart);
         const int32_t ej = sj + NoteDataFrameCount(other.part.body);
         double sum = 0.0;
         for (int32_t f = std::max(sj, w0); f < std::min(ej, w1); ++f) sum += level(other, f);
-        loudest = std::max(loudest, sum);
+        levels.loudest = std::max(levels.loudest, sum);
     };
     for (int64_t j = static_cast<int64_t>(noteIndex) - 1; j >= 0; --j) {
         if (list.notes[j].placementStart < note.placementStart - 30.0f) break;
@@ -808,8 +819,89 @@ float NoteNoiseScore(int32_t track, uint32_t noteIndex) {
         if (list.notes[j].placementStart > note.placementEnd) break;
         compare(list.notes[j]);
     }
-    if (own >= loudest) return 0.0f;
-    const double score = (AmplitudeToDecibels(static_cast<float>(loudest)) - AmplitudeToDecibels(static_cast<float>(own))) / 30.0;
+    return levels;
+}
+
+// A release or reverb tail rings on after the truth of its note has ended, and the analysis may find it
+// again as a note of its own where other voices are struck. Such a note lies far under the loudest voice
+// sounding with it (kTailUnderLoudestDecibels, every layer of every harmonic), at the pitch of a note that
+// ended at most kTailAfterSeconds before it starts, and its level over its first kTailHeadSeconds stays
+// kTailUnderPeakDecibels under that note's peak: a new stroke of the pitch comes back near its earlier
+// strokes' level, and a quiet voice of another pitch has no note before it to be the tail of.
+constexpr double kTailUnderLoudestDecibels = 16.0;
+constexpr double kTailUnderPeakDecibels = 6.0;
+constexpr float kTailAfterSeconds = 1.0f;
+constexpr double kTailHeadSeconds = 0.1;
+constexpr double kSamePitchCents = 50.0;
+
+double DecibelsToShare(double decibels) { return std::pow(10.0, -decibels / 20.0); }
+
+// The highest level (every layer of every harmonic) of the body's first `frames` frames (all: kFramesOfBody).
+double PeakLevel(const DLNoteData* body, uint32_t frames) {
+    const int32_t count = NoteDataFrameCount(body);
+    const int32_t end = body->firstFrame + (frames == kFramesOfBody ? count : std::min<int32_t>(count, frames));
+    double peak = 0.0;
+    for (int32_t f = body->firstFrame; f < end; ++f) {
+        peak = std::max(peak, static_cast<double>(NoteDataHarmonicEnergy(body, f, kEveryLayer, 0, 0, nullptr)));
+    }
+    return peak;
+}
+
+// The pitched note before note i of track t at its pitch that ended latest, at most kTailAfterSeconds
+// before note i starts; -1 when there is none.
+int64_t TailedNote(int32_t t, uint32_t i) {
+    const DLNoteList& list = ListOf(t);
+    const DLNote& note = list.notes[i];
+    int64_t latest = -1;
+    for (int64_t j = static_cast<int64_t>(i) - 1; j >= 0; --j) {
+        const DLNote& other = list.notes[j];
+        if (other.placementStart < note.placementStart - 30.0f) break;
+        if (other.part.body == nullptr || NoteDataIsPercussion(other.part.body)) continue;
+        if (other.end > note.start + 1e-4f || other.end <= note.start - kTailAfterSeconds) continue;
+        if (!(other.part.frequency > 0.0f && note.part.frequency > 0.0f)) continue;
+        if (std::fabs(1200.0 * std::log2(note.part.frequency / other.part.frequency)) > kSamePitchCents) continue;
+        if (latest < 0 || other.end > list.notes[latest].end) latest = j;
+    }
+    return latest;
+}
+
+// The cheap tests first: most notes have no note of their pitch just before them.
+bool IsReleaseTail(int32_t t, uint32_t i) {
+    const DLNote& note = ListOf(t).notes[i];
+    const int64_t before = TailedNote(t, i);
+    if (before < 0) return false;
+    const double step = NoteDataFrameTimeStep(note.part.body, 0);
+    if (!(step > 0.0)) return false;
+    const uint32_t head = static_cast<uint32_t>(2 * RoundToFrames(kTailHeadSeconds / 2.0, step));
+    if (!(PeakLevel(note.part.body, head) <
+          DecibelsToShare(kTailUnderPeakDecibels) * PeakLevel(ListOf(t).notes[before].part.body, kFramesOfBody))) {
+        return false;
+    }
+    const std::optional<NeighbourLevels> levels = MeasureNeighbourLevels(
+        t, i, kEveryLayer, 0, [](const DLNote& other) { return !NoteDataIsPercussion(other.part.body); });
+    return levels && levels->own < DecibelsToShare(kTailUnderLoudestDecibels) * levels->loudest;
+}
+
+}  // namespace
+
+void NewNotesDeleteReleaseTails(uint32_t firstIndex, int32_t track) {
+    const int32_t t = DLResolveTrack(track);
+    if (t < 0) return;
+    std::vector<uint32_t> tails;
+    for (uint32_t i = firstIndex; i < ListOf(t).count; ++i) {
+        if (IsNewPitched(ListOf(t).notes[i].part.body) && IsReleaseTail(t, i)) tails.push_back(i);
+    }
+    for (auto i = tails.rbegin(); i != tails.rend(); ++i) DLDeleteNote(*i, t, kFepOfTrack, 0, true);
+}
+
+float NoteNoiseScore(int32_t track, uint32_t noteIndex) {
+    const int32_t t = DLResolveTrack(track);
+    if (t < 0 || noteIndex >= ListOf(t).count) return 0.0f;
+    const std::optional<NeighbourLevels> levels =
+        MeasureNeighbourLevels(t, noteIndex, 0, 16, [](const DLNote&) { return true; });
+    if (!levels || levels->own >= levels->loudest) return 0.0f;
+    const double score = (AmplitudeToDecibels(static_cast<float>(levels->loudest)) -
+                          AmplitudeToDecibels(static_cast<float>(levels->own))) / 30.0;
     return static_cast<float>(std::clamp(score, 0.0, 1.0));
 }
 

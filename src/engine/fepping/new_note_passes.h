@@ -1,7 +1,8 @@
 // Post-processing of notes that analysis has just added to the current track (bodies flagged 0x20
 // and not 0x800): joining notes cut at an analysis block boundary, splitting at onsets, pitch changes
-// and re-attacks, trimming silent harmonics, frames and layers, copying the fundamental into the
-// formant, retuning the latest notes of recorded tracks, and the noise score of a note.
+// and re-attacks, trimming silent harmonics, frames and layers, deleting release tails found again
+// under louder voices, copying the fundamental into the formant, retuning the latest notes of recorded
+// tracks, and the noise score of a note.
 // Relies on document/notes/note_splitting.h, document/analysis/frame_ranges.h, document/notes/note_deletion.h,
 // document/notes/note_sorting.h, document/analysis/analysis_onsets.h and the analysis support routines.
 // Locks: the passes run under the edit lock and then the note image cache's mutex (the onset and
@@ -65,6 +66,14 @@ void NewNotesSplitAtPitchSteps(uint32_t firstIndex, int32_t track, const DLRunSe
 // layer 0 exceeds it (the note's ends shrink in proportion) and, per harmonic, the layers from the
 // first silent one on. track: -1 = current.
 void NewNotesTrimSilence(uint32_t firstIndex, int32_t track);
+
+// Deletes every new pitched note from firstIndex on that is the release or reverb tail of a note before
+// it, found again where other voices are struck: its level (every layer of every harmonic) summed over its
+// frames lies 16 dB or more under the loudest other pitched note's over the same frames (for a note shorter
+// than 0.2 s, over a 0.2 s window centred on it), a pitched note within 50 cents of its pitch ended at most
+// 1 s before it starts, and its highest frame level over its first 0.1 s stays 6 dB under that note's
+// highest. track: -1 = current.
+void NewNotesDeleteReleaseTails(uint32_t firstIndex, int32_t track);
 
 // Makes the formant array of every new body from firstIndex on equal to its fundamental array.
 void NewNotesCopyPitchToFormant(uint32_t firstIndex, int32_t track);
