@@ -4,7 +4,9 @@
 // nothing; the 3072nd appended record shows the full-table message and a 3073rd is dropped silently;
 // an identical hypothesis is dropped and a rebuilt record keeps its index; a second search of the
 // same peaks matches them as they stand then, not as the first search found them; a rebuild whose fit
-// is the record's own matches afresh only the harmonics of the peaks taken from, as a full rebuild would.
+// is the record's own matches afresh only the harmonics of the peaks taken from, as a full rebuild would;
+// every harmonic of a record carries the pitch of its frequency, whether its window was searched, lay
+// above the frame's highest peak or above the searched range (255 from the analysed range's top).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,6 +14,7 @@
 
 #include "support/shown_messages.h"
 #include "engine/analysis/candidate_construction.h"
+#include "document/tracks/level_pitch_conversions.h"
 #include "engine/analysis/fundamental_search.h"
 #include "engine/fepping/guide_frequencies.h"
 #include "search_table_fixture.h"
@@ -250,6 +253,46 @@ TEST_F(FundamentalSearch, ARebuildOfTheSameFitMatchesTakenPeaksAsAFullRebuildWou
         ASSERT_TRUE(DLRebuildFundamentalCandidate(state_.get(), peaks_.data(), PeakCount(), seeds, 0, kTaken));
         EXPECT_EQ(Table().candidates[0].slots[8].rawAmplitude, rebuilt.slots[8].rawAmplitude)
             << "an untaken harmonic was matched again (or the fit moved)";
+    }
+}
+
+TEST_F(FundamentalSearch, EveryHarmonicOfARecordCarriesThePitchOfItsFrequency) {
+    // The analysed range ends above the searched one, so only harmonics from 20 kHz on have no pitch.
+    constexpr float kHighest = 20000.0f;
+    const struct {
+        const char* what;
+        float f0;
+        std::vector<float> peaks;  // the first two seed harmonics 1 and 2
+    } rows[] = {
+        {"100 Hz, nothing above its third harmonic", 100.0f, {100.0f, 200.0f, 300.0f}},
+        {"100 Hz with a lone peak at 3 kHz", 100.0f, {100.0f, 200.0f, 3000.0f}},
+        {"400 Hz, a peak near the searched range's top", 400.0f, {400.0f, 800.0f, 15600.0f}},
+        {"2 kHz, harmonics past the searched range and the analysed one", 2000.0f, {2000.0f, 4000.0f, 6000.0f}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        peaks_.clear();
+        Table().count = 0;
+        state_->run.highestFrequency = kHighest;
+        for (const float f : row.peaks) Peak(f, 1000.0f);
+        Index();
+        const int32_t seeds[8] = {0, 1, -1, -1, -1, -1, -1, -1};
+        const DLFundamentalCandidate& c = Table().candidates[0];
+        const auto expectPitches = [&](const char* made) {
+            SCOPED_TRACE(made);
+            ASSERT_NEAR(c.frequency, row.f0, 0.5f);
+            for (uint32_t n = 1; n <= kRecordHarmonics; ++n) {
+                const float fn =
+                    DLHarmonicFrequency(kPartialHarmonic, static_cast<float>(n), c.inharmonicity, c.frequency);
+                const float expected = fn >= kHighest ? 255.0f : DLFrequencyToPitchF(fn);
+                EXPECT_EQ(c.slots[n - 1].pitch, expected) << "harmonic " << n << " at " << fn << " Hz";
+            }
+        };
+        ASSERT_TRUE(DLFindFundamentalCandidates(state_.get(), peaks_.data(), PeakCount(), seeds, 0, -1));
+        expectPitches("by the search");
+        Table().candidates[0].frequency += 1.0f;  // a record the fit has moved from: rebuilt in full
+        ASSERT_TRUE(DLRebuildFundamentalCandidate(state_.get(), peaks_.data(), PeakCount(), seeds, 0, 0));
+        expectPitches("by a full rebuild");
     }
 }
 
