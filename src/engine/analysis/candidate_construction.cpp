@@ -342,7 +342,17 @@ bool DLRebuildFundamentalCandidate(DLBlockState* state, const DLSpectralPeak* pe
     if (inRange && BitsOf(free) == BitsOf(c.frequency) && BitsOf(freeB) == BitsOf(c.inharmonicity)) {
         RematchChanged(state, peaks, peakCount, c, changedFlag, &m);
         if (m.count > 0) {
+            // The history a record traces depends on its fundamental, first pitch and pan (all kept)
+            // and on the frame's note window, not on this pass: a traced one holds, its maxima for the
+            // harmonics the record still counts (no more than before: no new peak is matched).
+            const uint8_t history = c.historyLength;
+            float maxima[kRecordHarmonics];
+            std::copy(c.historyMaxima, c.historyMaxima + kRecordHarmonics, maxima);
             WriteRecord(c, fit, m, seeds, c.pan);
+            if (history != 255) {
+                c.historyLength = history;
+                std::copy(maxima, maxima + std::min<uint32_t>(m.count, kRecordHarmonics), c.historyMaxima);
+            }
             return true;
         }
         c = DLFundamentalCandidate{};
