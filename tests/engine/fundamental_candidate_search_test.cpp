@@ -4,7 +4,10 @@
 // nothing; the 3072nd appended record shows the full-table message and a 3073rd is dropped silently;
 // an identical hypothesis is dropped and a rebuilt record keeps its index; a second search of the
 // same peaks matches them as they stand then, not as the first search found them; a rebuild whose fit
-// is the record's own matches afresh only the harmonics of the peaks taken from, as a full rebuild would.
+// is the record's own matches afresh only the harmonics of the peaks taken from, as a full rebuild would,
+// and keeps the history a fresh trace would give it;
+// every harmonic of a record carries the pitch of its frequency, whether its window was searched, lay
+// above the frame's highest peak or above the searched range (255 from the analysed range's top).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,6 +15,8 @@
 
 #include "support/shown_messages.h"
 #include "engine/analysis/candidate_construction.h"
+#include "engine/analysis/candidate_ranking.h"
+#include "document/tracks/level_pitch_conversions.h"
 #include "engine/analysis/fundamental_search.h"
 #include "engine/fepping/guide_frequencies.h"
 #include "search_table_fixture.h"
@@ -250,6 +255,103 @@ TEST_F(FundamentalSearch, ARebuildOfTheSameFitMatchesTakenPeaksAsAFullRebuildWou
         ASSERT_TRUE(DLRebuildFundamentalCandidate(state_.get(), peaks_.data(), PeakCount(), seeds, 0, kTaken));
         EXPECT_EQ(Table().candidates[0].slots[8].rawAmplitude, rebuilt.slots[8].rawAmplitude)
             << "an untaken harmonic was matched again (or the fit moved)";
+    }
+}
+
+TEST_F(FundamentalSearch, ARebuildOfTheSameFitKeepsTheHistoryAFreshTraceGives) {
+    // A 150 Hz note of 12 harmonics, held in the frame before with levels on all 48 harmonics; a pass
+    // takes from a peak above the seeds, so the fit stays the record's own.
+    constexpr uint8_t kTaken = 0x04;
+    constexpr float kF0 = 150.0f;
+    const struct {
+        const char* what;
+        int32_t harmonic;  // the harmonic whose peak is taken whole
+        uint8_t count;     // the record's harmonics after the rebuild
+    } rows[] = {
+        {"harmonic 10 taken", 10, 12},
+        {"the highest harmonic taken: the record counts one fewer", 12, 11},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        peaks_.clear();
+        Table().count = 0;
+        int32_t of[13] = {};
+        for (int n = 1; n <= 12; ++n) {
+            of[n] = Peak(kF0 * static_cast<float>(n), 3000.0f / static_cast<float>(n) + 600.0f);
+        }
+        Index();
+        DLFrameNotes& before = Table().noteWindow[0];
+        before.count = 1;
+        before.notes[0] = DLFrameNote{};
+        before.notes[0].f0 = kF0;
+        before.notes[0].valid = 1;
+        for (uint32_t k = 0; k < kRecordHarmonics; ++k) {
+            before.notes[0].harmonics[k].amplitude = 100.0f + static_cast<float>(k);
+            before.notes[0].harmonics[k].pitch = FreqToPitch(kF0 * static_cast<float>(k + 1), 440.0f);
+        }
+        Table().noteWindowCount = 1;
+        int32_t seeds[8];
+        for (int n = 1; n <= 8; ++n) seeds[n - 1] = of[n];
+        ASSERT_TRUE(DLFindFundamentalCandidates(state_.get(), peaks_.data(), PeakCount(), seeds, 0, -1));
+        DLFundamentalCandidate& c = Table().candidates[0];
+        ASSERT_EQ(c.harmonicCount, 12);
+        DLCandidateUpdateHistory(&Table(), &c);
+        ASSERT_EQ(c.historyLength, 1) << "the note of the frame before was not traced";
+        const float fitted = c.frequency;
+
+        DLSpectralPeak& taken = peaks_[static_cast<size_t>(of[row.harmonic])];
+        taken.level = 0.0f;
+        taken.flags |= kTaken;
+        ASSERT_TRUE(DLRebuildFundamentalCandidate(state_.get(), peaks_.data(), PeakCount(), seeds, 0, kTaken));
+        ASSERT_EQ(std::memcmp(&c.frequency, &fitted, sizeof(float)), 0) << "the fit moved";
+        EXPECT_EQ(c.harmonicCount, row.count);
+        DLFundamentalCandidate fresh = c;
+        fresh.historyLength = 255;
+        DLCandidateUpdateHistory(&Table(), &fresh);
+        EXPECT_EQ(c.historyLength, fresh.historyLength) << "the history length differs from a fresh trace";
+        for (uint32_t k = 0; k < kRecordHarmonics; ++k) {
+            EXPECT_EQ(c.historyMaxima[k], fresh.historyMaxima[k]) << "harmonic " << k + 1 << "'s recent maximum";
+        }
+    }
+}
+
+TEST_F(FundamentalSearch, EveryHarmonicOfARecordCarriesThePitchOfItsFrequency) {
+    // The analysed range ends above the searched one, so only harmonics from 20 kHz on have no pitch.
+    constexpr float kHighest = 20000.0f;
+    const struct {
+        const char* what;
+        float f0;
+        std::vector<float> peaks;  // the first two seed harmonics 1 and 2
+    } rows[] = {
+        {"100 Hz, nothing above its third harmonic", 100.0f, {100.0f, 200.0f, 300.0f}},
+        {"100 Hz with a lone peak at 3 kHz", 100.0f, {100.0f, 200.0f, 3000.0f}},
+        {"400 Hz, a peak near the searched range's top", 400.0f, {400.0f, 800.0f, 15600.0f}},
+        {"2 kHz, harmonics past the searched range and the analysed one", 2000.0f, {2000.0f, 4000.0f, 6000.0f}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        peaks_.clear();
+        Table().count = 0;
+        state_->run.highestFrequency = kHighest;
+        for (const float f : row.peaks) Peak(f, 1000.0f);
+        Index();
+        const int32_t seeds[8] = {0, 1, -1, -1, -1, -1, -1, -1};
+        const DLFundamentalCandidate& c = Table().candidates[0];
+        const auto expectPitches = [&](const char* made) {
+            SCOPED_TRACE(made);
+            ASSERT_NEAR(c.frequency, row.f0, 0.5f);
+            for (uint32_t n = 1; n <= kRecordHarmonics; ++n) {
+                const float fn =
+                    DLHarmonicFrequency(kPartialHarmonic, static_cast<float>(n), c.inharmonicity, c.frequency);
+                const float expected = fn >= kHighest ? 255.0f : DLFrequencyToPitchF(fn);
+                EXPECT_EQ(c.slots[n - 1].pitch, expected) << "harmonic " << n << " at " << fn << " Hz";
+            }
+        };
+        ASSERT_TRUE(DLFindFundamentalCandidates(state_.get(), peaks_.data(), PeakCount(), seeds, 0, -1));
+        expectPitches("by the search");
+        Table().candidates[0].frequency += 1.0f;  // a record the fit has moved from: rebuilt in full
+        ASSERT_TRUE(DLRebuildFundamentalCandidate(state_.get(), peaks_.data(), PeakCount(), seeds, 0, 0));
+        expectPitches("by a full rebuild");
     }
 }
 

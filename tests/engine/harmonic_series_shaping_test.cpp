@@ -10,18 +10,35 @@
 
 namespace {
 
+constexpr float kUnwritten = -7.0f;
+
 class HarmonicSeriesShaping : public ::testing::Test {
 protected:
     DLRunSettings run{};  // no mode flags
 };
 
-constexpr float kUnwritten = -7.0f;
-
 TEST_F(HarmonicSeriesShaping, NeighbourCapCutsAnIsolatedHarmonicToItsNeighbours) {
-    const float x[4] = {1, 10, 1, 1};
-    float out[4] = {};
-    DLCapIsolatedHarmonics(x, out, 4);
-    for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(out[i], 1.0f) << "harmonic index " << i << " of (1, 10, 1, 1)";
+    // An odd index is capped by the neighbour each side, an even one by two each side, the first
+    // entry never; near the end of the series only the neighbours that exist count.
+    const struct {
+        const char* what;
+        std::vector<float> x;
+        std::vector<float> capped;
+    } rows[] = {
+        {"a lone spike at index 1", {1, 10, 1, 1}, {1, 1, 1, 1}},
+        {"two entries", {3, 8}, {3, 3}},
+        {"three entries", {5, 9, 7}, {5, 7, 7}},
+        {"the last index even, with nothing above it", {4, 6, 9, 2, 8, 3, 50}, {4, 6, 8, 2, 8, 3, 8}},
+        {"the last index odd, with nothing above it", {4, 6, 9, 2, 30, 40}, {4, 6, 9, 2, 30, 30}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const int32_t n = static_cast<int32_t>(row.x.size());
+        std::vector<float> out(row.x.size() + 1, kUnwritten);
+        DLCapIsolatedHarmonics(row.x.data(), out.data(), n);
+        for (int32_t i = 0; i < n; ++i) EXPECT_EQ(out[i], row.capped[i]) << "harmonic index " << i;
+        EXPECT_EQ(out[n], kUnwritten) << "an entry past the series was written";
+    }
 }
 
 TEST_F(HarmonicSeriesShaping, MaskingWeightRowsStartAboveTheirLowEdge) {

@@ -40,11 +40,12 @@ struct Match {
     uint32_t count;                  // highest harmonic that found a peak
     float total;
     float modelScore;
-    // Harmonics whose pitch is not yet in pitch (bit n - 1 for harmonic n; never harmonic 1): one whose
-    // search met no peak, or one past the matched range, needs its pitch only when the record is
-    // written, so it is worked out then (PitchesOfUnsearched), by the same conversion.
-    uint64_t unsearched;  // searched range, no peak met: DLFrequencyToPitchF
-    uint64_t unreached;   // past the searched range: PitchOfHarmonic
+    // The first harmonic whose pitch is not yet in pitch (never harmonic 1; past kRecordHarmonics when
+    // every pitch is in). From the first harmonic whose window lies above the frame's highest peak, or
+    // above kCandidateTopHz, no higher one can meet a peak either (the harmonic frequencies and their
+    // windows rise with n): their pitches are needed only when the record is written, so they are
+    // worked out then (PitchesOfUnsearched), by the conversion the search would have used.
+    uint32_t pendingFrom;
 };
 
 float FloorHz(const DLRunSettings& run) { return run.modeLow != 0 ? 10.0f : 8.5f; }
@@ -135,25 +136,22 @@ void MatchHarmonics(const DLBlockState* state, const DLSpectralPeak* peaks, uint
     const bool low = state->run.modeLow != 0;
     const DLOrderedPeak* ordered = state->candidateTable.orderedPeaks;
     m->count = 0;
-    m->unsearched = 0;
-    m->unreached = 0;
+    m->pendingFrom = kRecordHarmonics + 1;
+    std::fill(m->peak, m->peak + kRecordHarmonics, -1);
+    std::fill(m->level, m->level + kRecordHarmonics, 0.0f);
     uint32_t cursor = 0;
-    uint32_t reached = 0;
     for (uint32_t n = 1; n <= kRecordHarmonics; ++n) {
-        m->peak[n - 1] = -1;
-        m->level[n - 1] = 0.0f;
         const float fn = DLHarmonicFrequency(kPartialHarmonic, static_cast<float>(n), h.inharmonicity, h.fundamental);
-        if (reached + 1 != n || fn > kCandidateTopHz) {
+        if (fn > kCandidateTopHz) {
             if (n == 1) m->pitch[0] = PitchOfHarmonic(fn, state->run.highestFrequency);
-            else m->unreached |= uint64_t{1} << (n - 1);
-            continue;
+            m->pendingFrom = std::max<uint32_t>(n, 2);
+            break;
         }
-        reached = n;
         const float t = std::max(floorHz, fn / kSemitoneDown);
         uint32_t position = std::max<uint32_t>(cursor, DLPeakBucketStart(state, fn - t));
         if (position >= peakCount && n > 1) {
-            m->unsearched |= uint64_t{1} << (n - 1);
-            continue;
+            m->pendingFrom = n;
+            break;
         }
         const float pn = DLFrequencyToPitchF(fn);
         m->pitch[n - 1] = pn;
@@ -173,8 +171,7 @@ void RematchChanged(const DLBlockState* state, const DLSpectralPeak* peaks, uint
     const bool low = state->run.modeLow != 0;
     const uint32_t count = std::min<uint32_t>(c.harmonicCount, kRecordHarmonics);
     m->count = 0;
-    m->unsearched = 0;
-    m->unreached = 0;
+    m->pendingFrom = kRecordHarmonics + 1;
     for (uint32_t n = 1; n <= kRecordHarmonics; ++n) {
         const DLCandidateSlot& slot = c.slots[n - 1];
         m->pitch[n - 1] = slot.pitch;
@@ -195,16 +192,14 @@ void RematchChanged(const DLBlockState* state, const DLSpectralPeak* peaks, uint
     ModelMatch(state->run, c.frequency, m);
 }
 
-// Fills the pitches MatchHarmonics left out, as it would have worked them out.
+// Fills the pitches MatchHarmonics left out, as it would have worked them out: a harmonic within
+// kCandidateTopHz was searched up to the frame's highest peak, one above it was never searched.
 void PitchesOfUnsearched(const Hypothesis& h, float highest, Match* m) {
-    for (uint32_t n = 2; n <= kRecordHarmonics; ++n) {
-        const uint64_t bit = uint64_t{1} << (n - 1);
-        if (((m->unsearched | m->unreached) & bit) == 0) continue;
+    for (uint32_t n = m->pendingFrom; n <= kRecordHarmonics; ++n) {
         const float fn = DLHarmonicFrequency(kPartialHarmonic, static_cast<float>(n), h.inharmonicity, h.fundamental);
-        m->pitch[n - 1] = (m->unreached & bit) != 0 ? PitchOfHarmonic(fn, highest) : DLFrequencyToPitchF(fn);
+        m->pitch[n - 1] = fn > kCandidateTopHz ? PitchOfHarmonic(fn, highest) : DLFrequencyToPitchF(fn);
     }
-    m->unsearched = 0;
-    m->unreached = 0;
+    m->pendingFrom = kRecordHarmonics + 1;
 }
 
 bool SameMatchedPeaks(const DLFundamentalCandidate& c, const Match& m) {
@@ -347,7 +342,17 @@ bool DLRebuildFundamentalCandidate(DLBlockState* state, const DLSpectralPeak* pe
     if (inRange && BitsOf(free) == BitsOf(c.frequency) && BitsOf(freeB) == BitsOf(c.inharmonicity)) {
         RematchChanged(state, peaks, peakCount, c, changedFlag, &m);
         if (m.count > 0) {
+            // The history a record traces depends on its fundamental, first pitch and pan (all kept)
+            // and on the frame's note window, not on this pass: a traced one holds, its maxima for the
+            // harmonics the record still counts (no more than before: no new peak is matched).
+            const uint8_t history = c.historyLength;
+            float maxima[kRecordHarmonics];
+            std::copy(c.historyMaxima, c.historyMaxima + kRecordHarmonics, maxima);
             WriteRecord(c, fit, m, seeds, c.pan);
+            if (history != 255) {
+                c.historyLength = history;
+                std::copy(maxima, maxima + std::min<uint32_t>(m.count, kRecordHarmonics), c.historyMaxima);
+            }
             return true;
         }
         c = DLFundamentalCandidate{};

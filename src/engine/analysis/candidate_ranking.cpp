@@ -4,6 +4,7 @@
 #include "engine/analysis/candidate_ranking.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -69,6 +70,25 @@ void ReshapeFromClaims(const DLRunSettings& run, DLFundamentalCandidate& c) {
 }
 
 bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// The harmonic indexes j of the proper divisors j + 1 of each harmonic number h + 1 up to
+// kSharedHarmonicsMax, smallest first: the lower harmonics whose claims the sharing-out reads.
+struct DivisorIndexes {
+    uint8_t count;
+    uint8_t index[kClaimedHarmonics];
+};
+
+constexpr std::array<DivisorIndexes, kSharedHarmonicsMax> MakeDivisorIndexes() {
+    std::array<DivisorIndexes, kSharedHarmonicsMax> table{};
+    for (uint32_t h = 0; h < kSharedHarmonicsMax; ++h) {
+        for (uint32_t j = 0; j < (h + 1) / 2; ++j) {
+            if ((h + 1) % (j + 1) == 0) table[h].index[table[h].count++] = static_cast<uint8_t>(j);
+        }
+    }
+    return table;
+}
+
+constexpr std::array<DivisorIndexes, kSharedHarmonicsMax> kDivisorIndexes = MakeDivisorIndexes();
 
 float SlotValue(const DLCandidateSlot& s) { return std::max(s.envelopeAmplitude, s.amplitude); }
 
@@ -248,9 +268,13 @@ void DLResolveSharedHarmonics(DLCandidateState* ctx) {
     // left out: with the same remainders it bounds the amplitudes by the very bound it set them under.
     uint8_t settled[kMaxFrameCandidates];
     uint16_t positionOf[kMaxFrameCandidates];
+    // Per order position: the first harmonic's frequency (the sharing-out never moves a fundamental).
+    float firstHarmonic[kMaxFrameCandidates];
     for (uint32_t p = 0; p < ctx->count; ++p) {
         settled[ctx->order[p]] = 0;
         positionOf[ctx->order[p]] = static_cast<uint16_t>(p);
+        const DLFundamentalCandidate& c = At(ctx, p);
+        firstHarmonic[p] = DLHarmonicFrequency(kPartialHarmonic, 1.0f, c.inharmonicity, c.frequency);
     }
     // Per order position (the first kSeriesSumPlaces): the running sums of a candidate's harmonics 2..K,
     // worked out up to sumsTo; a re-shape changes its levels and starts them again.
@@ -296,10 +320,11 @@ void DLResolveSharedHarmonics(DLCandidateState* ctx) {
             if (p < 0 || p >= static_cast<int32_t>(kMaxFramePeaks)) continue;
             uint16_t* list = ctx->overlapLists + static_cast<size_t>(h) * kMaxFrameCandidates;
             uint16_t& listCount = ctx->overlapCounts[h];
-            for (int32_t j = 0; j < (h + 1) / 2; ++j) {
-                if ((h + 1) % (j + 1) != 0) continue;
-                const int16_t* places = DLPeakClaimsOf(ctx, static_cast<uint32_t>(p), static_cast<uint32_t>(j));
-                const uint32_t claims = DLPeakClaimCount(ctx, static_cast<uint32_t>(p), static_cast<uint32_t>(j));
+            const DivisorIndexes& divisors = kDivisorIndexes[static_cast<uint32_t>(h)];
+            for (uint32_t d = 0; d < divisors.count; ++d) {
+                const uint32_t j = divisors.index[d];
+                const int16_t* places = DLPeakClaimsOf(ctx, static_cast<uint32_t>(p), j);
+                const uint32_t claims = DLPeakClaimCount(ctx, static_cast<uint32_t>(p), j);
                 for (uint32_t i = 0; i < claims; ++i) {
                     if (listCount >= kMaxFrameCandidates) break;
                     const uint16_t pos = static_cast<uint16_t>(places[i]);
@@ -332,9 +357,8 @@ void DLResolveSharedHarmonics(DLCandidateState* ctx) {
                 float r;
                 if (sumX > 0.0f) r = std::clamp(sumY / sumX - 1.0f, 0.0f, 1.0f);
                 else r = sumY > 0.0f ? 1.0f : 0.0f;
-                const float s = DLPartialMatchScoreIn(low, x.slots[m].pitch, y.slots[0].pitch, xFrequency,
-                                                      DLHarmonicFrequency(kPartialHarmonic, 1.0f, y.inharmonicity,
-                                                                          y.frequency));
+                const float s =
+                    DLPartialMatchScoreIn(low, x.slots[m].pitch, y.slots[0].pitch, xFrequency, firstHarmonic[list[li]]);
                 const float g = (voice && y.historyLength < shortHistory) ? 0.78f : 1.0f;
                 const int32_t yIndex = ctx->order[list[li]];
                 if (r != 0.0f) {

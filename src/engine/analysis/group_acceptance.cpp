@@ -17,7 +17,9 @@ constexpr uint32_t kMaxSources = 8;
 // Taken off a group's rating so a group that would gain nothing rates 0.
 constexpr float kRatingOffset = 0.1f;
 
-float Add(float a, float b) { return DLCompressAmplitude(DLExpandAmplitude(a) + DLExpandAmplitude(b)); }
+float Add(float a, float b) {
+    return DLCompressAmplitude(DLExpandAmplitudeRecalled(a) + DLExpandAmplitudeRecalled(b));
+}
 
 // The spread of the candidate's harmonic n over group g: the harmonic numbers lo..hi of g it may
 // fall on and their match scores s[k - lo] (entries of level 0 left out when nonZeroOnly).
@@ -126,8 +128,10 @@ void ShareOut(const DLRunSettings& run, DLHarmonicGroup* groups, uint32_t groupC
         float picked[kRecordHarmonics];
         DLSpectrumPickPeaks(run, levels, picked, kRecordHarmonics, g.frequency);
         float excess = 0.0f;
+        // A harmonic the picking left as it was adds exactly nothing.
         for (uint32_t k = 0; k < kRecordHarmonics; ++k) {
-            excess += DLExpandAmplitude(levels[k]) - DLExpandAmplitude(picked[k]);
+            if (levels[k] == picked[k]) continue;
+            excess += DLExpandAmplitudeRecalled(levels[k]) - DLExpandAmplitudeRecalled(picked[k]);
         }
         list[listed++] = {gi, std::max(0.0f, DLCompressAmplitude(excess) - kRatingOffset), related[gi]};
     }
@@ -163,17 +167,18 @@ void ShareOut(const DLRunSettings& run, DLHarmonicGroup* groups, uint32_t groupC
             const Spread& s = spreads[n - 1];
             for (int32_t k = s.lo; k <= s.hi; ++k) {
                 DLSpectralPeak& entry = g.harmonics[k - 1];
-                const float take = std::max(0.0f, DLExpandAmplitude(r[n - 1]) - (DLExpandAmplitude(levels[k - 1]) -
-                                                                                 DLExpandAmplitude(picked[k - 1])));
-                entry.level = DLCompressAmplitude(take + DLExpandAmplitude(entry.level));
-                g.level = DLCompressAmplitude(take + DLExpandAmplitude(g.level));
+                const float left = DLExpandAmplitudeRecalled(levels[k - 1]) - DLExpandAmplitudeRecalled(picked[k - 1]);
+                const float take = std::max(0.0f, DLExpandAmplitudeRecalled(r[n - 1]) - left);
+                entry.level = DLCompressAmplitude(take + DLExpandAmplitudeRecalled(entry.level));
+                g.level = DLCompressAmplitude(take + DLExpandAmplitudeRecalled(g.level));
                 if (entry.sourceCount < kMaxSources) entry.sourcePeaks[entry.sourceCount++] = c->slots[n - 1].peak;
-                r[n - 1] = std::max(0.0f, DLCompressAmplitude(DLExpandAmplitude(r[n - 1]) - take));
+                r[n - 1] = std::max(0.0f, DLCompressAmplitude(DLExpandAmplitudeRecalled(r[n - 1]) - take));
             }
         }
     }
     for (uint32_t n = 0; n < kRecordHarmonics; ++n) {
-        c->slots[n].amplitude = std::max(0.0f, DLCompressAmplitude(DLExpandAmplitude(a[n]) - DLExpandAmplitude(r[n])));
+        const float kept = DLExpandAmplitudeRecalled(a[n]) - DLExpandAmplitudeRecalled(r[n]);
+        c->slots[n].amplitude = std::max(0.0f, DLCompressAmplitude(kept));
     }
 }
 

@@ -10,18 +10,17 @@
 void DLCapIsolatedHarmonics(const float* x, float* out, int32_t n) {
     if (n < 1) return;
     out[0] = x[0];
-    for (int32_t k = 1; k < n; ++k) {
-        float m;
-        if (k % 2 == 0) {
-            m = std::max(x[k - 2], x[k - 1]);
-            if (k + 1 < n) m = std::max(m, x[k + 1]);
-            if (k + 2 < n) m = std::max(m, x[k + 2]);
-        } else {
-            m = x[k - 1];
-            if (k + 1 < n) m = std::max(m, x[k + 1]);
-        }
-        out[k] = std::min(x[k], m);
+    // Odd indexes against the neighbour each side, even ones against two each side; the last index of
+    // each parity has fewer above it.
+    int32_t k = 1;
+    for (; k + 1 < n; k += 2) out[k] = std::min(x[k], std::max(x[k - 1], x[k + 1]));
+    if (k < n) out[k] = std::min(x[k], x[k - 1]);
+    k = 2;
+    for (; k + 2 < n; k += 2) {
+        out[k] = std::min(x[k], std::max(std::max(std::max(x[k - 2], x[k - 1]), x[k + 1]), x[k + 2]));
     }
+    if (k + 1 < n) out[k] = std::min(x[k], std::max(std::max(x[k - 2], x[k - 1]), x[k + 1]));
+    else if (k < n) out[k] = std::min(x[k], std::max(x[k - 2], x[k - 1]));
 }
 
 float DLFrequencyWeight(const DLRunSettings& run, float f) {
