@@ -49,8 +49,15 @@ void DLPlanSections(uint32_t totalSamples, uint32_t sampleRate) {
     if (IsKeyDown(kCommandKey, false)) budget = 1;
     const double timeStep = sampleRate > 0 ? static_cast<double>(hop) / sampleRate : kDefaultTimeStep;
 
+    // An even budget of four or more runs two workers on each section's chain instead of one worker on
+    // each of twice as many sections: a chain's second block selects and links beside its predecessor,
+    // so a pair goes through a chain about twice as fast, and every section left out saves its lead-in
+    // block. An odd budget keeps a section a worker: the odd one would wait with no chain to help.
+    const bool paired = budget >= 4 && budget % 2 == 0;
+    const uint32_t wanted = paired ? budget / 2 : budget;
+
     MutexGuard guard(&SectionMutex);
-    int32_t count = std::max<int32_t>(1, std::min<int32_t>(static_cast<int32_t>(std::min<uint32_t>(budget, kMaxSections)), blocks));
+    int32_t count = std::max<int32_t>(1, std::min<int32_t>(static_cast<int32_t>(std::min<uint32_t>(wanted, kMaxSections)), blocks));
     const int32_t per = (blocks + count - 1) / count;
     const int32_t base = blocks / count;
     if (per == 1 && count >= 2) {
@@ -83,6 +90,7 @@ void DLPlanSections(uint32_t totalSamples, uint32_t sampleRate) {
         section.duration = static_cast<float>(timeStep * blockFrames * (section.endBlock - section.firstBlock));
     }
     DLSectionCount = static_cast<uint32_t>(count);
+    DLPerSectionLimit = count == 1 || paired ? 2 : 1;
 }
 
 bool DLPlanSourceSections(const char16_t* path, uint32_t* start, uint32_t* end) {

@@ -21,14 +21,16 @@ struct DLSection {
 
 extern DLSection DLSections[kMaxSections];
 extern uint32_t DLSectionCount;
-// Active workers one section may have: 1 when the run is sectioned into more than one section, else 2.
+// Active workers one section may have: 2 for a run of one section or a paired plan (DLPlanSections),
+// else 1.
 extern uint32_t DLPerSectionLimit;
 // Blocks stored so far on the capture road.
 extern int32_t DLBlockRoadCounter;
 
 // Fills the section table for totalSamples sample frames at sampleRate: the hop of the default time
 // step, blocks of DLBlockFrames frames, as many sections as the budget min(DLWorkerBudget, the memory
-// limit) allows (1 while Command is held); with as many sections as blocks, one fewer of two blocks
+// limit) allows (1 while Command is held), or half as many with two workers each (DLPerSectionLimit)
+// when that budget is even and at least 4; with as many sections as blocks, one fewer of two blocks
 // each. The plan decides where the seams fall and so which notes a fep finds, so a short file is cut
 // like a long one, whatever its seam blocks cost. Takes SectionMutex. Fepping task (or a test).
 void DLPlanSections(uint32_t totalSamples, uint32_t sampleRate);
