@@ -166,6 +166,35 @@ TEST_F(FixedBudget, AWorkerWhoseSectionIsDoneHelpsTheSectionWithMostBlocksLeft) 
     DLWorkerCount = savedWorkers;
 }
 
+TEST_F(FixedBudget, APairedChainTakesOneHelperMore) {
+    SetBudget(8);
+    DLPlanSections(18 * 32 * 512, 44100);  // four pairs: [0, 5) [4, 10) [9, 14) [13, 18)
+    ASSERT_EQ(DLPerSectionLimit, 2u);
+    const uint32_t savedWorkers = DLWorkerCount;
+    DLWorkerCount = 8;
+    int32_t block = -1;
+    for (int i = 0; i < 8; ++i) DLNextSectionBlock(&block);
+    for (uint32_t i = 0; i < DLSectionCount; ++i) EXPECT_EQ(DLSections[i].activeWorkers, 2) << "section " << i;
+    auto nextOrWait = [&block]() {
+        FeppingStopRequested.store(1);
+        const int32_t section = DLNextSectionBlock(&block);
+        FeppingStopRequested.store(0);
+        return section;
+    };
+    // Section 2's pair is done: one of its workers helps section 1 (most blocks left) as a third block,
+    // the other finds no chain with fewer than three and waits.
+    DLSections[2].nextRead = DLSections[2].endBlock;
+    DLSections[2].activeWorkers = 0;
+    EXPECT_EQ(nextOrWait(), 1) << "the paired chain with the most blocks left got no third block";
+    EXPECT_EQ(block, 6);
+    EXPECT_EQ(nextOrWait(), 0) << "the second free worker did not help the next chain";
+    EXPECT_EQ(nextOrWait(), -1) << "a block was handed out with no worker free";
+    DLSections[3].nextRead = DLSections[3].endBlock;
+    DLSections[3].activeWorkers = 0;
+    EXPECT_EQ(nextOrWait(), -1) << "a chain got a fourth block";
+    DLWorkerCount = savedWorkers;
+}
+
 TEST(AnalysisModeTable, EachCodeSetsItsRow) {
     struct Row {
         uint16_t code;

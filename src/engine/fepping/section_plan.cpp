@@ -22,10 +22,6 @@ int32_t DLBlockRoadCounter = 0;
 
 namespace {
 
-// Blocks of one section analysed at once when a worker with no section of its own helps it: a second
-// block overlaps its predecessor's later stages, a third would only wait for the second.
-constexpr int32_t kMaxHelpedWorkers = 2;
-
 // Key code of the Command key (Ctrl on Linux); held while a fep starts, it asks for one section.
 constexpr int32_t kCommandKey = 55;
 // The default analysis time step, seconds.
@@ -137,7 +133,10 @@ int32_t DLNextSectionBlock(int32_t* block) {
                 if (section.nextRead >= section.endBlock) continue;
                 if (section.activeWorkers >= static_cast<int32_t>(DLPerSectionLimit)) {
                     someAtLimit = true;
-                    if (section.activeWorkers < kMaxHelpedWorkers &&
+                    // A helper adds one block to a chain's own: a single worker's chain gets a second
+                    // block beside its predecessor's later stages, a pair's a third, which selects ahead
+                    // while the two before it link; one more would only wait.
+                    if (section.activeWorkers < static_cast<int32_t>(DLPerSectionLimit) + 1 &&
                         (helped < 0 || section.endBlock - section.nextRead >
                                            DLSections[helped].endBlock - DLSections[helped].nextRead)) {
                         helped = static_cast<int32_t>(i);

@@ -41,7 +41,7 @@ bool DLPlanSourceSections(const char16_t* path, uint32_t* start, uint32_t* end);
 // Hands out the next block: among sections below DLPerSectionLimit with blocks left, the one with the
 // largest span (the earliest on a tie). While every section with blocks left is at its limit but fewer
 // blocks are being analysed than the run has workers (a worker's own section is done), the section
-// with the most blocks left that has fewer than two being analysed (the earliest on a tie). Returns
+// with the most blocks left that has at most DLPerSectionLimit being analysed (the earliest on a tie). Returns
 // its index and the block in *block; otherwise waits for a worker's wake-up (DLWorkerWake); -1 when
 // every section is exhausted or a stop was asked for while waiting.
 int32_t DLNextSectionBlock(int32_t* block);
