@@ -38,7 +38,51 @@ def parse(path):
     return blocks
 
 
-def replay(blocks, workers, ahead, selection, store, tail, max_helped=2):
+def plan(blocks, count):
+    """The section plan's cut of blocks 0 .. blocks - 1 into count sections, as (first, end) pairs."""
+    count = max(1, min(count, blocks))
+    per = (blocks + count - 1) // count
+    base = blocks // count
+    if per == 1 and count >= 2:
+        count -= 1
+        cuts = [(0, min(blocks, 2))]
+        for _ in range(1, count):
+            cuts.append((cuts[-1][1] - 1, cuts[-1][1] + 1))
+        return cuts
+    cuts = []
+    p = 0
+    r = count * base
+    for _ in range(count):
+        first = max(0, p - 1)
+        p += base if blocks - p <= r else per
+        cuts.append((first, p))
+        r -= base
+    return cuts
+
+
+def replan(blocks, count):
+    """The report's blocks cut again into count sections: a stored block keeps its cost, a lead-in
+    takes the cost of a lead-in on that block in the report when there is one, else the stored one's."""
+    stored = {}
+    lead_in = {}
+    firsts = {}
+    for section, block, stages in blocks:
+        firsts[section] = min(firsts.get(section, block), block)
+    for section, block, stages in blocks:
+        if section > 0 and block == firsts[section]:
+            lead_in[block] = stages
+        else:
+            stored[block] = stages
+    cuts = plan(max(stored) + 1, count)
+    out = []
+    for i, (first, end) in enumerate(cuts):
+        for block in range(first, end):
+            lead = i > 0 and block == first
+            out.append((i, block, lead_in.get(block, stored[block]) if lead else stored[block]))
+    return out
+
+
+def replay(blocks, workers, ahead, selection, store, tail, max_helped=2, per_section=1):
     by_section = {}
     for section, block, stages in blocks:
         by_section.setdefault(section, {})[block] = stages
@@ -56,7 +100,7 @@ def replay(blocks, workers, ahead, selection, store, tail, max_helped=2):
         for i, s in enumerate(sections):
             if s['next'] >= s['end']:
                 continue
-            if s['active'] >= 1:
+            if s['active'] >= per_section:
                 left = s['end'] - s['next']
                 if s['active'] < max_helped and (helped < 0 or left > sections[helped]['end'] - sections[helped]['next']):
                     helped = i
@@ -126,13 +170,19 @@ def main():
     parser.add_argument('--tail', type=float, default=0.18, help='serial tail after the last store, s')
     parser.add_argument('--store', type=float, default=0.02, help='a block\'s store, s')
     parser.add_argument('--selection', type=float, default=0.9, help='share of the group stage that selects')
+    parser.add_argument('--sections', type=int, default=0,
+                        help='cut the report\'s blocks again into this many sections (0: as reported)')
+    parser.add_argument('--per-section', type=int, default=1, help='workers a section may have at once')
     args = parser.parse_args()
     blocks = parse(args.report)
+    if args.sections > 0:
+        blocks = replan(blocks, args.sections)
     total = sum(sum(stages) for _, _, stages in blocks)
     print(f'{len(blocks)} blocks, {total:.2f} CPU s; all cores busy throughout: '
           f'{total / args.workers + args.tail:.3f} s')
     for name, ahead in (('waiting', False), ('ahead', True)):
-        wall, ends = replay(blocks, args.workers, ahead, args.selection, args.store, args.tail)
+        wall, ends = replay(blocks, args.workers, ahead, args.selection, args.store, args.tail,
+                            per_section=args.per_section)
         print(f'{name:8s} wall {wall:.3f} s; sections end at ' + ' '.join(f'{e:.2f}' for e in ends))
 
 

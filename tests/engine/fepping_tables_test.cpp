@@ -65,21 +65,29 @@ TEST_F(FixedBudget, SectionsOverlapByOneBlock) {
         uint32_t blocks;
         int32_t budget;
         std::vector<Span> sections;
+        uint32_t perSection;  // workers a section may have at once
         bool commandHeld = false;
     };
     // A short file is cut as finely as the budget allows, like a long one: the plan decides where the
-    // seams fall, so it must not depend on how costly a seam is.
+    // seams fall, so it must not depend on how costly a seam is. An even budget of four or more puts
+    // two workers on each of half as many sections.
     const Row kRows[] = {
-        {"10 blocks in 4 sections", 10, 4, {{0, 3}, {2, 6}, {5, 8}, {7, 10}}},
-        {"18 blocks in 4 sections", 18, 4, {{0, 5}, {4, 10}, {9, 14}, {13, 18}}},
-        {"20 blocks with budget 8", 20, 8, {{0, 3}, {2, 6}, {5, 9}, {8, 12}, {11, 14}, {13, 16}, {15, 18}, {17, 20}}},
-        {"56 blocks with budget 8", 56, 8, {{0, 7}, {6, 14}, {13, 21}, {20, 28}, {27, 35}, {34, 42}, {41, 49}, {48, 56}}},
+        {"10 blocks with budget 3", 10, 3, {{0, 4}, {3, 7}, {6, 10}}, 1},
+        {"10 blocks with budget 2", 10, 2, {{0, 5}, {4, 10}}, 1},
+        {"10 blocks with budget 4: two pairs", 10, 4, {{0, 5}, {4, 10}}, 2},
+        {"18 blocks with budget 8: four pairs", 18, 8, {{0, 5}, {4, 10}, {9, 14}, {13, 18}}, 2},
+        {"20 blocks with budget 6: three pairs", 20, 6, {{0, 7}, {6, 14}, {13, 20}}, 2},
+        {"20 blocks with budget 7", 20, 7, {{0, 3}, {2, 6}, {5, 9}, {8, 12}, {11, 15}, {14, 18}, {17, 20}}, 1},
+        {"56 blocks with budget 7", 56, 7, {{0, 8}, {7, 16}, {15, 24}, {23, 32}, {31, 40}, {39, 48}, {47, 56}}, 1},
+        {"56 blocks with budget 8", 56, 8, {{0, 14}, {13, 28}, {27, 42}, {41, 56}}, 2},
         // As many sections as blocks: one fewer, of two blocks each.
-        {"5 blocks with budget 8", 5, 8, {{0, 2}, {1, 3}, {2, 4}, {3, 5}}},
-        {"3 blocks with budget 8", 3, 8, {{0, 2}, {1, 3}}},
-        {"one block", 1, 8, {{0, 1}}},
-        {"part of a block", 0, 8, {{0, 1}}},
-        {"Command held", 10, 4, {{0, 10}}, true},
+        {"5 blocks with budget 5", 5, 5, {{0, 2}, {1, 3}, {2, 4}, {3, 5}}, 1},
+        {"3 blocks with budget 8", 3, 8, {{0, 2}, {1, 3}}, 2},
+        {"3 blocks with budget 3", 3, 3, {{0, 2}, {1, 3}}, 1},
+        {"one block", 1, 8, {{0, 1}}, 2},
+        {"one block with budget 3", 1, 3, {{0, 1}}, 2},
+        {"part of a block", 0, 8, {{0, 1}}, 2},
+        {"Command held", 10, 4, {{0, 10}}, 2, true},
     };
     for (const Row& row : kRows) {
         SCOPED_TRACE(row.name);
@@ -87,8 +95,10 @@ TEST_F(FixedBudget, SectionsOverlapByOneBlock) {
         FixtureKeyState keys;
         if (row.commandHeld) keys.Hold({kCommandKey});
         const uint32_t samples = row.blocks > 0 ? row.blocks * kBlockSamples : kBlockSamples / 3;
+        DLPerSectionLimit = 0;
         DLPlanSections(samples, 44100);
         ASSERT_EQ(DLSectionCount, row.sections.size()) << "the file was cut into the wrong number of sections";
+        EXPECT_EQ(DLPerSectionLimit, row.perSection) << "wrong number of workers a section";
         for (uint32_t i = 0; i < DLSectionCount; ++i) {
             EXPECT_EQ(DLSections[i].firstBlock, row.sections[i].first) << "section " << i << " starts wrong";
             EXPECT_EQ(DLSections[i].endBlock, row.sections[i].end) << "section " << i << " ends wrong";
@@ -99,8 +109,8 @@ TEST_F(FixedBudget, SectionsOverlapByOneBlock) {
 }
 
 TEST_F(FixedBudget, HandsOutTheWidestSectionFirstAndStopsWhenExhausted) {
-    SetBudget(4);
-    DLPlanSections(18 * 32 * 512, 44100);
+    SetBudget(8);
+    DLPlanSections(18 * 32 * 512, 44100);  // [0, 5) [4, 10) [9, 14) [13, 18), taken a worker a section
     DLPerSectionLimit = 1;
     std::vector<int32_t> sections;
     int32_t block = -1;
@@ -116,8 +126,8 @@ TEST_F(FixedBudget, HandsOutTheWidestSectionFirstAndStopsWhenExhausted) {
 }
 
 TEST_F(FixedBudget, AWorkerWhoseSectionIsDoneHelpsTheSectionWithMostBlocksLeft) {
-    SetBudget(4);
-    DLPlanSections(18 * 32 * 512, 44100);  // [0, 5) [4, 10) [9, 14) [13, 18)
+    SetBudget(8);
+    DLPlanSections(18 * 32 * 512, 44100);  // [0, 5) [4, 10) [9, 14) [13, 18), taken a worker a section
     DLPerSectionLimit = 1;
     const uint32_t savedWorkers = DLWorkerCount;
     DLWorkerCount = 4;
@@ -153,6 +163,35 @@ TEST_F(FixedBudget, AWorkerWhoseSectionIsDoneHelpsTheSectionWithMostBlocksLeft) 
     DLSections[1].activeWorkers = 1;
     EXPECT_EQ(nextOrWait(), 0) << "a helper was served before a section's own next block";
     EXPECT_EQ(block, 2);
+    DLWorkerCount = savedWorkers;
+}
+
+TEST_F(FixedBudget, APairedChainTakesOneHelperMore) {
+    SetBudget(8);
+    DLPlanSections(18 * 32 * 512, 44100);  // four pairs: [0, 5) [4, 10) [9, 14) [13, 18)
+    ASSERT_EQ(DLPerSectionLimit, 2u);
+    const uint32_t savedWorkers = DLWorkerCount;
+    DLWorkerCount = 8;
+    int32_t block = -1;
+    for (int i = 0; i < 8; ++i) DLNextSectionBlock(&block);
+    for (uint32_t i = 0; i < DLSectionCount; ++i) EXPECT_EQ(DLSections[i].activeWorkers, 2) << "section " << i;
+    auto nextOrWait = [&block]() {
+        FeppingStopRequested.store(1);
+        const int32_t section = DLNextSectionBlock(&block);
+        FeppingStopRequested.store(0);
+        return section;
+    };
+    // Section 2's pair is done: one of its workers helps section 1 (most blocks left) as a third block,
+    // the other finds no chain with fewer than three and waits.
+    DLSections[2].nextRead = DLSections[2].endBlock;
+    DLSections[2].activeWorkers = 0;
+    EXPECT_EQ(nextOrWait(), 1) << "the paired chain with the most blocks left got no third block";
+    EXPECT_EQ(block, 6);
+    EXPECT_EQ(nextOrWait(), 0) << "the second free worker did not help the next chain";
+    EXPECT_EQ(nextOrWait(), -1) << "a block was handed out with no worker free";
+    DLSections[3].nextRead = DLSections[3].endBlock;
+    DLSections[3].activeWorkers = 0;
+    EXPECT_EQ(nextOrWait(), -1) << "a chain got a fourth block";
     DLWorkerCount = savedWorkers;
 }
 
@@ -302,7 +341,7 @@ TEST(AnalysedChannels, MixAndTwoChannelsOrOne) {
 }
 
 TEST_F(FixedBudget, ProgressCountsHandedBlocksAndNeverFallsBelowZero) {
-    SetBudget(4);
+    SetBudget(8);
     DLPlanSections(18 * 32 * 512, 44100);  // [0, 5) [4, 10) [9, 14) [13, 18): 21 planned blocks
     EXPECT_FLOAT_EQ(DLSectionProgress(), 0.0f) << "a plan with nothing handed out shows progress";
     DLPerSectionLimit = 1;

@@ -207,7 +207,8 @@ bool DLAnalysisStart(bool sectioned, bool prepareOnly) {
     DLAnalysisSetupRunSpectra();
 
     const uint32_t sections = sectioned ? std::max<uint32_t>(1, DLSectionCount) : 1;
-    DLPerSectionLimit = sectioned && sections > 1 ? 1 : 2;
+    // A sectioned run keeps the plan's limit; the capture road has one section of two workers.
+    if (!sectioned) DLPerSectionLimit = 2;
     const uint32_t count = std::min({DLPerSectionLimit * sections, FepperThreadBudget(FepQueued, DLSettings.reduceThreads, 0),
                                      kMaxWorkers});
     MutexGuard guard(&WorkerMutex);

@@ -22,10 +22,6 @@ int32_t DLBlockRoadCounter = 0;
 
 namespace {
 
-// Blocks of one section analysed at once when a worker with no section of its own helps it: a second
-// block overlaps its predecessor's later stages, a third would only wait for the second.
-constexpr int32_t kMaxHelpedWorkers = 2;
-
 // Key code of the Command key (Ctrl on Linux); held while a fep starts, it asks for one section.
 constexpr int32_t kCommandKey = 55;
 // The default analysis time step, seconds.
@@ -49,8 +45,15 @@ void DLPlanSections(uint32_t totalSamples, uint32_t sampleRate) {
     if (IsKeyDown(kCommandKey, false)) budget = 1;
     const double timeStep = sampleRate > 0 ? static_cast<double>(hop) / sampleRate : kDefaultTimeStep;
 
+    // An even budget of four or more runs two workers on each section's chain instead of one worker on
+    // each of twice as many sections: a chain's second block selects and links beside its predecessor,
+    // so a pair goes through a chain about twice as fast, and every section left out saves its lead-in
+    // block. An odd budget keeps a section a worker: the odd one would wait with no chain to help.
+    const bool paired = budget >= 4 && budget % 2 == 0;
+    const uint32_t wanted = paired ? budget / 2 : budget;
+
     MutexGuard guard(&SectionMutex);
-    int32_t count = std::max<int32_t>(1, std::min<int32_t>(static_cast<int32_t>(std::min<uint32_t>(budget, kMaxSections)), blocks));
+    int32_t count = std::max<int32_t>(1, std::min<int32_t>(static_cast<int32_t>(std::min<uint32_t>(wanted, kMaxSections)), blocks));
     const int32_t per = (blocks + count - 1) / count;
     const int32_t base = blocks / count;
     if (per == 1 && count >= 2) {
@@ -83,6 +86,7 @@ void DLPlanSections(uint32_t totalSamples, uint32_t sampleRate) {
         section.duration = static_cast<float>(timeStep * blockFrames * (section.endBlock - section.firstBlock));
     }
     DLSectionCount = static_cast<uint32_t>(count);
+    DLPerSectionLimit = count == 1 || paired ? 2 : 1;
 }
 
 bool DLPlanSourceSections(const char16_t* path, uint32_t* start, uint32_t* end) {
@@ -129,7 +133,10 @@ int32_t DLNextSectionBlock(int32_t* block) {
                 if (section.nextRead >= section.endBlock) continue;
                 if (section.activeWorkers >= static_cast<int32_t>(DLPerSectionLimit)) {
                     someAtLimit = true;
-                    if (section.activeWorkers < kMaxHelpedWorkers &&
+                    // A helper adds one block to a chain's own: a single worker's chain gets a second
+                    // block beside its predecessor's later stages, a pair's a third, which selects ahead
+                    // while the two before it link; one more would only wait.
+                    if (section.activeWorkers < static_cast<int32_t>(DLPerSectionLimit) + 1 &&
                         (helped < 0 || section.endBlock - section.nextRead >
                                            DLSections[helped].endBlock - DLSections[helped].nextRead)) {
                         helped = static_cast<int32_t>(i);

@@ -21,14 +21,16 @@ struct DLSection {
 
 extern DLSection DLSections[kMaxSections];
 extern uint32_t DLSectionCount;
-// Active workers one section may have: 1 when the run is sectioned into more than one section, else 2.
+// Active workers one section may have: 2 for a run of one section or a paired plan (DLPlanSections),
+// else 1.
 extern uint32_t DLPerSectionLimit;
 // Blocks stored so far on the capture road.
 extern int32_t DLBlockRoadCounter;
 
 // Fills the section table for totalSamples sample frames at sampleRate: the hop of the default time
 // step, blocks of DLBlockFrames frames, as many sections as the budget min(DLWorkerBudget, the memory
-// limit) allows (1 while Command is held); with as many sections as blocks, one fewer of two blocks
+// limit) allows (1 while Command is held), or half as many with two workers each (DLPerSectionLimit)
+// when that budget is even and at least 4; with as many sections as blocks, one fewer of two blocks
 // each. The plan decides where the seams fall and so which notes a fep finds, so a short file is cut
 // like a long one, whatever its seam blocks cost. Takes SectionMutex. Fepping task (or a test).
 void DLPlanSections(uint32_t totalSamples, uint32_t sampleRate);
@@ -39,7 +41,7 @@ bool DLPlanSourceSections(const char16_t* path, uint32_t* start, uint32_t* end);
 // Hands out the next block: among sections below DLPerSectionLimit with blocks left, the one with the
 // largest span (the earliest on a tie). While every section with blocks left is at its limit but fewer
 // blocks are being analysed than the run has workers (a worker's own section is done), the section
-// with the most blocks left that has fewer than two being analysed (the earliest on a tie). Returns
+// with the most blocks left that has at most DLPerSectionLimit being analysed (the earliest on a tie). Returns
 // its index and the block in *block; otherwise waits for a worker's wake-up (DLWorkerWake); -1 when
 // every section is exhausted or a stop was asked for while waiting.
 int32_t DLNextSectionBlock(int32_t* block);
