@@ -132,12 +132,6 @@ float DLHarmonicMatchScore(const DLRunSettings& run, float a0, float a1, float f
     return 1.0f - std::min(1.0f, x);
 }
 
-bool DLCloseEnough(float a0, float a1, float b0, float b1, float tolA, float tolB) {
-    if (std::fabs(a1 - a0) < tolA) return true;
-    const float difference = a1 > a0 ? b1 - b0 : b0 - b1;
-    return difference < (tolB < 0.0f ? 6.0f : tolB);
-}
-
 double DLPanCloseness(int32_t p, int32_t q) {
     const int32_t distance = std::abs(p - q);
     return 1.0 - std::max(0, distance - kPanSameSource) / 36862.0;

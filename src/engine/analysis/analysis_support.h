@@ -5,6 +5,7 @@
 // while workers run. Any thread.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -42,8 +43,12 @@ void DLHarmonicNumberRange(int32_t* lo, int32_t* hi, float t, float f, float f0,
 float DLHarmonicMatchScore(const DLRunSettings& run, float a0, float a1, float f0, float f1, float scale);
 
 // True when |a1 - a0| < tolA, or the b-difference taken in the direction of the a-values is below
-// tolB (6 when tolB is negative).
-bool DLCloseEnough(float a0, float a1, float b0, float b1, float tolA, float tolB);
+// tolB (6 when tolB is negative). Inline: the candidate search asks it of every record per hypothesis.
+inline bool DLCloseEnough(float a0, float a1, float b0, float b1, float tolA, float tolB) {
+    if (std::fabs(a1 - a0) < tolA) return true;
+    const float difference = a1 > a0 ? b1 - b0 : b0 - b1;
+    return difference < (tolB < 0.0f ? 6.0f : tolB);
+}
 
 // 1 for pans less than 28673 apart, falling linearly to 0 at the full distance 65534.
 double DLPanCloseness(int32_t p, int32_t q);

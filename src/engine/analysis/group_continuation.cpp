@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
+#include <span>
 #include <vector>
 
 #include "document/notes/note_body_measurements.h"
@@ -36,7 +37,7 @@ int32_t AllowedGap(const DLRunSettings& run, const DLPartialTrack& track, float 
 }
 
 // Whether enough of the track's last points have a note amplitude of kEmptyLevel or more.
-bool StoppedTrackUsable(const DLBlockState* state, const DLPartialTrack& track, const std::vector<uint32_t>& members) {
+bool StoppedTrackUsable(const DLBlockState* state, const DLPartialTrack& track, std::span<const uint32_t> members) {
     const uint32_t need = DLFramesForSeconds(0.025);
     uint32_t found = 0;
     for (int32_t i = track.pointCount - 1; i >= 0 && found < need; --i) {
@@ -46,7 +47,7 @@ bool StoppedTrackUsable(const DLBlockState* state, const DLPartialTrack& track, 
     return found >= need;
 }
 
-float ShapeCost(DLBlockState* state, const std::vector<uint32_t>& members, int32_t frame, const DLHarmonicGroup& g,
+float ShapeCost(DLBlockState* state, std::span<const uint32_t> members, int32_t frame, const DLHarmonicGroup& g,
                 uint32_t harmonics) {
     Scratch s{};
     DLGroupAmplitudeAtFrame(state->tracks, members, frame, s.trackLevels, true);
@@ -76,7 +77,7 @@ float DLBackgroundLevelAt(DLBlockState* state, int32_t frame, float frequency, i
 }
 
 DLContinuation DLFindContinuation(DLBlockState* state, const DLHarmonicGroup& g, uint32_t s, int32_t f,
-                                  int32_t passed, const std::vector<int32_t>* held) {
+                                  const DLGroupTrackIndex& notes, int32_t passed, const std::vector<int32_t>* held) {
     const DLRunSettings& run = state->run;
     DLContinuation best{false, -1, -1, FLT_MAX};
     bool bestNextFinal = false;
@@ -86,7 +87,6 @@ DLContinuation DLFindContinuation(DLBlockState* state, const DLHarmonicGroup& g,
     const bool anyMode = run.modeWide != 0 || run.modeVoice != 0 || run.modeLow != 0 || run.modeGeneral != 0;
     const float wp = (run.modeWide != 0 || run.modeVoice != 0) ? 0.5f : 1.5f;
     const float wt = (run.modeWide != 0 || run.modeVoice != 0) ? 1.0f : 1.5f;
-    thread_local std::vector<uint32_t> members;
 
     for (uint32_t t = 0; t < state->trackCount; ++t) {
         const DLPartialTrack& track = state->tracks[t];
@@ -105,14 +105,7 @@ DLContinuation DLFindContinuation(DLBlockState* state, const DLHarmonicGroup& g,
         }
         if (held != nullptr && std::find(held->begin(), held->end(), track.groupId) != held->end()) continue;
         if (start >= f || track.pointCount == 0) continue;
-        // The tracks stay as they are during the search, so the group's are listed once a track, when
-        // first needed.
-        bool listed = false;
-        const auto groupTracks = [&]() -> const std::vector<uint32_t>& {
-            if (!listed) DLGroupMembers(state->tracks, state->trackCount, track.groupId, &members);
-            listed = true;
-            return members;
-        };
+        const auto groupTracks = [&]() { return notes.Of(track.groupId); };
         const int32_t n = std::min<int32_t>(f - start, track.pointCount);
         float recent = 0.0f;
         for (int32_t i = std::max(0, n - 3); i < n; ++i) recent = std::max(recent, track.points[i].layers[0].amplitude[0]);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/analysis/block_state.h"
+#include "engine/analysis/track_support.h"
 
 // The outcome of the search.
 struct DLContinuation {
@@ -21,9 +22,10 @@ struct DLContinuation {
 // Looks for the continuation of group g (its strongest harmonic s, 1-based) at frame f among the
 // block state's tracks of g's kind and harmonic number s, leaving out the note with group id `passed`
 // (0: none); a note listed in `held` (none when null) is not continued, though its final point may
-// still stand for the group.
+// still stand for the group. `notes` lists the block state's tracks by group as they are now.
 DLContinuation DLFindContinuation(DLBlockState* state, const DLHarmonicGroup& g, uint32_t s, int32_t f,
-                                  int32_t passed = 0, const std::vector<int32_t>* held = nullptr);
+                                  const DLGroupTrackIndex& notes, int32_t passed = 0,
+                                  const std::vector<int32_t>* held = nullptr);
 
 // The background (unpitched) level near frequency at a frame for a pan's channel side, from the
 // segmented band energy of the block (layers in mask, events of tag `flags`, 0 any).

@@ -234,10 +234,12 @@ void AttachFrameGroups(DLBlockState* state, const DLHarmonicGroup* groups, const
     std::vector<bool> redone(count, false);
     std::vector<std::pair<uint32_t, int32_t>> again;  // a group put out, the note it lost
     std::vector<int32_t> held;
+    thread_local DLGroupTrackIndex listed;
+    listed.List(state->tracks, state->trackCount);
     const auto distance = [](float a, float b) { return std::fabs(std::log2(a / b)); };
     const auto attach = [&](uint32_t i, int32_t passed) {
         DLContinuedNote took{};
-        if (!DLAttachGroup(state, groups[i], f, passed, &took, &held)) return false;
+        if (!DLAttachGroup(state, groups[i], f, passed, &took, &held, &listed)) return false;
         if (took.held) {
             held.push_back(took.note);
             return true;
@@ -268,14 +270,19 @@ void AttachFrameGroups(DLBlockState* state, const DLHarmonicGroup* groups, const
 }  // namespace
 
 bool DLAttachGroup(DLBlockState* state, const DLHarmonicGroup& g, int32_t f, int32_t passed,
-                   DLContinuedNote* continuedNote, const std::vector<int32_t>* held) {
+                   DLContinuedNote* continuedNote, const std::vector<int32_t>* held, DLGroupTrackIndex* notes) {
     if (continuedNote != nullptr) *continuedNote = DLContinuedNote{};
     const uint32_t harmonics = DLKindHarmonicCount(g.kind);
     uint32_t s = 0;
     if (harmonics == 0 || !StrongestHarmonic(g, harmonics, &s)) return true;
 
     DLContinuation c{false, -1, -1, 0.0f};
-    if (state->trackCount > 0) c = DLFindContinuation(state, g, s, f, passed, held);
+    DLGroupTrackIndex own;
+    if (notes == nullptr) {
+        own.List(state->tracks, state->trackCount);
+        notes = &own;
+    }
+    if (state->trackCount > 0) c = DLFindContinuation(state, g, s, f, *notes, passed, held);
     if (c.represented) {
         if (continuedNote != nullptr) *continuedNote = DLContinuedNote{state->tracks[c.track].groupId, 0.0f, true};
         return true;
@@ -322,6 +329,7 @@ bool DLAttachGroup(DLBlockState* state, const DLHarmonicGroup& g, int32_t f, int
                 record = records[nextRecord++];
             }
             if (!StartTrack(state, record, g, groupId, f, n)) break;
+            notes->Add(groupId, record);
             index = static_cast<int32_t>(record);
         }
         WritePoints(state, state->tracks[index], g, n, f, continued ? c.cost : 0.0f);
@@ -337,17 +345,21 @@ void DLJudgeStoppedNotes(DLBlockState* state, int32_t f) {
     for (uint32_t t = 0; t < state->trackCount; ++t) state->tracks[t].flags &= static_cast<uint8_t>(~kTrackMarked);
     std::vector<uint32_t> note;
     std::vector<uint32_t> members;
+    // A note's tracks are touched only while it is judged, so one listing serves all notes.
+    thread_local DLGroupTrackIndex open;
+    open.List(state->tracks, state->trackCount, true);
     for (uint32_t t = 0; t < state->trackCount; ++t) {
         const DLPartialTrack& first = state->tracks[t];
         if ((first.flags & (kTrackClosed | kTrackMarked)) != 0 || first.kind != 1) continue;
         const int32_t groupId = first.groupId;
+        const std::span<const uint32_t> listed = open.Of(groupId);
         note.clear();
         int32_t end = 0;
         uint32_t longest = 0;
         bool usable = false;
-        for (uint32_t u = t; u < state->trackCount; ++u) {
+        for (const uint32_t u : listed) {
             DLPartialTrack& track = state->tracks[u];
-            if ((track.flags & kTrackClosed) != 0 || track.groupId != groupId) continue;
+            if (u < t || (track.flags & kTrackClosed) != 0) continue;
             track.flags |= kTrackMarked;
             note.push_back(u);
             end = std::max<int32_t>(end, track.startFrame + track.pointCount);
@@ -365,7 +377,11 @@ void DLJudgeStoppedNotes(DLBlockState* state, int32_t f) {
             float total = 0.0f;
             float onsetPeak = 0.0f;
             float peak = 0.0f;
-            DLGroupMembers(state->tracks, state->trackCount, groupId, &members);
+            members.clear();
+            for (const uint32_t u : listed) {
+                const DLPartialTrack& track = state->tracks[u];
+                if ((track.flags & kTrackClosed) == 0 && track.points != nullptr) members.push_back(u);
+            }
             for (uint32_t i = 0; i < first.pointCount; ++i) {
                 const float a = DLGroupAmplitudeAtFrame(state->tracks, members,
                                                         first.startFrame + static_cast<int32_t>(i), nullptr, false);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/analysis/block_state.h"
+#include "engine/analysis/track_support.h"
 
 // Groups the frames from the block's first frame to its end frame + look-ahead. own: the history is
 // handed on to the next block. While the previous block's open tracks are not yet handed on (it runs on
@@ -31,9 +32,11 @@ struct DLContinuedNote {
 // Ties group g (a frame's accepted group) to a note at frame f: continues the note whose recent point
 // fits best (never the note with group id `passed`, 0: any, nor a note listed in `held`), or starts a
 // new note; *continued, when given, says which note it continued. Returns false when the track list or
-// the long pool is full, so the frame's other groups are dropped.
+// the long pool is full, so the frame's other groups are dropped. `notes`, when given, lists the tracks
+// by group as they are now and is kept so (a frame's groups share one listing); else one is made here.
 bool DLAttachGroup(DLBlockState* state, const DLHarmonicGroup& g, int32_t f, int32_t passed = 0,
-                   DLContinuedNote* continued = nullptr, const std::vector<int32_t>* held = nullptr);
+                   DLContinuedNote* continued = nullptr, const std::vector<int32_t>* held = nullptr,
+                   DLGroupTrackIndex* notes = nullptr);
 
 // Judges the harmonic notes that have stopped sounding by frame f: a note whose tracks lack usable
 // points is freed once f passes the short smoothing span; a short note with a weak onset is freed; a

@@ -76,17 +76,44 @@ void AddGroupPoint(const DLPartialTrack& track, int32_t frame, float* perHarmoni
 
 }  // namespace
 
-void DLGroupMembers(const DLPartialTrack* tracks, uint32_t count, int32_t groupId, std::vector<uint32_t>* members) {
-    members->clear();
+void DLGroupTrackIndex::List(const DLPartialTrack* tracks, uint32_t count, bool withoutPoints) {
+    thread_local std::vector<uint64_t> keys;
+    keys.clear();
     for (uint32_t t = 0; t < count; ++t) {
         const DLPartialTrack& track = tracks[t];
-        if ((track.flags & kTrackClosed) == 0 && track.groupId == groupId && track.points != nullptr) {
-            members->push_back(t);
+        if ((track.flags & kTrackClosed) == 0 && (withoutPoints || track.points != nullptr)) {
+            // The group id with its sign bit flipped sorts as an unsigned number in the id's order.
+            const uint64_t group = static_cast<uint32_t>(track.groupId) ^ 0x80000000u;
+            keys.push_back(group << 32 | t);
         }
+    }
+    std::sort(keys.begin(), keys.end());
+    groups_.resize(keys.size());
+    tracks_.resize(keys.size());
+    for (size_t i = 0; i < keys.size(); ++i) {
+        groups_[i] = static_cast<int32_t>(static_cast<uint32_t>(keys[i] >> 32) ^ 0x80000000u);
+        tracks_[i] = static_cast<uint32_t>(keys[i]);
     }
 }
 
-float DLGroupAmplitudeAtFrame(const DLPartialTrack* tracks, const std::vector<uint32_t>& members, int32_t frame,
+void DLGroupTrackIndex::Add(int32_t groupId, uint32_t track) {
+    const auto first = std::lower_bound(groups_.begin(), groups_.end(), groupId);
+    const auto last = std::upper_bound(first, groups_.end(), groupId);
+    const auto from = tracks_.begin() + (first - groups_.begin());
+    const auto to = tracks_.begin() + (last - groups_.begin());
+    const auto at = std::lower_bound(from, to, track);
+    if (at != to && *at == track) return;
+    groups_.insert(groups_.begin() + (at - tracks_.begin()), groupId);
+    tracks_.insert(at, track);
+}
+
+std::span<const uint32_t> DLGroupTrackIndex::Of(int32_t groupId) const {
+    const auto range = std::equal_range(groups_.begin(), groups_.end(), groupId);
+    const size_t first = static_cast<size_t>(range.first - groups_.begin());
+    return {tracks_.data() + first, static_cast<size_t>(range.second - range.first)};
+}
+
+float DLGroupAmplitudeAtFrame(const DLPartialTrack* tracks, std::span<const uint32_t> members, int32_t frame,
                               float* perHarmonic, bool usableOnly) {
     if (perHarmonic != nullptr) std::memset(perHarmonic, 0, sizeof(float) * kRecordHarmonics);
     float sum = 0.0f;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "engine/analysis/analysis_records.h"
@@ -38,13 +39,28 @@ void DLSemitoneWindow(float f, float semitones, float floor, float* below, float
 // (floor 6.0 when the floor given is negative).
 bool DLWithinPitchWindow(float f1, float f2, float semitones, float floor);
 
-// The tracks of a group (not free, with points), in table order, into members.
-void DLGroupMembers(const DLPartialTrack* tracks, uint32_t count, int32_t groupId, std::vector<uint32_t>* members);
+// The tracks of every group (not free, with points), each group's in table order, listed in one scan
+// of the block's tracks: a frame's groups look up the same notes' tracks again and again, and a scan per
+// look-up costs the whole track table. The listing stands for the tracks as they were when listed, plus
+// the tracks Add was told of since (a track freed or closed meanwhile is not taken out).
+class DLGroupTrackIndex {
+public:
+    // withoutPoints: tracks that hold no point run are listed too.
+    void List(const DLPartialTrack* tracks, uint32_t count, bool withoutPoints = false);
+    // A track that joined group groupId after the listing.
+    void Add(int32_t groupId, uint32_t track);
+    // The group's tracks, in table order; valid until the next List or Add.
+    std::span<const uint32_t> Of(int32_t groupId) const;
 
-// The summed layer-0 amplitude at `frame` of a group's tracks (members, from DLGroupMembers while the
-// tracks stay as they are); with perHarmonic (48 entries, zeroed here) each amplitude is also added at
-// its harmonic number; usableOnly leaves out interpolated points.
-float DLGroupAmplitudeAtFrame(const DLPartialTrack* tracks, const std::vector<uint32_t>& members, int32_t frame,
+private:
+    std::vector<int32_t> groups_;   // ascending; one entry per listed track
+    std::vector<uint32_t> tracks_;  // the track of each entry, ascending within a group
+};
+
+// The summed layer-0 amplitude at `frame` of a group's tracks (members, from DLGroupTrackIndex while
+// the tracks stay as they are); with perHarmonic (48 entries, zeroed here) each
+// amplitude is also added at its harmonic number; usableOnly leaves out interpolated points.
+float DLGroupAmplitudeAtFrame(const DLPartialTrack* tracks, std::span<const uint32_t> members, int32_t frame,
                               float* perHarmonic, bool usableOnly);
 
 // Points a run can hold: kShortRunPoints for a run of the short pool, else the long pool's run length.
