@@ -86,6 +86,26 @@ TEST_F(GroupTrackIndexTest, TracksAddedAfterTheListingKeepTableOrder) {
             EXPECT_EQ(Copy(index.Of(g)), Scanned(g)) << "group " << g << " after track " << join.track;
         }
     }
+    // Many notes started after the listing, two tracks each, the second taking a lower record.
+    for (uint32_t k = 0; k < 40; ++k) {
+        const int32_t g = 1000 + static_cast<int32_t>(k);
+        for (const uint32_t t : {21 + 2 * k, 20 + 2 * k}) {
+            Set(t, {g, false, true});
+            index.Add(g, t);
+        }
+    }
+    for (int32_t g = 1000; g < 1040; ++g) EXPECT_EQ(Copy(index.Of(g)), Scanned(g)) << "group " << g;
+    for (const int32_t g : kAskedGroups) EXPECT_EQ(Copy(index.Of(g)), Scanned(g)) << "group " << g;
+}
+
+TEST_F(GroupTrackIndexTest, AnEmptyTableListsNothing) {
+    DLGroupTrackIndex index;
+    EXPECT_TRUE(index.Of(3).empty());
+    index.List(tracks_.data(), 0);
+    EXPECT_TRUE(index.Of(3).empty());
+    Set(0, {3, false, true});
+    index.Add(3, 0);
+    EXPECT_EQ(Copy(index.Of(3)), std::vector<uint32_t>{0});
 }
 
 }  // namespace
