@@ -70,8 +70,14 @@ void DLPickPeaks(const DLRunSettings& run, const float* x, float* y, int32_t n, 
     const float capped1 = s[1];
 
     const float weight = DLFrequencyWeight(run, f);
+    // In index order, two entries a turn.
     float sum = 0.0f;
-    for (int32_t i = 0; i < n; ++i) sum += s[i];
+    int32_t i = 0;
+    for (; i + 1 < n; i += 2) {
+        sum += s[i];
+        sum += s[i + 1];
+    }
+    if (i < n) sum += s[i];
     s[1] = std::max(s[1], std::min(weight * sum, x[1]));
 
     const bool raised = run.modeWide || run.modeVoice || (run.modeLow && f < 50.0f);
@@ -84,6 +90,7 @@ void DLPickPeaks(const DLRunSettings& run, const float* x, float* y, int32_t n, 
         const float r = wide ? WideSupport(s, k, n, v, g, f) : NarrowSupport(s, k, n, v, g, f);
         const float q = std::min(r, v);
         if (s[k - 1] < q && (k + 1 == n || s[k + 1] < q)) m[k] = std::max(m[k], q);
+        ++k;  // its right neighbour lies under it, so is no local maximum
     }
 
     const float c = g * kMultipleSlope;
@@ -122,7 +129,7 @@ void DLPickPeaks(const DLRunSettings& run, const float* x, float* y, int32_t n, 
         ae = Higher(ae, v);
         de = Higher(c2 * de, Lower(de, v));
     };
-    int32_t i = 2;
+    i = 2;
     for (; i + 1 < n; i += 2) {
         evenStep(i);
         const int32_t o = i + 1;
