@@ -29,17 +29,3 @@ float DLFrequencyWeight(const DLRunSettings& run, float f) {
     if (f >= 450.0f && f < 500.0f) return 0.7f;
     return 1.0f;
 }
-
-float DLHarmonicModelWeight(int32_t n, int32_t width, uint32_t flags, float f) {
-    (void)width;
-    if (flags & 1u) return 0.33333334f;
-    if (n == 4 && f > 100.0f && f <= 150.0f) return 0.29f;
-    if (n == 4 && f > 250.0f && f <= 300.0f) return 0.25f;
-    if (n == 5 && f > 300.0f && f <= 350.0f) return 0.29f;
-    if (n == 7 && f > 100.0f && f <= 200.0f) return 0.25f;
-    if (n == 7 && f > 200.0f && f < 250.0f) return 0.29f;
-    if (n == 8 && f > 70.0f && f < 150.0f) return 0.29f;
-    if (n == 9 && f > 70.0f && f <= 100.0f) return 0.2f;
-    if (n == 10 && f < 100.0f) return 0.2f;
-    return n < 12 ? 0.36602542f : 0.18301271f;
-}

@@ -20,8 +20,21 @@ float DLFrequencyWeight(const DLRunSettings& run, float f);
 
 // Per-step masking slope at index n for a reference frequency f Hz: 1/3 when flags bit 0 (wide) is
 // set; otherwise a few narrower slopes at indexes 4, 5, 7, 8, 9 and 10 for certain ranges of f, else
-// 0.36602542 below index 12 and 0.18301271 from 12 on. width is not read.
-float DLHarmonicModelWeight(int32_t n, int32_t width, uint32_t flags, float f);
+// 0.36602542 below index 12 and 0.18301271 from 12 on. width is not read. Inline: the peak shaping
+// asks for every local maximum it supports.
+inline float DLHarmonicModelWeight(int32_t n, int32_t width, uint32_t flags, float f) {
+    (void)width;
+    if (flags & 1u) return 0.33333334f;
+    if (n == 4 && f > 100.0f && f <= 150.0f) return 0.29f;
+    if (n == 4 && f > 250.0f && f <= 300.0f) return 0.25f;
+    if (n == 5 && f > 300.0f && f <= 350.0f) return 0.29f;
+    if (n == 7 && f > 100.0f && f <= 200.0f) return 0.25f;
+    if (n == 7 && f > 200.0f && f < 250.0f) return 0.29f;
+    if (n == 8 && f > 70.0f && f < 150.0f) return 0.29f;
+    if (n == 9 && f > 70.0f && f <= 100.0f) return 0.2f;
+    if (n == 10 && f < 100.0f) return 0.2f;
+    return n < 12 ? 0.36602542f : 0.18301271f;
+}
 
 // Position in the state's frequency-ordered peak order of the first peak of the 50 Hz bucket of f:
 // bucket min(319, trunc(f / 50)); a frequency below 0 uses bucket 0. Inline: the harmonic matching

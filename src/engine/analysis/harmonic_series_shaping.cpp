@@ -64,14 +64,20 @@ void DLPickPeaks(const DLRunSettings& run, const float* x, float* y, int32_t n, 
     n = std::min(n, kShapingMaxHarmonics);
 
     float s[kShapingMaxHarmonics];
-    float b[kShapingMaxHarmonics];
     float m[kShapingMaxHarmonics] = {};
     DLCapIsolatedHarmonics(x, s, n);
-    std::copy(s, s + n, b);
+    // The capped series is kept as it is for the closing sum; only its second entry is raised below.
+    const float capped1 = s[1];
 
     const float weight = DLFrequencyWeight(run, f);
+    // In index order, two entries a turn.
     float sum = 0.0f;
-    for (int32_t i = 0; i < n; ++i) sum += s[i];
+    int32_t i = 0;
+    for (; i + 1 < n; i += 2) {
+        sum += s[i];
+        sum += s[i + 1];
+    }
+    if (i < n) sum += s[i];
     s[1] = std::max(s[1], std::min(weight * sum, x[1]));
 
     const bool raised = run.modeWide || run.modeVoice || (run.modeLow && f < 50.0f);
@@ -84,6 +90,7 @@ void DLPickPeaks(const DLRunSettings& run, const float* x, float* y, int32_t n, 
         const float r = wide ? WideSupport(s, k, n, v, g, f) : NarrowSupport(s, k, n, v, g, f);
         const float q = std::min(r, v);
         if (s[k - 1] < q && (k + 1 == n || s[k + 1] < q)) m[k] = std::max(m[k], q);
+        ++k;  // its right neighbour lies under it, so is no local maximum
     }
 
     const float c = g * kMultipleSlope;
@@ -99,10 +106,14 @@ void DLPickPeaks(const DLRunSettings& run, const float* x, float* y, int32_t n, 
         }
     }
 
-    for (int32_t i = 0; i < n; ++i) y[i] = Higher(s[i], Lower(x[i], m[i]));
-
-    // Decaying envelope: peak holds and valleys of the even and odd indexes, an even and an odd index
-    // a turn.
+    // Each entry is the capped series raised to its supported peak (x at most), then held under the
+    // decaying envelope: peak holds and valleys of the even and odd indexes, an even and an odd index
+    // a turn. The closing sum of the held series under the capped one runs along, in index order.
+    y[0] = Higher(s[0], Lower(x[0], m[0]));
+    y[1] = Higher(s[1], Lower(x[1], m[1]));
+    float sum2 = 0.0f;
+    sum2 += Lower(y[0], s[0]);
+    sum2 += Lower(y[1], capped1);
     const float c2 = c * c;
     float ae = Higher(0.0f, y[0]);
     float de = y[0];
@@ -110,18 +121,21 @@ void DLPickPeaks(const DLRunSettings& run, const float* x, float* y, int32_t n, 
     float bo = Higher(0.0f, y[1]);
     float co = Lower(y[1], x[0]);
     const auto evenStep = [&](int32_t i) {
-        const float v = Lower(y[i], Higher(Higher(bo, de), m[i]));
+        const float v = Lower(Higher(s[i], Lower(x[i], m[i])), Higher(Higher(bo, de), m[i]));
         y[i] = v;
+        sum2 += Lower(v, s[i]);
         ae = ae * c;
         bo = bo * c;
         ae = Higher(ae, v);
         de = Higher(c2 * de, Lower(de, v));
     };
-    int32_t i = 2;
+    i = 2;
     for (; i + 1 < n; i += 2) {
         evenStep(i);
-        const float v = Lower(y[i + 1], Higher(Higher(ae, co), m[i + 1]));
-        y[i + 1] = v;
+        const int32_t o = i + 1;
+        const float v = Lower(Higher(s[o], Lower(x[o], m[o])), Higher(Higher(ae, co), m[o]));
+        y[o] = v;
+        sum2 += Lower(v, s[o]);
         ae = ae * c;
         bo = bo * c;
         bo = Higher(bo, v);
@@ -129,9 +143,7 @@ void DLPickPeaks(const DLRunSettings& run, const float* x, float* y, int32_t n, 
     }
     if (i < n) evenStep(i);
 
-    float sum2 = 0.0f;
-    for (int32_t k = 0; k < n; ++k) sum2 += Lower(y[k], b[k]);
-    y[1] = std::max(b[1], std::min(weight * sum2, x[1]));
+    y[1] = std::max(capped1, std::min(weight * sum2, x[1]));
 }
 
 void DLSpectrumPickPeaks(const DLRunSettings& run, const float* x, float* y, int32_t n, float f) {

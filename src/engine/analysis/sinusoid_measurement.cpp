@@ -429,6 +429,35 @@ void MeasurePair(DLPartialRecord* const records[2], uint32_t frame, uint32_t sta
     }
 }
 
+// One stretch of a windowed-energy pass: samples [from, to) at table positions rising by step from
+// position (the next one is position + step), each group's copy, product and sum taken as a lone
+// measurement takes them. Clamped holds each position inside the table; a stretch whose positions are
+// known to lie inside it leaves that out. Returns the last position.
+template <uint32_t N, bool Clamped>
+double WindowStretch(const float* const* x, float* const* copy, uint32_t from, uint32_t to, double position,
+                     double step, double* weightSum, double* energy) {
+    const float* table = DLAnalysisWindowTable;
+    const int64_t tableEnd = static_cast<int64_t>(DLAnalysisWindowLength) - 1;
+    double weights = *weightSum;
+    double sums[N];
+    for (uint32_t k = 0; k < N; ++k) sums[k] = energy[k];
+    for (uint32_t i = from; i < to; ++i) {
+        position += step;
+        int64_t index = static_cast<int64_t>(position);
+        if constexpr (Clamped) index = std::clamp<int64_t>(index, 0, tableEnd);
+        const double w = table[index];
+        weights += w;
+        for (uint32_t k = 0; k < N; ++k) {
+            const float v = x[k][i];
+            copy[k][i] = static_cast<float>(w * v);
+            sums[k] += static_cast<double>(v) * v * w;
+        }
+    }
+    *weightSum = weights;
+    for (uint32_t k = 0; k < N; ++k) energy[k] = sums[k];
+    return position;
+}
+
 // The windowed energies of a slot in N channel groups (each with its signal and windowed copy) over
 // the measurement range, in one pass over the window: each group's copy, weight sum and energy are
 // worked out as a lone measurement works them out, the same operations on the same values in the same
@@ -462,21 +491,26 @@ void WindowedEnergies(DLBlockState* state, const uint32_t* groups, uint32_t slot
         const float halfTable = static_cast<float>(tableLength / 2 - 1);
         const float leftStep = halfTable / static_cast<float>(left);
         const float rightStep = halfTable / static_cast<float>(right);
-        double position = static_cast<double>(static_cast<float>(tableLength / 2) +
-                                              leftStep * static_cast<float>(start - middle - 1) + 0.5001f);
-        double step = leftStep;
-        for (uint32_t i = start; i < end; ++i) {
-            if (i == middle) step = rightStep;
-            position += step;
-            // Held inside the table even for a window whose middle lies outside its range.
-            const int64_t index = std::clamp<int64_t>(static_cast<int64_t>(position), 0, tableLength - 1);
-            const double w = DLAnalysisWindowTable[index];
-            weightSum += w;
-            for (uint32_t k = 0; k < N; ++k) {
-                const float v = x[k][i];
-                copy[k][i] = static_cast<float>(w * v);
-                energy[k] += static_cast<double>(v) * v * w;
-            }
+        const double position = static_cast<double>(static_cast<float>(tableLength / 2) +
+                                                    leftStep * static_cast<float>(start - middle - 1) + 0.5001f);
+        // The left half's step runs up to the middle, the right half's from it; a range without the
+        // middle keeps the left half's throughout.
+        const uint32_t split = middle >= start && middle < end ? static_cast<uint32_t>(middle) : end;
+        // The positions only rise, so when the first is not below the table and a bound of the last
+        // (the sum's roundings are far under the margin) is under its end, none needs holding inside it.
+        const double first = position + (split > start ? leftStep : rightStep);
+        const double last = position + static_cast<double>(leftStep) * (split - start) +
+                            static_cast<double>(rightStep) * (end - split);
+        const bool inside = leftStep > 0.0f && rightStep > 0.0f && first >= 0.0 &&
+                            last < static_cast<double>(tableLength) - 0.01;
+        if (inside) {
+            const double middlePosition =
+                WindowStretch<N, false>(x, copy, start, split, position, leftStep, &weightSum, energy);
+            WindowStretch<N, false>(x, copy, split, end, middlePosition, rightStep, &weightSum, energy);
+        } else {
+            const double middlePosition =
+                WindowStretch<N, true>(x, copy, start, split, position, leftStep, &weightSum, energy);
+            WindowStretch<N, true>(x, copy, split, end, middlePosition, rightStep, &weightSum, energy);
         }
     }
     const float meanWeight = n == 0 ? 0.0f : static_cast<float>(weightSum) / static_cast<float>(n);
