@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 #include <random>
 #include <vector>
@@ -206,6 +207,43 @@ TEST_F(NoteSorting, PermutationAndArraySorts) {
     const std::vector<uint32_t> ids = Ids(t);
     std::vector<uint32_t> selectedIds = {ids[NoteSelectionSet->indexes[0]], ids[NoteSelectionSet->indexes[1]]};
     EXPECT_EQ(selectedIds, (std::vector<uint32_t>{1, 5})) << "the selection should follow the array sort";
+}
+
+// Several workers store the notes of one run in whatever order they finish; the array sort must give
+// notes that start together one order whatever order they came in: the earlier end, the lower
+// frequency, the louder first.
+TEST_F(NoteSorting, ArraySortPutsEqualStartsInOneOrderWhateverTheirOrderBefore) {
+    struct Tie {
+        float end;
+        float frequency;
+        uint32_t volume;
+    };
+    // Body ids 1 - 5 in the order the sort must give; note 0 starts earlier than the rest.
+    const std::vector<Tie> ties = {{1.5f, 220.0f, 90}, {1.5f, 330.0f, 200}, {1.5f, 330.0f, 80},
+                                   {1.5f, std::nanf(""), 10}, {2.0f, 110.0f, 500}};
+    const std::vector<std::vector<uint32_t>> arrivals = {{0, 1, 2, 3, 4}, {4, 3, 2, 1, 0}, {2, 4, 0, 3, 1}};
+    for (const std::vector<uint32_t>& arrival : arrivals) {
+        std::vector<float> starts(ties.size() + 1, 1.0f);
+        starts[2] = 0.5f;
+        const int32_t t = TrackWithStarts(starts);
+        // Position 2 holds the earlier note (id 9); the ties fill the other positions in arrival order.
+        uint32_t slot = 0;
+        for (uint32_t k = 0; k < starts.size(); ++k) {
+            DLNote& note = NoteAt(t, k);
+            if (k == 2) {
+                note.part.body->id = 9;
+                continue;
+            }
+            const uint32_t which = arrival[slot++];
+            note.part.body->id = which + 1;
+            note.placementEnd = ties[which].end;
+            note.part.frequency = ties[which].frequency;
+            note.part.volume = ties[which].volume;
+        }
+        ASSERT_EQ(DLSortNoteArray(DLTracks[t].noteLists[0].notes, static_cast<uint32_t>(starts.size()), t), 1);
+        EXPECT_EQ(Ids(t), (std::vector<uint32_t>{9, 4, 1, 2, 3, 5}))
+            << "arrival " << arrival[0] << arrival[1] << arrival[2] << arrival[3] << arrival[4];
+    }
 }
 
 TEST_F(NoteSorting, NothingForAMissingOrEmptyTrack) {

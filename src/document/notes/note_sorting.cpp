@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 #include "document/selection/bulk_edit_state.h"
@@ -224,6 +226,33 @@ int32_t NoteIndexSortRangeByStart(const DLNote* notes, uint32_t* perm, uint32_t 
     return NoteIndexSortByStart(notes, perm + first, count);
 }
 
+namespace {
+
+// Puts each run of equal starts in perm (sorted by start) in an order read from the notes alone: the
+// earlier end first, then the lower frequency, then the louder, then the earlier timed start and end.
+// Notes stored in whatever order several workers finish then come out of the sort in the same order.
+void OrderEqualStarts(const DLNote* notes, uint32_t* perm, uint32_t count) {
+    // A NaN orders before every number, so the order stays strict.
+    auto key = [](float v) { return std::isnan(v) ? -std::numeric_limits<float>::infinity() : v; };
+    auto before = [notes, key](uint32_t a, uint32_t b) {
+        const DLNote& x = notes[a];
+        const DLNote& y = notes[b];
+        if (key(x.placementEnd) != key(y.placementEnd)) return key(x.placementEnd) < key(y.placementEnd);
+        if (key(x.part.frequency) != key(y.part.frequency)) return key(x.part.frequency) < key(y.part.frequency);
+        if (x.part.volume != y.part.volume) return x.part.volume > y.part.volume;
+        if (key(x.start) != key(y.start)) return key(x.start) < key(y.start);
+        return key(x.end) < key(y.end);
+    };
+    uint32_t runStart = 0;
+    for (uint32_t k = 1; k <= count; ++k) {
+        if (k < count && notes[perm[k]].placementStart == notes[perm[runStart]].placementStart) continue;
+        if (k - runStart > 1) std::stable_sort(perm + runStart, perm + k, before);
+        runStart = k;
+    }
+}
+
+}  // namespace
+
 int32_t DLSortNoteArray(DLNote* notes, uint32_t count, int32_t track) {
     if (count < 2) return 1;
     if (notes == nullptr) return 0;
@@ -233,6 +262,7 @@ int32_t DLSortNoteArray(DLNote* notes, uint32_t count, int32_t track) {
     if (!perm || !copy) return 0;
     for (uint32_t k = 0; k < count; ++k) perm.get()[k] = k;
     const int32_t done = NoteIndexSortByStart(notes, perm.get(), count);
+    if (done == 1) OrderEqualStarts(notes, perm.get(), count);
     std::memcpy(static_cast<void*>(copy.get()), notes, sizeof(DLNote) * count);
     for (uint32_t k = 0; k < count; ++k) {
         std::memcpy(static_cast<void*>(notes + k), copy.get() + perm.get()[k], sizeof(DLNote));

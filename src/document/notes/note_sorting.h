@@ -39,7 +39,8 @@ int32_t NoteIndexSortByStart(const DLNote* notes, uint32_t* perm, uint32_t count
 // The same on perm[first .. first + count).
 int32_t NoteIndexSortRangeByStart(const DLNote* notes, uint32_t* perm, uint32_t first, uint32_t count);
 
-// Sorts count whole note records in place by placement start with the same quicksort, then, for a
+// Sorts count whole note records in place by placement start with the same quicksort (notes that start
+// together in a fixed order: the earlier end, the lower frequency, the louder first), then, for a
 // track >= 0 whose list 0 is exactly this array (same records, same count), remaps that track's stored
 // indexes by where each record came from (NoteIndexesRemap over the whole list); any other array is
 // only sorted, since its positions are not the track's note indexes. Returns 1, or 0 when the work
