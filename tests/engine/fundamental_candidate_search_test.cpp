@@ -23,7 +23,18 @@
 
 namespace {
 
-using FundamentalSearch = SearchTable;
+struct FundamentalSearch : SearchTable {
+    // A fresh frame holding a note of 12 harmonics at f0 (harmonic n at 3000 / n + 600): of[n] is the
+    // peak of harmonic n, seeds the first eight. The caller adds any other peak, then calls Index().
+    void TwelveHarmonicNote(float f0, int32_t (&of)[13], int32_t (&seeds)[8]) {
+        peaks_.clear();
+        Table().count = 0;
+        for (int n = 1; n <= 12; ++n) {
+            of[n] = Peak(f0 * static_cast<float>(n), 3000.0f / static_cast<float>(n) + 600.0f);
+        }
+        for (int n = 1; n <= 8; ++n) seeds[n - 1] = of[n];
+    }
+};
 
 TEST_F(FundamentalSearch, APairAHundredHertzApartSeedsHarmonicsThreeAndFour) {
     const int32_t a = Peak(300.0f, 1000.0f);
@@ -206,16 +217,11 @@ TEST_F(FundamentalSearch, ARebuildOfTheSameFitMatchesTakenPeaksAsAFullRebuildWou
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
-        peaks_.clear();
-        Table().count = 0;
         int32_t of[13] = {};
-        for (int n = 1; n <= 12; ++n) {
-            of[n] = Peak(kF0 * static_cast<float>(n), 3000.0f / static_cast<float>(n) + 600.0f);
-        }
+        int32_t seeds[8];
+        TwelveHarmonicNote(kF0, of, seeds);
         const int32_t rival = Peak(kF0 * 10.0f + 6.0f, 400.0f);
         Index();
-        int32_t seeds[8];
-        for (int n = 1; n <= 8; ++n) seeds[n - 1] = of[n];
         ASSERT_TRUE(DLFindFundamentalCandidates(state_.get(), peaks_.data(), PeakCount(), seeds, 0, -1));
         ASSERT_TRUE(DLRebuildFundamentalCandidate(state_.get(), peaks_.data(), PeakCount(), seeds, 0, kTaken));
         ASSERT_EQ(Table().candidates[0].harmonicCount, 12) << "the note's twelve harmonics were not matched";
@@ -273,12 +279,9 @@ TEST_F(FundamentalSearch, ARebuildOfTheSameFitKeepsTheHistoryAFreshTraceGives) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
-        peaks_.clear();
-        Table().count = 0;
         int32_t of[13] = {};
-        for (int n = 1; n <= 12; ++n) {
-            of[n] = Peak(kF0 * static_cast<float>(n), 3000.0f / static_cast<float>(n) + 600.0f);
-        }
+        int32_t seeds[8];
+        TwelveHarmonicNote(kF0, of, seeds);
         Index();
         DLFrameNotes& before = Table().noteWindow[0];
         before.count = 1;
@@ -290,8 +293,6 @@ TEST_F(FundamentalSearch, ARebuildOfTheSameFitKeepsTheHistoryAFreshTraceGives) {
             before.notes[0].harmonics[k].pitch = FreqToPitch(kF0 * static_cast<float>(k + 1), 440.0f);
         }
         Table().noteWindowCount = 1;
-        int32_t seeds[8];
-        for (int n = 1; n <= 8; ++n) seeds[n - 1] = of[n];
         ASSERT_TRUE(DLFindFundamentalCandidates(state_.get(), peaks_.data(), PeakCount(), seeds, 0, -1));
         DLFundamentalCandidate& c = Table().candidates[0];
         ASSERT_EQ(c.harmonicCount, 12);

@@ -22,6 +22,7 @@
 #include "document/notes/note_record.h"
 #include "document/notes/note_sorting.h"
 #include "document/notes/note_splitting.h"
+#include "document/tracks/level_pan_conversions.h"
 #include "document/tracks/track_extent.h"
 #include "document/tracks/track_table.h"
 #include "document/notes/vocal_note_end_times.h"
@@ -828,13 +829,11 @@ std::optional<NeighbourLevels> MeasureNeighbourLevels(int32_t t, uint32_t noteIn
 // ended at most kTailAfterSeconds before it starts, and its level over its first kTailHeadSeconds stays
 // kTailUnderPeakDecibels under that note's peak: a new stroke of the pitch comes back near its earlier
 // strokes' level, and a quiet voice of another pitch has no note before it to be the tail of.
-constexpr double kTailUnderLoudestDecibels = 16.0;
-constexpr double kTailUnderPeakDecibels = 6.0;
+constexpr float kTailUnderLoudestDecibels = 16.0f;
+constexpr float kTailUnderPeakDecibels = 6.0f;
 constexpr float kTailAfterSeconds = 1.0f;
 constexpr double kTailHeadSeconds = 0.1;
 constexpr double kSamePitchCents = 50.0;
-
-double DecibelsToShare(double decibels) { return std::pow(10.0, -decibels / 20.0); }
 
 // The highest level (every layer of every harmonic) of the body's first `frames` frames (all: kFramesOfBody).
 double PeakLevel(const DLNoteData* body, uint32_t frames) {
@@ -874,12 +873,12 @@ bool IsReleaseTail(int32_t t, uint32_t i) {
     if (!(step > 0.0)) return false;
     const uint32_t head = static_cast<uint32_t>(2 * RoundToFrames(kTailHeadSeconds / 2.0, step));
     if (!(PeakLevel(note.part.body, head) <
-          DecibelsToShare(kTailUnderPeakDecibels) * PeakLevel(ListOf(t).notes[before].part.body, kFramesOfBody))) {
+          DecibelsToGain(-kTailUnderPeakDecibels) * PeakLevel(ListOf(t).notes[before].part.body, kFramesOfBody))) {
         return false;
     }
     const std::optional<NeighbourLevels> levels = MeasureNeighbourLevels(
         t, i, kEveryLayer, 0, [](const DLNote& other) { return !NoteDataIsPercussion(other.part.body); });
-    return levels && levels->own < DecibelsToShare(kTailUnderLoudestDecibels) * levels->loudest;
+    return levels && levels->own < DecibelsToGain(-kTailUnderLoudestDecibels) * levels->loudest;
 }
 
 }  // namespace
