@@ -1,17 +1,22 @@
 // The player on the real SDL output queue under SDL's disk driver: a short range plays to its end (the
 // driver's file holds the mixed samples), the queue's task reports the end and the transport's clean-up
 // deletes the player; a start right after a stop keeps one player at a time; an unknown device name
-// fails the start.
+// fails the start; a queue stopped at once just as its played-out range reports its end still reports.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "render/playback_state.h"
+#include "audio_io/playback/output_queue.h"
 #include "audio_io/playback/wave_playback.h"
 #include "audio_io/playback/transport.h"
 #include "audio_io/playback/transport_state.h"
@@ -125,6 +130,43 @@ TEST_F(SdlPlayback, AnUnknownDeviceFailsTheStart) {
     EXPECT_FALSE(player.Start(&OutputFormat, nullptr, false, 0.0f, 1.0f, 0.0f))
         << "a device that does not exist started playback";
     player.DisposeQueue();
+}
+
+TEST_F(SdlPlayback, AnImmediateStopAsThePlayedOutRangeEndsKeepsTheEndReport) {
+    // A short range sits whole in the queue with an asynchronous stop asked. When SDL's thread has
+    // played it out it marks the report due; an immediate stop that comes before the queue's task has
+    // taken that report (the transport stopping a preview just as it ends) must not drop it: the
+    // report is what cleans the player up, and without it the player stays for good.
+    static std::atomic<int> reports{0};
+    const auto countReport = [](void*, OutputQueue*) { ++reports; };
+    const auto ignoreBuffer = [](void*, OutputQueue*, OutputQueueBuffer*) {};
+    const OutputQueueProvider& queues = SdlOutputQueues();
+    const OutputQueueFormat format{48000.0, 2, 4};
+    for (int round = 0; round < 12; ++round) {
+        reports = 0;
+        OutputQueue* queue = queues.create(format, ignoreBuffer, nullptr);
+        ASSERT_NE(queue, nullptr);
+        ASSERT_TRUE(queues.setDevice(queue, ""));
+        OutputQueueBuffer* buffer = queues.allocateBuffer(queue, 512 * 4);
+        ASSERT_NE(buffer, nullptr);
+        std::fill(buffer->data, buffer->data + buffer->capacity, uint8_t{0});
+        buffer->size = buffer->capacity;
+        ASSERT_TRUE(queues.enqueue(queue, buffer));
+        ASSERT_TRUE(queues.stop(queue, false));
+        ASSERT_TRUE(queues.setListener(queue, countReport, nullptr));
+        ASSERT_TRUE(queues.start(queue));
+        // Spin (no sleep) so that the stop comes while the report is due but not yet taken.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (queues.isRunning(queue) && std::chrono::steady_clock::now() < deadline) {
+        }
+        ASSERT_FALSE(queues.isRunning(queue)) << "the range did not play out in round " << round;
+        queues.stop(queue, true);
+        EXPECT_TRUE(WaitUntil(10.0, [] { return reports.load() > 0; }))
+            << "the end's report was lost to the immediate stop in round " << round;
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        EXPECT_EQ(reports.load(), 1) << "round " << round;
+        queues.dispose(queue);
+    }
 }
 
 }  // namespace

@@ -210,7 +210,9 @@ bool Stop(OutputQueue* q, bool immediate) {
         q->finishedCount = 0;
         q->frontOffset = 0;
         q->drainThenReport = false;
-        q->reportPending = wasRunning;
+        // A report SDL's thread made due when the queue played out stays due: the task may not have
+        // taken it yet, and the listener's clean-up of the player hangs on it.
+        q->reportPending = q->reportPending || wasRunning;
     } else {
         q->drainThenReport = true;
     }
