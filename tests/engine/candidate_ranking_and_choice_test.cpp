@@ -13,6 +13,7 @@
 
 #include "candidate_state_fixture.h"
 #include "document/tracks/level_pitch_conversions.h"
+#include "engine/analysis/analysis_support.h"
 #include "engine/analysis/candidate_choice.h"
 #include "engine/analysis/candidate_ranking.h"
 #include "engine/analysis/harmonic_series_shaping.h"
@@ -20,6 +21,25 @@
 namespace {
 
 using CandidateRanking = CandidateStateFixture;
+
+// Makes the note window one entry per character of entries: 'x' an entry holding one note on c's
+// fundamental and pitch, '.' an empty one. The note's harmonic k stands at 100 k + 50 e in entry e.
+void FillNoteWindow(DLCandidateState& ctx, const DLFundamentalCandidate& c, const char* entries) {
+    const uint32_t count = static_cast<uint32_t>(std::strlen(entries));
+    ctx.noteWindowCount = count;
+    for (uint32_t e = 0; e < count; ++e) {
+        DLFrameNotes& entry = ctx.noteWindow[e];
+        entry = DLFrameNotes{};
+        if (entries[e] != 'x') continue;
+        entry.count = 1;
+        entry.notes[0].f0 = c.frequency;
+        entry.notes[0].valid = 1;
+        entry.notes[0].harmonics[0].pitch = c.slots[0].pitch;
+        for (uint32_t k = 0; k < kRecordHarmonics; ++k) {
+            entry.notes[0].harmonics[k].amplitude = 100.0f * static_cast<float>(k + 1) + 50.0f * static_cast<float>(e);
+        }
+    }
+}
 
 TEST_F(CandidateRanking, OfTwoCloseCandidatesTheHigherRankedStays) {
     Add(200.0f, {100.0f, 100.0f});
@@ -227,19 +247,38 @@ TEST_F(CandidateRanking, HistoryForgivesOneMissOnceThreeEntriesAfterItMatch) {
     const Row rows[] = {
         {"x.xxx.x", 7}, {"x.x.xxx", 3}, {".xxxxxx", 0}, {"xxxx..x", 4}, {"xxxxxxx", 7},
     };
-    ctx_.noteWindowCount = 7;
     for (const Row& r : rows) {
         SCOPED_TRACE(r.entries);
-        for (uint32_t e = 0; e < 7; ++e) {
-            DLFrameNotes& entry = ctx_.noteWindow[e];
-            entry = DLFrameNotes{};
-            if (r.entries[e] != 'x') continue;
-            entry.count = 1;
-            entry.notes[0].f0 = 200.0f;
-            entry.notes[0].valid = 1;
-            entry.notes[0].harmonics[0].pitch = c->slots[0].pitch;
-        }
+        FillNoteWindow(ctx_, *c, r.entries);
         EXPECT_EQ(DLTraceCandidateHistory(&ctx_, c, nullptr, 7), r.length) << "frames the candidate continues";
+    }
+}
+
+TEST_F(CandidateRanking, AHistoryTakesItsMaximaFromTheFirstTenthOfASecondAndItsLengthFromTheWholeWindow) {
+    DLFundamentalCandidate* c = Add(200.0f, {100.0f, 100.0f, 100.0f});
+    // The note grows louder entry by entry, so a maximum taken beyond the first 0.1 s (9 entries) would
+    // exceed every one within it.
+    struct Row { const char* entries; uint8_t length; };  // 'x' an entry with the note, '.' one without
+    const Row rows[] = {
+        {"xxxxxxxxxxxxxxxxxx", 18}, {"xx.xxxxxxxxxx.xxxx", 18}, {"xxxxx..xxxxxxxxxxx", 5}, {".xxxxxxxxxxxxxxxxx", 0},
+    };
+    ASSERT_EQ(DLCandidateFramesFor(&ctx_, 0.1), 9u);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.entries);
+        FillNoteWindow(ctx_, *c, r.entries);
+        float expected[kRecordHarmonics];
+        const uint8_t length = DLTraceCandidateHistory(&ctx_, c, nullptr, 18);
+        DLTraceCandidateHistory(&ctx_, c, expected, 0);
+        c->historyLength = 255;
+        DLCandidateUpdateHistory(&ctx_, c);
+        EXPECT_EQ(c->historyLength, r.length) << "frames the candidate continues";
+        EXPECT_EQ(c->historyLength, length) << "the length differs from a trace of the whole window";
+        for (uint32_t k = 0; k < kRecordHarmonics; ++k) {
+            EXPECT_EQ(c->historyMaxima[k], expected[k]) << "harmonic " << k + 1 << "'s maximum, against a 0.1 s trace";
+        }
+        // Entry 8 is the last of the tenth of a second: its decayed level bounds harmonic 1's maximum.
+        const float last = static_cast<float>(DLDecayFactor(8)) * (100.0f + 50.0f * 8.0f);
+        EXPECT_LE(c->historyMaxima[0], last) << "a maximum came from beyond 0.1 s";
     }
 }
 

@@ -226,11 +226,9 @@ int32_t RelatedTarget(const DLCandidateState& table, const DLSpectralPeak* peaks
             related = c.slots[n].peak == m.peak[n] || c.slots[n].peak == -1;
         }
         if (!related) continue;
-        const bool identical = SameMatchedPeaks(c, m);
-        if (m.total < c.amplitudeSum || (m.total == c.amplitudeSum && identical) || m.modelScore < c.amplitudeSum ||
-            (m.modelScore == c.amplitudeSum && identical)) {
-            return -2;
-        }
+        // Whether both matched the same peaks decides only a tie of the sums, so it is asked only then.
+        const bool tie = m.total == c.amplitudeSum || m.modelScore == c.amplitudeSum;
+        if (m.total < c.amplitudeSum || m.modelScore < c.amplitudeSum || (tie && SameMatchedPeaks(c, m))) return -2;
         if (target < 0 || c.amplitudeSum < targetScore) {
             target = i;
             targetScore = c.amplitudeSum;

@@ -131,6 +131,50 @@ void KeepInputs(DLShapedAmplitudes::Half& h, const DLRunSettings& run, const flo
     std::copy(x, x + n, h.input);
 }
 
+// The trace of DLTraceCandidateHistoryFrom over the first n entries of the note window, with amps taken
+// from the matched entries from skip up to (not including) ampsEnd.
+uint8_t TraceHistory(DLCandidateState* ctx, const DLFundamentalCandidate* cand, uint32_t n, float* amps, uint32_t skip,
+                     uint32_t ampsEnd) {
+    if (amps != nullptr) std::fill(amps, amps + kRecordHarmonics, 0.0f);
+    if (cand->frequency == 0.0f || ctx->noteWindowCount == 0) return 0;
+
+    float f = cand->frequency;
+    float pitch = cand->slots[0].pitch;
+    int32_t pan = cand->pan;
+    uint32_t misses = 0;
+    int64_t missEntry = -1;
+    uint8_t length = 0;
+    const uint32_t entries = std::min(n, std::min(ctx->noteWindowCount, ctx->noteWindowCapacity));
+    const uint32_t harmonics = std::min<uint32_t>(cand->harmonicCount, kRecordHarmonics);
+    for (uint32_t e = 0; e < entries; ++e) {
+        if (misses > 0 && static_cast<int64_t>(e) == missEntry + 4) misses--;
+        const DLFrameNotes& entry = ctx->noteWindow[e];
+        const DLFrameNote* nearest = nullptr;
+        for (uint32_t i = 0; i < entry.count && i < kFrameNotesMax; ++i) {
+            const DLFrameNote& note = entry.notes[i];
+            if (note.valid != 1 || !DLValuesWithin28672(note.pan, pan)) continue;
+            if (nearest == nullptr || std::fabs(note.f0 - f) < std::fabs(nearest->f0 - f)) nearest = &note;
+        }
+        if (nearest != nullptr &&
+            DLCloseEnough(pitch, nearest->harmonics[0].pitch, f, nearest->f0, 0.75f, -1.0f)) {
+            f = nearest->f0;
+            pitch = nearest->harmonics[0].pitch;
+            pan = nearest->pan;
+            length = static_cast<uint8_t>(std::min<uint32_t>(e + 1, 254));
+            if (amps != nullptr && e >= skip && e < ampsEnd) {
+                const float decay = static_cast<float>(DLDecayFactor(e));
+                for (uint32_t k = 0; k < harmonics; ++k)
+                    amps[k] = std::max(amps[k], nearest->harmonics[k].amplitude * decay);
+            }
+            continue;
+        }
+        misses++;
+        missEntry = e;
+        if (e == 0 || misses >= 2) break;
+    }
+    return length;
+}
+
 }  // namespace
 
 void DLRankCandidates(DLCandidateState* ctx) {
@@ -211,50 +255,15 @@ uint8_t DLTraceCandidateHistory(DLCandidateState* ctx, const DLFundamentalCandid
 uint8_t DLTraceCandidateHistoryFrom(DLCandidateState* ctx, const DLFundamentalCandidate* cand, float* amps,
                                     uint32_t frames, uint32_t skip) {
     const uint32_t n = (frames == 0 ? DLCandidateFramesFor(ctx, 0.1) : frames) + skip;
-    if (amps != nullptr) std::fill(amps, amps + kRecordHarmonics, 0.0f);
-    if (cand->frequency == 0.0f || ctx->noteWindowCount == 0) return 0;
-
-    float f = cand->frequency;
-    float pitch = cand->slots[0].pitch;
-    int32_t pan = cand->pan;
-    uint32_t misses = 0;
-    int64_t missEntry = -1;
-    uint8_t length = 0;
-    const uint32_t entries = std::min(n, std::min(ctx->noteWindowCount, ctx->noteWindowCapacity));
-    const uint32_t harmonics = std::min<uint32_t>(cand->harmonicCount, kRecordHarmonics);
-    for (uint32_t e = 0; e < entries; ++e) {
-        if (misses > 0 && static_cast<int64_t>(e) == missEntry + 4) misses--;
-        const DLFrameNotes& entry = ctx->noteWindow[e];
-        const DLFrameNote* nearest = nullptr;
-        for (uint32_t i = 0; i < entry.count && i < kFrameNotesMax; ++i) {
-            const DLFrameNote& note = entry.notes[i];
-            if (note.valid != 1 || !DLValuesWithin28672(note.pan, pan)) continue;
-            if (nearest == nullptr || std::fabs(note.f0 - f) < std::fabs(nearest->f0 - f)) nearest = &note;
-        }
-        if (nearest != nullptr &&
-            DLCloseEnough(pitch, nearest->harmonics[0].pitch, f, nearest->f0, 0.75f, -1.0f)) {
-            f = nearest->f0;
-            pitch = nearest->harmonics[0].pitch;
-            pan = nearest->pan;
-            length = static_cast<uint8_t>(std::min<uint32_t>(e + 1, 254));
-            if (amps != nullptr && e >= skip) {
-                const float decay = static_cast<float>(DLDecayFactor(e));
-                for (uint32_t k = 0; k < harmonics; ++k)
-                    amps[k] = std::max(amps[k], nearest->harmonics[k].amplitude * decay);
-            }
-            continue;
-        }
-        misses++;
-        missEntry = e;
-        if (e == 0 || misses >= 2) break;
-    }
-    return length;
+    return TraceHistory(ctx, cand, n, amps, skip, n);
 }
 
 void DLCandidateUpdateHistory(DLCandidateState* ctx, DLFundamentalCandidate* cand) {
     if (cand->historyLength < 255) return;
-    cand->historyLength = DLTraceCandidateHistory(ctx, cand, nullptr, ctx->noteWindowCount);
-    DLTraceCandidateHistory(ctx, cand, cand->historyMaxima, 0);
+    // The length over the whole window and the maxima over its first 0.1 s follow one path: the
+    // maxima's shorter trace is the start of the longer one.
+    const uint32_t frames = ctx->noteWindowCount == 0 ? DLCandidateFramesFor(ctx, 0.1) : ctx->noteWindowCount;
+    cand->historyLength = TraceHistory(ctx, cand, frames, cand->historyMaxima, 0, DLCandidateFramesFor(ctx, 0.1));
 }
 
 void DLResolveSharedHarmonics(DLCandidateState* ctx) {

@@ -39,7 +39,8 @@ uint8_t DLTraceCandidateHistory(DLCandidateState* ctx, const DLFundamentalCandid
 uint8_t DLTraceCandidateHistoryFrom(DLCandidateState* ctx, const DLFundamentalCandidate* cand, float* amps,
                                     uint32_t frames, uint32_t skip);
 
-// Computes the history length and the history maxima of a candidate once (history length 255).
+// Computes the history length (over the whole note window) and the history maxima (over 0.1 s) of a
+// candidate once (history length 255), as the two traces DLTraceCandidateHistory gives them.
 void DLCandidateUpdateHistory(DLCandidateState* ctx, DLFundamentalCandidate* cand);
 
 // Shares out a peak that is a harmonic of one candidate and the fundamental (or a lower harmonic) of
