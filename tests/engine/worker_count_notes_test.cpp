@@ -1,10 +1,12 @@
 // The notes of a fep must not depend on how the workers' blocks happened to overlap: a short mix
 // (piano-like tones with harmonics, a re-struck note, a chord, a low tone) is fepped several times with
 // eight workers, and every run must give exactly the first run's notes: count, start and end, layer,
-// percussion flag and frequency, bit for bit. (The worker budget decides how many sections the file is
-// cut into, and so where the seams fall: another budget may find other notes.) Eight workers
-// on a mix of a few sections run helped blocks beside their predecessors, so a hand-over that lets a
-// block read its predecessor's state before it is complete shows here as a moved or lost note.
+// percussion flag, frequency and the two ids the body keeps (saved with it), bit for bit. (The worker
+// budget decides how many sections the file is cut into, and so where the seams fall: another budget
+// may find other notes.) Eight workers on a mix of a few sections run helped blocks beside their
+// predecessors, so a hand-over that lets a block read its predecessor's state before it is complete
+// shows here as a moved or lost note, and an id handed out in the order the workers happen to take
+// them as a changed id.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +19,7 @@
 #include "document/notes/note_data.h"
 #include "document/notes/note_record.h"
 #include "document/tracks/track_table.h"
+#include "engine/analysis/group_ids.h"
 #include "engine/fepping/section_plan.h"
 #include "audio_io/fepping_task.h"
 #include "fep_run_fixture.h"
@@ -63,33 +66,42 @@ struct WorkerNote {
     uint16_t layer;
     bool percussion;
     float frequency;
+    // The body's group id and its own id (both saved with the note), counted from the first of each
+    // that the run could take (1 for that one): a run goes on from the ids earlier runs took.
+    uint32_t link;
+    uint32_t body;
     bool operator==(const WorkerNote& o) const {
         return start == o.start && end == o.end && layer == o.layer && percussion == o.percussion &&
-               frequency == o.frequency;
+               frequency == o.frequency && link == o.link && body == o.body;
     }
 };
 
-std::vector<WorkerNote> NotesOf(int32_t track) {
+// An id counted from base (1 for base); ids below it (0: none) as they are.
+uint32_t CountedFrom(uint32_t id, uint32_t base) { return id >= base ? id - base + 1 : id; }
+
+std::vector<WorkerNote> NotesOf(int32_t track, uint32_t groupBase, uint32_t bodyBase) {
     std::vector<WorkerNote> found;
     const DLNoteList& list = DLTracks[track].noteLists[0];
     for (uint32_t i = 0; i < list.count; ++i) {
         const DLNote& note = list.notes[i];
         if (note.part.body == nullptr) continue;
         found.push_back({note.start, note.end, note.part.body->layerBlock[0].layerId,
-                         NoteDataIsPercussion(note.part.body), note.part.frequency});
+                         NoteDataIsPercussion(note.part.body), note.part.frequency,
+                         CountedFrom(note.part.body->linkId, groupBase), CountedFrom(note.part.body->id, bodyBase)});
     }
     // Notes that start together come out in the order their blocks were stored.
     std::sort(found.begin(), found.end(), [](const WorkerNote& a, const WorkerNote& b) {
-        return std::tie(a.start, a.frequency, a.end, a.layer, a.percussion) <
-               std::tie(b.start, b.frequency, b.end, b.layer, b.percussion);
+        return std::tie(a.start, a.frequency, a.end, a.layer, a.percussion, a.link, a.body) <
+               std::tie(b.start, b.frequency, b.end, b.layer, b.percussion, b.link, b.body);
     });
     return found;
 }
 
 std::string DescribeNote(const WorkerNote& n) {
-    char line[128];
-    std::snprintf(line, sizeof line, "start %.5f end %.5f layer %u %s %.4f Hz", n.start, n.end,
-                  static_cast<unsigned>(n.layer), n.percussion ? "percussion" : "pitched", n.frequency);
+    char line[192];
+    std::snprintf(line, sizeof line, "start %.5f end %.5f layer %u %s %.4f Hz group %u body %u", n.start, n.end,
+                  static_cast<unsigned>(n.layer), n.percussion ? "percussion" : "pitched", n.frequency,
+                  static_cast<unsigned>(n.link), static_cast<unsigned>(n.body));
     return line;
 }
 
@@ -102,10 +114,12 @@ protected:
         EXPECT_GE(fresh, 0) << "no track to fep into";
         if (fresh < 0) return {};
         FepAnalysisMode = 0xFF03;
+        const auto groupBase = static_cast<uint32_t>(DLGroupIdCounter);
+        const uint32_t bodyBase = NoteDataIdCounter;
         EXPECT_TRUE(DLOpenWaveFile(path.c_str(), false, 0.0f)) << "the mix was not fepped";
         EXPECT_TRUE(WaitUntil(300.0, [] { return FeppingTaskExists.load() == 0; })) << "the fep did not end";
         DrainMainQueue();
-        return NotesOf(fresh);
+        return NotesOf(fresh, groupBase, bodyBase);
     }
 };
 

@@ -169,7 +169,7 @@ bool AttachBandGroup(DLBlockState* state, const DLHarmonicGroup& g, int32_t f, B
             if (t >= state->trackCount || (state->tracks[t].flags & kTrackClosed) != 0) slots[n++] = static_cast<int32_t>(t);
         }
         if (n < kRecordHarmonics || !DLPoolHasFree(state, kRecordHarmonics)) return false;
-        groupId = DLTakeGroupId();
+        groupId = DLTakeGroupId(state);
     }
 
     for (uint32_t h = 1; h <= kRecordHarmonics; ++h) {

@@ -126,6 +126,11 @@ struct DLBlockState {
     int32_t section;      // section index, -1 on the capture road
     uint32_t startFrame;  // run frame of the block's first frame
     uint8_t last;         // the block is the last of its section or of the run
+    // The block's group id range (engine/analysis/group_ids.h): its first id, 0 while ids come from the
+    // process-wide counter; the block's place in the run and the ids taken from the range so far.
+    uint32_t groupIdBase;
+    uint32_t groupIdSlot;
+    uint32_t groupIdsTaken;
     DLRunSettings run;    // the run's settings, copied when the state is set up and when a block is taken
     float fundamentalMin;       // Hz, from the mode settings when the block was taken
     float fundamentalMax;       // Hz

@@ -309,7 +309,7 @@ bool DLAttachGroup(DLBlockState* state, const DLHarmonicGroup& g, int32_t f, int
     std::vector<uint32_t> records;
     if (!continued) {
         if (!FindFreeRecords(state, harmonics, records) || !DLPoolHasFree(state, harmonics)) return false;
-        groupId = DLTakeGroupId();
+        groupId = DLTakeGroupId(state);
         for (uint32_t h = 0; h < kRecordHarmonics; ++h) slots[h] = -1;
     }
 

@@ -49,7 +49,7 @@ void SplitNote(DLBlockState* state, DLFrameLists* lists, int32_t groupId, uint32
     uint32_t reserved[kRecordHarmonics];
     if (!ReserveRecords(state, reserved)) return;
     const uint32_t countBefore = state->trackCount;
-    const int32_t newId = DLTakeGroupId();
+    const int32_t newId = DLTakeGroupId(state);
     // The new track of each harmonic number (index + 1), or -1.
     int64_t made[kRecordHarmonics];
     std::fill(made, made + kRecordHarmonics, -1);

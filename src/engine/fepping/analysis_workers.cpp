@@ -16,11 +16,13 @@
 #include "document/analysis/analysis_parameters.h"
 #include "engine/analysis/block_analysis.h"
 #include "engine/analysis/block_state.h"
+#include "engine/analysis/group_ids.h"
 #include "engine/fepper/fepper_thread_budget.h"
 #include "engine/fepping/analysis_modes.h"
 #include "engine/fepping/block_slice_store.h"
 #include "engine/fepping/engine_mutexes.h"
 #include "engine/fepping/fepping_state.h"
+#include "engine/fepping/run_note_ids.h"
 #include "engine/fepping/run_settings.h"
 #include "engine/fepping/section_plan.h"
 #include "engine/fepping/wake_signal.h"
@@ -185,6 +187,22 @@ void FreeSpareChannels() {
     spareChannels.shrink_to_fit();
 }
 
+// A file fep's blocks take their group ids from ranges of their own and have their stores' notes
+// recorded (engine/fepping/run_note_ids.h); the capture road's take from the process-wide counter.
+void StartGroupIdRanges(bool sectioned) {
+    DLStartRunNoteIds();
+    if (!sectioned) {
+        DLEndRunGroupIds();
+        return;
+    }
+    std::vector<uint32_t> sectionBlocks;
+    MutexGuard guard(&SectionMutex);
+    for (uint32_t s = 0; s < DLSectionCount; ++s) {
+        sectionBlocks.push_back(static_cast<uint32_t>(std::max(0, DLSections[s].endBlock - DLSections[s].firstBlock)));
+    }
+    DLStartRunGroupIds(sectionBlocks);
+}
+
 }  // namespace
 
 const DLBlockWorkFunctions kStandardBlockWork = {AnalyseBlock, StoreBlock, DLWorkerContextInitForRun,
@@ -200,6 +218,7 @@ bool DLAnalysisStart(bool sectioned, bool prepareOnly) {
         MutexGuard guard(&SectionMutex);
         DLBlockRoadCounter = 0;
     }
+    StartGroupIdRanges(sectioned);
     DLAnalysisSetRunConstants(DLCurrentRun);
     if (prepareOnly) return true;
     // Buffers of an earlier run may be of another length.
@@ -270,6 +289,7 @@ void DLWorkerTakeBlock(DLBlockState* state, DLWorkerBlock* record) {
     state->firstFrame = record->lead;
     state->endFrame = static_cast<int32_t>(record->endFrame);
     state->last = record->last;
+    DLBeginBlockGroupIds(state);
     const uint32_t channels = std::min<uint32_t>(state->run.channelGroups >= 3 ? 3 : 1, state->channelGroupCount);
     for (uint32_t c = 0; c < 3; ++c) {
         float* input = state->bandSignals[c].slots[0];

@@ -20,6 +20,7 @@
 #include "engine/analysis/track_support.h"
 #include "engine/fepping/analysis_modes.h"
 #include "engine/fepping/fepping_state.h"
+#include "engine/fepping/run_note_ids.h"
 #include "platform/debug_log_text.h"
 
 namespace {
@@ -150,8 +151,12 @@ void DLStoreBlockSlices(DLBlockState* state, int32_t fromFrame, int32_t toFrame)
         DLStoreSliceGroups(static_cast<uint32_t>(s), groups.data(), made, entries != nullptr ? entries : &none);
     }
     SliceStoreEndFrame += frames;
-    DLBuildNotesFromSlices(state->block != 0, SliceNotesMode{DLRunModeCode(state->run), state->run.modeCode});
     DLTrack* track = DLTrackRecord(-1);
+    const uint32_t notesBefore = track != nullptr ? track->noteLists[0].count : 0;
+    DLBuildNotesFromSlices(state->block != 0, SliceNotesMode{DLRunModeCode(state->run), state->run.modeCode});
+    if (track != nullptr && track->noteLists[0].count >= notesBefore) {
+        DLRecordBlockNotes(state, track->noteLists[0].count - notesBefore);
+    }
     if (state->section < 0) {
         if (track != nullptr) track->frameCount += static_cast<uint32_t>(frames);
         if (state->last != 0) AnalysisSliceStoreFree();

@@ -19,9 +19,11 @@
 #include "engine/fepping/analysis_workers.h"
 #include "engine/fepping/engine_mutexes.h"
 #include "engine/fepping/fepping_state.h"
+#include "engine/fepping/run_note_ids.h"
 #include "engine/fepping/run_settings.h"
 #include "engine/fepping/section_plan.h"
 #include "engine/fepping/source_onsets.h"
+#include "engine/fepping_options.h"
 #include "document/wave/wave_reader.h"
 #include "platform/task.h"
 
@@ -275,6 +277,13 @@ bool DLOpenFullWaveFileInConcurrentSections() {
     // The seams are joined once every worker has stored its blocks: a worker still analysing a block
     // next to a seam would otherwise store its notes after the join and leave them split.
     DLAnalysisFinish();
+    {
+        // The new notes' ids, the same whatever order the workers analysed and stored their blocks in.
+        MutexGuard slices(&SliceStoreMutex);
+        DLTrack* track = DLTrackRecord(-1);
+        DLNumberRunNoteIds(track != nullptr ? &track->noteLists[0] : nullptr,
+                           static_cast<uint32_t>(std::max(0, FepFirstNewNote)));
+    }
     DLJoinSectionSeams(DLWorkerRun);
     // The new notes are split where the recording's attacks are heard.
     if (FeppingStopRequested.load() == 0) DLDetectSourceOnsets(start, end);
