@@ -504,7 +504,6 @@ void DLBuildHarmonicGroups(DLBlockState* state, bool own) {
         track = carried[i];
         track.flags = static_cast<uint8_t>(track.flags & ~kTrackMarked);
         track.pointCount = static_cast<uint16_t>(std::min<uint32_t>(track.pointCount, state->longPool.slotLength));
-        DLPoolPrepareRun(state, run, track.pointCount);
         std::memcpy(run, carried[i].points, sizeof(DLPartialPoint) * track.pointCount);
         track.points = run;
     }

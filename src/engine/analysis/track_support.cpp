@@ -139,14 +139,10 @@ bool DLMoveTrackToShortPool(DLBlockState* state, DLPartialTrack* track) {
 }
 
 bool DLEnsurePointRoom(DLBlockState* state, DLPartialTrack* track, uint32_t index) {
-    if (track->points != nullptr && index < DLPointRunCapacity(state, track->points)) {
-        DLPoolPrepareRun(state, track->points, index + 1);
-        return true;
-    }
+    if (track->points != nullptr && index < DLPointRunCapacity(state, track->points)) return true;
     if (index >= state->longPool.slotLength) return false;
     DLPartialPoint* run = DLPoolAlloc(state, 0);
     if (run == nullptr) return false;
-    DLPoolPrepareRun(state, run, std::max<uint32_t>(track->pointCount, index + 1));
     if (track->points != nullptr && track->pointCount > 0) {
         std::memcpy(run, track->points, sizeof(DLPartialPoint) * track->pointCount);
     }

@@ -71,9 +71,8 @@ uint32_t DLPointRunCapacity(const DLBlockState* state, const DLPartialPoint* run
 bool DLMoveTrackToShortPool(DLBlockState* state, DLPartialTrack* track);
 
 // Makes room for point index `index` of a track: a short run that is too small is exchanged for a long
-// run holding the same points. The run's pages through that point are made resident in one call
-// (DLPoolPrepareRun) rather than faulted in as the points are written. False (unchanged) when index
-// lies beyond even a long run or no long run is free.
+// run holding the same points. False (unchanged) when index lies beyond even a long run or no long run
+// is free.
 bool DLEnsurePointRoom(DLBlockState* state, DLPartialTrack* track, uint32_t index);
 
 // Clears a track record and marks it free (it holds no run).
