@@ -40,8 +40,11 @@ if [[ -z "${DISPLAY:-}" ]] && command -v Xvfb >/dev/null; then
     # Xvfb picks a free display number itself and writes it once it takes connections (-displayfd). A
     # number picked here could be another run's server (this one then fails to start, unnoticed): its
     # run would end it under this run's GUI tests, whose X connections are then refused.
+    # -noreset: by default the server resets whenever its last client leaves, and a connection opened
+    # during that reset is refused, so a test that opens its display just as another program closes its
+    # own would find no display.
     display_file=$(mktemp)
-    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
+    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$display_file" >/dev/null 2>&1 &
     xvfb_pid=$!
     trap 'kill $xvfb_pid 2>/dev/null || true; rm -f "$display_file"' EXIT
     # The number and its newline come when the server is ready (at most 30 s).

@@ -34,7 +34,9 @@ public:
         const std::string null_path = "/dev/null";
         posix_spawn_file_actions_addopen(&actions, 1, null_path.c_str(), O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 2, null_path.c_str(), O_WRONLY, 0);
-        std::vector<std::string> words = {"Xvfb", "-displayfd", "3", "-screen", "0", "1280x800x24", "-nolisten", "tcp"};
+        // -noreset: a connection opened while the server resets after its last client left is refused.
+        std::vector<std::string> words = {"Xvfb",       "-displayfd", "3",   "-screen",  "0",
+                                          "1280x800x24", "-nolisten",  "tcp", "-noreset"};
         std::vector<char*> argv;
         for (std::string& word : words) argv.push_back(word.data());
         argv.push_back(nullptr);
