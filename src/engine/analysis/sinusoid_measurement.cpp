@@ -56,15 +56,20 @@ struct FrameIncrements {
         const uint32_t offset = frameSize == 0 ? 0 : start % frameSize;
         firstLength = static_cast<float>(frameSize - offset);
         length = static_cast<float>(frameSize);
-        // A change is non-zero when any bit but the sign is set (a NaN counts too); the bits of all the
-        // changes are gathered without a branch.
-        uint64_t bits = 0;
-        for (uint32_t j = 0; j < kPartialChangeFrames; ++j) {
+        // A change is non-zero when any bit but the sign is set (a NaN counts too). The bits of eight
+        // changes at a time are gathered without a branch, and the test stops at the first group with
+        // one: a chirped window's changes begin in its first frames.
+        static_assert(kPartialChangeFrames % 8 == 0);
+        const auto bitsOf = [this](uint32_t j) {
             uint64_t word = 0;
             std::memcpy(&word, &changes[j], sizeof(word));
-            bits |= word << 1;
+            return word;
+        };
+        for (uint32_t j = 0; j < kPartialChangeFrames && !chirped; j += 8) {
+            const uint64_t bits = (bitsOf(j) | bitsOf(j + 1)) | (bitsOf(j + 2) | bitsOf(j + 3)) |
+                                  (bitsOf(j + 4) | bitsOf(j + 5)) | (bitsOf(j + 6) | bitsOf(j + 7));
+            chirped = (bits << 1) != 0;
         }
-        chirped = bits != 0;
     }
 
     float operator[](uint32_t j) const { return static_cast<float>(changes[j]) * (j == 0 ? firstLength : length); }
