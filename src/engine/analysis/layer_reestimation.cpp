@@ -1,5 +1,6 @@
 // Re-estimating the block's harmonic points (see layer_reestimation.h). The reference array of the
-// frame lists holds the strength-ordered list; the done references are a worker thread's own lists.
+// frame lists holds the strength-ordered list; the done references and the index of the tracks' list
+// entries are a worker thread's own, kept from block to block.
 #include "engine/analysis/layer_reestimation.h"
 
 #include <algorithm>
