@@ -1,7 +1,8 @@
 // Sinusoid synthesis and partial subtraction: the cross-fades at both ends of a frame (none before
-// sample 0, the fade-out cut at the buffer's end), a measured partial subtracted over three frames
-// leaving little of it, weak amplitudes and band-edge crossings left alone, both channels of a stereo
-// partial taken out as each alone would be, and the phase blend and distance.
+// sample 0, the fade-out cut at the buffer's end), long fades sample by sample, a measured partial
+// subtracted over three frames leaving little of it, weak amplitudes and band-edge crossings left
+// alone, both channels of a stereo partial taken out as each alone would be, and the phase blend and
+// distance.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -72,6 +73,47 @@ TEST(SinusoidSynthesis, FadesAtBothEndsOfTheBuffer) {
     EXPECT_NEAR(tail[24], -2.0 * std::sin(phase) * 8.0 / 16.0, 2e-4) << "the sample at pos lacks the given phase";
     EXPECT_NEAR(tail[39], -2.0 * std::sin(phase + 15 * w), 2e-4) << "the last sample is faded though no room is left";
     for (int i = 40; i < 44; ++i) EXPECT_EQ(tail[i], 7.0f) << "a sample past the buffer was written";
+}
+
+TEST(SinusoidSynthesis, LongFadesFollowTheirGainsSampleBySample) {
+    // Fades many four-sample groups long, odd and even, with and without room for the whole fade-in:
+    // every sample is the sinusoid times its own ramp weight, so a gain stepped wrongly from one group
+    // to the next shows however far into the fade it happens.
+    struct Row {
+        const char* name;
+        int32_t pos;
+        int32_t len;
+    };
+    const Row rows[] = {{"even length, whole fades", 600, 256}, {"odd length, whole fades", 600, 1001},
+                        {"fade-in cut at the buffer's start", 40, 512}};
+    ASSERT_EQ(SineTableInit(), 1);
+    const float f = 1234.5f;
+    const float phase = 1.1f;
+    const float amp = 3.0f;
+    const int32_t rate = 44100;
+    const double w = static_cast<float>(2.0 * M_PI * f / rate);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const int32_t bufLen = 2000;
+        std::vector<float> buffer(bufLen, 0.0f);
+        DLAddSinusoid(buffer.data(), row.pos, bufLen, row.len, rate, 0, amp, f, phase);
+        const int32_t half = row.len / 2;
+        const int32_t left = std::min(half, row.pos);
+        const int32_t end = row.pos + row.len;
+        const int32_t right = std::min(half, bufLen - end);
+        for (int32_t n = 0; n < bufLen; ++n) {
+            double gain = 0.0;
+            if (n > row.pos - left && n <= row.pos + left - 1) {
+                gain = static_cast<double>(n - (row.pos - left)) / (2 * left);
+            } else if (n > row.pos + left - 1 && n < end - right) {
+                gain = 1.0;
+            } else if (n >= end - right && n < end + right) {
+                gain = static_cast<double>(end + right - n) / (2 * right);
+            }
+            const double expected = amp * gain * std::sin(phase + (n - row.pos) * w);
+            ASSERT_NEAR(buffer[n], expected, 2e-3) << "sample " << n << " of a fade from " << row.pos - left;
+        }
+    }
 }
 
 TEST(PartialSubtraction, MeasuredPartialLeavesLittleBehind) {

@@ -1,9 +1,10 @@
 // Sinusoid measurement: window lengths and band choice by frequency, a sinusoid of known amplitude
 // and phase measured on the input and on its band (plain and windowed), the unchirped path against
-// a chirped one whose increments vanish, two channels measured together against one after the other,
-// windowed energies of several channels in one pass against one channel at a time, a windowed energy
-// against the stretched window worked out sample by sample, and the parabola
-// fit's vertex and clamps, and the phase accumulator's rounding against std::llround.
+// a chirped one whose increments vanish, a change in any frame of a long window taking the chirped
+// path, two channels measured together against one after the other, windowed energies of several
+// channels in one pass against one channel at a time, a windowed energy against the stretched window
+// worked out sample by sample, and the parabola fit's vertex and clamps, and the phase accumulator's
+// rounding against std::llround.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -121,6 +122,35 @@ TEST(SinusoidMeasurement, UnchirpedPathMatchesAChirpWithVanishingIncrements) {
                           residuals, kMeasuredFrame, -1, 0, 1500.0f, 0.0f);
     EXPECT_NEAR((residuals[0] + residuals[2]) / 2.0, (residuals[1] + residuals[3]) / 2.0, 1.0)
         << "sine and cosine residuals do not share their mean energy";
+}
+
+TEST(SinusoidMeasurement, AFrequencyChangeInAnyFrameOfTheWindowBendsTheMeasurement) {
+    // The long window of a low peak: a change in its first frame, in a middle one and in the last one
+    // whose change still acts inside it (a frame's change acts from the next frame on) must each take
+    // the chirped path and move the measurement off the steady one.
+    AnalysisRun run(44100);
+    const float f = 21.0f;
+    run.FillSine(0, 3000.0f, f, 2.0);
+    DLSplitIntoBands(run.state());
+    DLPartialRecord steady{};
+    steady.frequency = f;
+    steady.bandSelector = kChooseBandSelector;
+    DLMeasureSampleRange(kMeasuredFrame, 0, f, &steady.windowStart, &steady.windowEnd);
+    DLResetMeasureCache(run.state(), steady.windowStart, steady.windowEnd);
+    const uint32_t frames = (steady.windowEnd - 1) / run.frameSize() - steady.windowStart / run.frameSize() + 1;
+    ASSERT_GE(frames, 10u) << "the window is too short to reach the changes past the first eight frames";
+    DLPartialRecord plain = steady;
+    DLMeasurePartial(run.state(), kMeasuredFrame, &plain, 0, 0, 0);
+    ASSERT_GT(plain.score, 0.0) << "the steady sinusoid was not measured";
+    for (const uint32_t frame : {0u, frames / 2, frames - 2}) {
+        SCOPED_TRACE(testing::Message() << "change in frame " << frame << " of " << frames);
+        DLPartialRecord bent = steady;
+        // About 10 Hz more within one frame, and on from there.
+        bent.frequencyChanges[frame] = 2.0 * M_PI * 10.0 / run.rate() / run.frameSize();
+        DLMeasurePartial(run.state(), kMeasuredFrame, &bent, 0, 0, 0);
+        EXPECT_GT(std::fabs(bent.score - plain.score), 1e-3 * plain.score)
+            << "the change was not applied (the window was taken as unchirped)";
+    }
 }
 
 TEST(SinusoidMeasurement, PairedChannelsMeasureAsOneAfterTheOther) {

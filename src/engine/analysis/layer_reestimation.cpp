@@ -1,9 +1,11 @@
 // Re-estimating the block's harmonic points (see layer_reestimation.h). The reference array of the
-// frame lists holds the strength-ordered list; the done references are a worker thread's own lists.
+// frame lists holds the strength-ordered list; the done references and the index of the tracks' list
+// entries are a worker thread's own, kept from block to block.
 #include "engine/analysis/layer_reestimation.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "document/tracks/level_pitch_conversions.h"
@@ -58,11 +60,63 @@ struct DoneReferences {
 // Each worker thread keeps its lists from block to block.
 thread_local DoneReferences threadDone;
 
+// The entry of each track in each frame's list (-1 where the list does not hold the track), made once
+// a block from the frame lists, which the passes leave as they are: a track has at most one entry a
+// frame, so a look-up gives what a search of the frame's list gives.
+struct ListedEntries {
+    std::vector<uint32_t> first;   // by track: where its frames' entries begin in `entries`
+    std::vector<uint32_t> lowest;  // by track: its first listed frame
+    std::vector<uint32_t> spans;   // by track: frames from its first listed one to its last
+    std::vector<int32_t> entries;
+    uint32_t tracks = 0;
+
+    void Build(const DLBlockState* state) {
+        const DLFrameLists* lists = state->frameLists;
+        tracks = state->trackCount;
+        lowest.assign(tracks, UINT32_MAX);
+        spans.assign(tracks, 0);
+        first.assign(tracks, 0);
+        for (uint32_t f = 0; f < lists->frames; ++f) {
+            const DLFrameListEntry* row = lists->entries + static_cast<size_t>(f) * kMaxFrameListEntries;
+            for (uint32_t i = 0; i < lists->counts[f]; ++i) {
+                const uint32_t t = row[i].track;
+                if (t >= tracks) continue;
+                lowest[t] = std::min(lowest[t], f);
+                spans[t] = f + 1;  // the last listed frame's end until the spans are made relative below
+            }
+        }
+        size_t total = 0;
+        for (uint32_t t = 0; t < tracks; ++t) {
+            spans[t] = spans[t] != 0 ? spans[t] - lowest[t] : 0;
+            first[t] = static_cast<uint32_t>(total);
+            total += spans[t];
+        }
+        entries.assign(total, -1);
+        for (uint32_t f = 0; f < lists->frames; ++f) {
+            const DLFrameListEntry* row = lists->entries + static_cast<size_t>(f) * kMaxFrameListEntries;
+            for (uint32_t i = 0; i < lists->counts[f]; ++i) {
+                const uint32_t t = row[i].track;
+                if (t >= tracks) continue;
+                int32_t& entry = entries[first[t] + (f - lowest[t])];
+                if (entry < 0) entry = static_cast<int32_t>(i);
+            }
+        }
+    }
+
+    int32_t EntryOf(uint32_t frame, uint32_t track) const {
+        if (track >= tracks || frame < lowest[track] || frame - lowest[track] >= spans[track]) return -1;
+        return entries[first[track] + (frame - lowest[track])];
+    }
+};
+
+thread_local ListedEntries threadListed;
+
 struct Passes {
     DLBlockState* state;
     uint32_t* ordered;
     uint32_t orderedCount;
     DoneReferences* done;
+    const ListedEntries* listed;
     // The loudest layer 0 of the points already re-estimated in each frame of the passes, from
     // loudestFirst on: a point's layer 0 no longer changes once it is done, so the frame's figure only
     // grows as its points are done.
@@ -105,25 +159,9 @@ void NoteLayerZeroDone(Passes& p, uint32_t frame, const DLPartialPoint* point) {
 }
 
 // Whether the point is one of its frame's listed points.
-bool Listed(DLBlockState* state, uint32_t frame, uint32_t track, const DLPartialPoint* point) {
-    const DLFrameLists* lists = state->frameLists;
-    if (lists == nullptr || frame >= lists->frames) return false;
-    const DLFrameListEntry* row = lists->entries + static_cast<size_t>(frame) * kMaxFrameListEntries;
-    for (uint32_t i = 0; i < lists->counts[frame]; ++i) {
-        if (row[i].track == track && DLFrameListPoint(state, frame, i) == point) return true;
-    }
-    return false;
-}
-
-// The list entry of a track at a frame, -1 when the frame's list does not hold it.
-int32_t EntryOf(DLBlockState* state, uint32_t frame, uint32_t track) {
-    const DLFrameLists* lists = state->frameLists;
-    if (lists == nullptr || frame >= lists->frames) return -1;
-    const DLFrameListEntry* row = lists->entries + static_cast<size_t>(frame) * kMaxFrameListEntries;
-    for (uint32_t i = 0; i < lists->counts[frame]; ++i) {
-        if (row[i].track == track) return static_cast<int32_t>(i);
-    }
-    return -1;
+bool Listed(const Passes& p, uint32_t frame, uint32_t track, const DLPartialPoint* point) {
+    const int32_t entry = p.listed->EntryOf(frame, track);
+    return entry >= 0 && DLFrameListPoint(p.state, frame, static_cast<uint32_t>(entry)) == point;
 }
 
 void AddDone(Passes& p, uint32_t reference) {
@@ -257,11 +295,11 @@ void RecordDone(Passes& p, uint32_t seedTrack, uint32_t seedIndex, uint32_t laye
         for (uint32_t fr = std::max<uint32_t>(from, static_cast<uint32_t>(std::max<int32_t>(0, track.startFrame)));
              fr < frame; ++fr) {
             const DLPartialPoint& q = track.points[fr - track.startFrame];
-            const int32_t entry = EntryOf(state, fr, seedTrack);
+            const int32_t entry = p.listed->EntryOf(fr, seedTrack);
             if (entry >= 0 && q.activeLayers > layer) AddDone(p, DLPointReference(fr, static_cast<uint32_t>(entry), layer));
         }
     }
-    const int32_t entry = EntryOf(state, frame, seedTrack);
+    const int32_t entry = p.listed->EntryOf(frame, seedTrack);
     if (entry >= 0) AddDone(p, DLPointReference(frame, static_cast<uint32_t>(entry), layer));
 }
 
@@ -400,7 +438,8 @@ void DLReestimateLayers(DLBlockState* state) {
     for (uint32_t f = first; f < last; ++f) total += lists->counts[f];
     if (!DLReserveReferences(state, total + 1)) return;
     threadDone.Reset(lists->frames, lists->referenceCapacity);
-    Passes p{state, lists->references, 0, &threadDone, {}, first};
+    threadListed.Build(state);
+    Passes p{state, lists->references, 0, &threadDone, &threadListed, {}, first};
     for (uint32_t f = first; f < last; ++f) {
         for (uint32_t e = 0; e < lists->counts[f]; ++e) {
             DLPartialPoint* point = DLFrameListPoint(state, f, e);
@@ -429,7 +468,7 @@ void DLReestimateLayers(DLBlockState* state) {
             DLSetLayerDone(&point, layer);
             if (layer == 0) {
                 const uint32_t frame = static_cast<uint32_t>(track->startFrame + static_cast<int32_t>(seedIndex));
-                if (Listed(state, frame, seedTrack, &point)) NoteLayerZeroDone(p, frame, &point);
+                if (Listed(p, frame, seedTrack, &point)) NoteLayerZeroDone(p, frame, &point);
             }
             RecordDone(p, seedTrack, seedIndex, layer);
             if (floor == 0.0f) floor = DLCompressAmplitude(16.0f);

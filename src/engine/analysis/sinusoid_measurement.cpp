@@ -51,27 +51,37 @@ struct FrameIncrements {
     // Whether any change is non-zero (a chirped window).
     bool chirped = false;
 
-    FrameIncrements(const double* frameChanges, uint32_t start) : changes(frameChanges) {
-        const DLTrack* track = DLTrackRecord(-1);
-        const uint32_t frameSize = track == nullptr ? 0 : track->frameSize;
+    // frameSize: the track's frame step (0 without a track).
+    FrameIncrements(const double* frameChanges, uint32_t start, uint32_t frameSize) : changes(frameChanges) {
         const uint32_t offset = frameSize == 0 ? 0 : start % frameSize;
         firstLength = static_cast<float>(frameSize - offset);
         length = static_cast<float>(frameSize);
-        // A change is non-zero when any bit but the sign is set (a NaN counts too); the bits of all the
-        // changes are gathered without a branch.
-        uint64_t bits = 0;
-        for (uint32_t j = 0; j < kPartialChangeFrames; ++j) {
+        // A change is non-zero when any bit but the sign is set (a NaN counts too). The bits of eight
+        // changes at a time are gathered without a branch, and the test stops at the first group with
+        // one: a chirped window's changes begin in its first frames.
+        static_assert(kPartialChangeFrames % 8 == 0);
+        const auto bitsOf = [this](uint32_t j) {
             uint64_t word = 0;
             std::memcpy(&word, &changes[j], sizeof(word));
-            bits |= word << 1;
+            return word;
+        };
+        for (uint32_t j = 0; j < kPartialChangeFrames && !chirped; j += 8) {
+            const uint64_t bits = (bitsOf(j) | bitsOf(j + 1)) | (bitsOf(j + 2) | bitsOf(j + 3)) |
+                                  (bitsOf(j + 4) | bitsOf(j + 5)) | (bitsOf(j + 6) | bitsOf(j + 7));
+            chirped = (bits << 1) != 0;
         }
-        chirped = bits != 0;
     }
 
     float operator[](uint32_t j) const { return static_cast<float>(changes[j]) * (j == 0 ? firstLength : length); }
 };
 
 using CorrelationSums = DLCorrelationSums;
+
+// The track's frame step, 0 without a track.
+uint32_t TrackFrameSize() {
+    const DLTrack* track = DLTrackRecord(-1);
+    return track == nullptr ? 0 : track->frameSize;
+}
 
 // Adds x sin and (withCosine) x cos of the table sinusoid over signal[a, b): acc is the accumulator at
 // sample a and advances by step a sample. Returns the accumulator at sample b.
@@ -302,11 +312,10 @@ uint32_t PhaseLag(const DLMeasureDesc& d, uint32_t start) {
 // The end of DLMeasurePartial once the phase measured `lag` full-rate samples before the window's first
 // sample is in r and `energy` and coef come from DLEstimateAmplitude: amplitude, score and the phase
 // carried to the frame.
-double FinishPartial(DLPartialRecord* r, uint32_t frame, uint32_t start, uint32_t end, uint32_t lag, double energy,
-                     const double coef[3]) {
-    const DLTrack* track = DLTrackRecord(-1);
-    const uint32_t frameSize = track->frameSize;
-    const double rate = track->sourceFormat.sampleRate;
+double FinishPartial(const DLTrack& track, DLPartialRecord* r, uint32_t frame, uint32_t start, uint32_t end,
+                     uint32_t lag, double energy, const double coef[3]) {
+    const uint32_t frameSize = track.frameSize;
+    const double rate = track.sourceFormat.sampleRate;
     const double* changes = r->frequencyChanges;
     const uint32_t offset = start % frameSize;
     const float f = r->frequency;
@@ -361,7 +370,7 @@ void FrequenciesAtWindowStart(DLPartialRecord* const records[2], uint32_t start,
 // descriptors made: the phases, then the amplitude pass on the descriptors amplitudeDescs makes, then
 // each record finished.
 template <typename AmplitudeDescs>
-void MeasurePair(DLPartialRecord* const records[2], uint32_t frame, uint32_t start, uint32_t end,
+void MeasurePair(const DLTrack& track, DLPartialRecord* const records[2], uint32_t frame, uint32_t start, uint32_t end,
                  const DLMeasureDesc phaseDescs[2], const AmplitudeDescs& amplitudeDescs,
                  const FrameIncrements increments[2], uint32_t windowed, const float f[2],
                  const DLStoredPhasePass* stored) {
@@ -425,7 +434,7 @@ void MeasurePair(DLPartialRecord* const records[2], uint32_t frame, uint32_t sta
     }
     for (uint32_t k = 0; k < 2; ++k) {
         if (measurable[k]) energy[k] = AmplitudeFromSineSum(d[k], windowed, sSin[k], coef[k]);
-        FinishPartial(records[k], frame, start, end, PhaseLag(phaseDescs[k], start), energy[k], coef[k]);
+        FinishPartial(track, records[k], frame, start, end, PhaseLag(phaseDescs[k], start), energy[k], coef[k]);
     }
 }
 
@@ -590,17 +599,6 @@ uint32_t DLMeasureSlot(int32_t selector) {
     return std::min<uint32_t>(static_cast<uint32_t>(selector) + 1, kInputCopySlot);
 }
 
-const float* DLMeasureSignal(DLBlockState* state, uint32_t c, uint32_t slot, uint32_t frame, uint32_t windowed,
-                             float* weight) {
-    if (windowed == 0) {
-        *weight = 0.0f;
-        return state->bandSignals[c].slots[slot];
-    }
-    DLMeasureEnergy(state, c, slot, frame, windowed);
-    *weight = state->measureCache[c][slot].meanWeight;
-    return state->windowedSignals[c].slots[slot];
-}
-
 void DLPrepareMeasurement(DLBlockState* state, DLMeasureDesc* d, uint32_t start, uint32_t end, uint32_t frame,
                           uint32_t c, int32_t selector, uint32_t windowed, float f) {
     const DLTrack* track = DLTrackRecord(-1);
@@ -629,8 +627,15 @@ void DLPrepareMeasurement(DLBlockState* state, DLMeasureDesc* d, uint32_t start,
         d->start = start / d->decimation;
         d->end = end / d->decimation;
     }
-    d->signal = DLMeasureSignal(state, c, slot, frame, windowed, &d->weight);
+    // One look at the energy cache gives the energy and, windowed, the copy's mean weight.
     d->energy = DLMeasureEnergy(state, c, slot, frame, windowed);
+    if (windowed == 0) {
+        d->signal = state->bandSignals[c].slots[slot];
+        d->weight = 0.0f;
+    } else {
+        d->signal = state->windowedSignals[c].slots[slot];
+        d->weight = state->measureCache[c][slot].meanWeight;
+    }
     // The samples read stay inside the signal's buffer.
     const uint32_t length = SlotLength(slot);
     d->end = std::min(d->end, length);
@@ -640,7 +645,7 @@ void DLPrepareMeasurement(DLBlockState* state, DLMeasureDesc* d, uint32_t start,
 void DLQuadratureResiduals(DLBlockState* state, uint32_t start, uint32_t end, const DLPartialRecord* r,
                            const double* changes, double out[4], uint32_t frame, int32_t selector,
                            uint32_t windowed, float f, float phase) {
-    const FrameIncrements increments(changes, start);
+    const FrameIncrements increments(changes, start, TrackFrameSize());
     DLMeasureDesc d{};
     DLPrepareMeasurement(state, &d, start, end, frame, r->panSide, selector, windowed, f);
     double sSin = 0.0;
@@ -661,7 +666,7 @@ float DLEstimatePhase(DLBlockState* state, uint32_t frame, uint32_t start, uint3
 
 double DLEstimateAmplitude(DLBlockState* state, uint32_t start, uint32_t end, const DLPartialRecord* r,
                            const double* changes, double coef[3], uint32_t frame, uint32_t windowed, float f) {
-    const FrameIncrements increments(changes, start);
+    const FrameIncrements increments(changes, start, TrackFrameSize());
     DLMeasureDesc d{};
     DLPrepareMeasurement(state, &d, start, end, frame, r->panSide, r->bandSelector, windowed, f);
     if (!AmplitudeMeasurable(d)) return 0.0;
@@ -720,11 +725,11 @@ double DLMeasurePartial(DLBlockState* state, uint32_t frame, DLPartialRecord* r,
     if (selector != r->bandSelector) {
         r->phase = DLEstimatePhase(state, frame, start, end, r, changes, selector, windowed, f);
         const double energy = DLEstimateAmplitude(state, start, end, r, changes, coef, frame, windowed, f);
-        return FinishPartial(r, frame, start, end, 0, energy, coef);
+        return FinishPartial(*track, r, frame, start, end, 0, energy, coef);
     }
     // The phase and the amplitude read the same samples: one pass gives both, the sine sum at the found
     // phase by the angle sum rule as the pair's measurement works it out.
-    const FrameIncrements increments(changes, start);
+    const FrameIncrements increments(changes, start, frameSize);
     DLMeasureDesc d{};
     DLPrepareMeasurement(state, &d, start, end, frame, r->panSide, selector, windowed, f);
     double sSin = 0.0;
@@ -738,7 +743,7 @@ double DLMeasurePartial(DLBlockState* state, uint32_t frame, DLPartialRecord* r,
         const double phase = r->phase;
         energy = AmplitudeFromSineSum(d, windowed, sSin * std::cos(phase) + sCos * std::sin(phase), coef);
     }
-    return FinishPartial(r, frame, start, end, PhaseLag(d, start), energy, coef);
+    return FinishPartial(*track, r, frame, start, end, PhaseLag(d, start), energy, coef);
 }
 
 uint32_t DLStoredPhasePassFloats(uint32_t samples) { return DLStoredSineCosineFloats(samples); }
@@ -765,8 +770,10 @@ void DLMeasurePartialPair(DLBlockState* state, uint32_t frame, DLPartialRecord* 
     uint32_t secondEnd = 0;
     windowOf(first, &start, &end);
     windowOf(second, &secondStart, &secondEnd);
-    const FrameIncrements increments[2] = {{first->frequencyChanges, start}, {second->frequencyChanges, start}};
     const DLTrack* track = DLTrackRecord(-1);
+    const uint32_t frameSize = track == nullptr ? 0 : track->frameSize;
+    const FrameIncrements increments[2] = {{first->frequencyChanges, start, frameSize},
+                                           {second->frequencyChanges, start, frameSize}};
     if (start != secondStart || end != secondEnd || first->bandSelector != second->bandSelector ||
         increments[0].chirped != increments[1].chirped || track == nullptr || track->frameSize == 0) {
         DLMeasurePartial(state, frame, first, windowed, useCopy, reuseWindow);
@@ -783,14 +790,20 @@ void DLMeasurePartialPair(DLBlockState* state, uint32_t frame, DLPartialRecord* 
     for (uint32_t k = 0; k < 2; ++k) {
         DLPrepareMeasurement(state, &d[k], start, end, frame, records[k]->panSide, selector, windowed, f[k]);
     }
+    // The amplitude pass reads the band the records name: the phase pass's descriptors unless the
+    // phases were measured on the input copy.
     const auto amplitudeDescs = [&](DLMeasureDesc out[2]) {
         for (uint32_t k = 0; k < 2; ++k) {
+            if (selector == first->bandSelector) {
+                out[k] = d[k];
+                continue;
+            }
             out[k] = DLMeasureDesc{};
             DLPrepareMeasurement(state, &out[k], start, end, frame, records[k]->panSide, first->bandSelector,
                                  windowed, f[k]);
         }
     };
-    MeasurePair(records, frame, start, end, d, amplitudeDescs, increments, windowed, f, nullptr);
+    MeasurePair(*track, records, frame, start, end, d, amplitudeDescs, increments, windowed, f, nullptr);
 }
 
 void DLPrepareInputWindowPair(DLBlockState* state, uint32_t frame, uint32_t start, uint32_t end, float* samples,
@@ -824,14 +837,15 @@ void DLMeasureInputWindowPair(const DLInputWindowPair& w, DLPartialRecord* first
     DLPartialRecord* const records[2] = {first, second};
     const uint32_t start = first->windowStart;
     const uint32_t end = first->windowEnd;
-    const FrameIncrements increments[2] = {{first->frequencyChanges, start}, {second->frequencyChanges, start}};
     const DLTrack* track = DLTrackRecord(-1);
     if (track == nullptr || track->frameSize == 0) return;
+    const FrameIncrements increments[2] = {{first->frequencyChanges, start, track->frameSize},
+                                           {second->frequencyChanges, start, track->frameSize}};
     float f[2];
     FrequenciesAtWindowStart(records, start, *track, true, f);
     const auto amplitudeDescs = [&w](DLMeasureDesc out[2]) {
         out[0] = w.d[0];
         out[1] = w.d[1];
     };
-    MeasurePair(records, w.frame, start, end, w.d, amplitudeDescs, increments, 1, f, stored);
+    MeasurePair(*track, records, w.frame, start, end, w.d, amplitudeDescs, increments, 1, f, stored);
 }

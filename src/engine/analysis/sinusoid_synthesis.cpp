@@ -38,6 +38,26 @@ float BandResponse(const DLBandFilter& band, float f, float rate) {
 constexpr uint32_t kIndexShift = 64 - 15;
 
 #if defined(__SSE2__)
+// The fade gains' numerators of four samples at a time, g0 + t gStep for t = 0, 1, 2, ...: stepped on
+// by 4 gStep a group (whole numbers, so each lane holds the very value the sample's own sum gives)
+// instead of gathered anew.
+class FadeNumerators {
+public:
+    FadeNumerators(int32_t g0, int32_t gStep)
+        : next_(_mm_setr_epi32(g0, g0 + gStep, g0 + 2 * gStep, g0 + 3 * gStep)), step_(_mm_set1_epi32(4 * gStep)) {}
+
+    // The next group's numerators as floats.
+    __m128 Next() {
+        const __m128 now = _mm_cvtepi32_ps(next_);
+        next_ = _mm_add_epi32(next_, step_);
+        return now;
+    }
+
+private:
+    __m128i next_;
+    __m128i step_;
+};
+
 // The four-sample groups of AddSineRun, the table read one entry at a time. Returns the samples done.
 int32_t AddSineQuads(float* out, int32_t count, uint64_t acc, uint64_t step, float amp, int32_t g0, int32_t gStep,
                      float gDen) {
@@ -46,6 +66,7 @@ int32_t AddSineQuads(float* out, int32_t count, uint64_t acc, uint64_t step, flo
     const uint64_t highStep = step << 17;
     const __m128 amps = _mm_set1_ps(amp);
     const __m128 denominators = _mm_set1_ps(gDen);
+    FadeNumerators numerators(g0, gStep);
     int32_t t = 0;
     for (; t + 4 <= count; t += 4) {
         const uint64_t high0 = high + highStep;
@@ -55,11 +76,7 @@ int32_t AddSineQuads(float* out, int32_t count, uint64_t acc, uint64_t step, flo
         const __m128 sv = _mm_setr_ps(sine[high0 >> kIndexShift], sine[high1 >> kIndexShift],
                                       sine[high2 >> kIndexShift], sine[high >> kIndexShift]);
         __m128 added = _mm_mul_ps(amps, sv);
-        if (gDen != 0.0f) {
-            const int32_t g = g0 + t * gStep;
-            const __m128i numerators = _mm_setr_epi32(g, g + gStep, g + 2 * gStep, g + 3 * gStep);
-            added = _mm_mul_ps(added, _mm_div_ps(_mm_cvtepi32_ps(numerators), denominators));
-        }
+        if (gDen != 0.0f) added = _mm_mul_ps(added, _mm_div_ps(numerators.Next(), denominators));
         _mm_storeu_ps(out + t, _mm_add_ps(_mm_loadu_ps(out + t), added));
     }
     return t;
@@ -95,6 +112,7 @@ int32_t AddSineQuadsTwo(float* out0, float* out1, int32_t count, uint64_t acc0, 
     const __m128 amps0 = _mm_set1_ps(amp0);
     const __m128 amps1 = _mm_set1_ps(amp1);
     const __m128 denominators = _mm_set1_ps(gDen);
+    FadeNumerators numerators(g0, gStep);
     int32_t t = 0;
     for (; t + 4 <= count; t += 4) {
         const uint64_t a0 = high0 + highStep;
@@ -112,9 +130,7 @@ int32_t AddSineQuadsTwo(float* out0, float* out1, int32_t count, uint64_t acc0, 
         __m128 added0 = _mm_mul_ps(amps0, sv0);
         __m128 added1 = _mm_mul_ps(amps1, sv1);
         if (gDen != 0.0f) {
-            const int32_t g = g0 + t * gStep;
-            const __m128i numerators = _mm_setr_epi32(g, g + gStep, g + 2 * gStep, g + 3 * gStep);
-            const __m128 gains = _mm_div_ps(_mm_cvtepi32_ps(numerators), denominators);
+            const __m128 gains = _mm_div_ps(numerators.Next(), denominators);
             added0 = _mm_mul_ps(added0, gains);
             added1 = _mm_mul_ps(added1, gains);
         }
