@@ -139,15 +139,6 @@ void DLUnpackPhasePair(uint32_t packed, double* a, double* b) {
     if (b != nullptr) *b = static_cast<double>(packed >> 16) / 10000.0;
 }
 
-float DLHarmonicFrequency(uint32_t kind, float n, float inharmonicity, float f0) {
-    if (kind == kPartialHarmonic) {
-        if (inharmonicity > 0.0f) return n * f0 * (1.0f + inharmonicity * (n * n - 1.0f));
-        return n * f0;
-    }
-    if (kind > 191) return f0;
-    return 0.0f;
-}
-
 float DLExpandAmplitude(float a) {
     if (!(a > 0.0f)) return 0.0f;
     // This exact exponent, not log2(10) / 2: stored data was compressed against it.

@@ -172,7 +172,15 @@ constexpr uint32_t kPartialHarmonic = 1;
 
 // The frequency of a partial. Kind 1: n f0 (1 + B (n^2 - 1)) when B > 0, else n f0 (single
 // precision). A kind above 191 (the analysis engine's unpitched kinds): f0 itself. Any other kind: 0.
-float DLHarmonicFrequency(uint32_t kind, float n, float inharmonicity, float f0);
+// Inline: the harmonic grouping asks it millions of times a block, mostly in its inner loops.
+inline float DLHarmonicFrequency(uint32_t kind, float n, float inharmonicity, float f0) {
+    if (kind == kPartialHarmonic) {
+        if (inharmonicity > 0.0f) return n * f0 * (1.0f + inharmonicity * (n * n - 1.0f));
+        return n * f0;
+    }
+    if (kind > 191) return f0;
+    return 0.0f;
+}
 
 // 32767 (a / 32767)^1.6609640475208238 in double precision, as f32; 0 for a <= 0. The inverse of the
 // compression curve of stored amplitudes (document/tracks/level_pitch_conversions.h).

@@ -356,15 +356,18 @@ bool DLRebuildFundamentalCandidate(DLBlockState* state, const DLSpectralPeak* pe
         c = DLFundamentalCandidate{};
         return false;
     }
-    // The full rebuild DLFindFundamentalCandidates would make, from the fit already worked out.
-    const int16_t pan = c.pan;
+    // The full rebuild DLFindFundamentalCandidates would make, from the fit already worked out. The
+    // matching reads the peaks only, so the record is cleared once: by the write, or as it leaves.
+    if (inRange) {
+        MatchHarmonics(state, peaks, peakCount, fit, c.pan, &m);
+        if (m.count > 0) {
+            PitchesOfUnsearched(fit, state->run.highestFrequency, &m);
+            WriteRecord(c, fit, m, seeds, c.pan);
+            return true;
+        }
+    }
     c = DLFundamentalCandidate{};
-    if (!inRange) return false;
-    MatchHarmonics(state, peaks, peakCount, fit, pan, &m);
-    if (m.count == 0) return false;
-    PitchesOfUnsearched(fit, state->run.highestFrequency, &m);
-    WriteRecord(c, fit, m, seeds, pan);
-    return true;
+    return false;
 }
 
 bool DLFindFundamentalCandidates(DLBlockState* state, const DLSpectralPeak* peaks, uint32_t peakCount,
