@@ -120,6 +120,7 @@ struct DLFundamentalCandidate {
     float amplitudeSum;   // the ranking key (the score)
     DLCandidateSlot slots[kRecordHarmonics];
     float claimedAmounts[kRecordHarmonics];
+    float recentHarmonicFrequencies[8][kRecordHarmonics];
     float historyMaxima[kRecordHarmonics];  // per-harmonic values an accepted group copies
     uint8_t historyLength;  // frames of recent history the candidate continues; 255 = not yet computed
     int16_t pan;

@@ -27,6 +27,7 @@ constexpr float kHighestMeasuredHarmonic = 16000.0f;
 constexpr uint32_t kRemeasuredSlots = 16;
 constexpr float kStrongSlot = 62.0f;
 constexpr uint32_t kMeasuredPerSide = 128;
+constexpr uint32_t kRecentFrames = 8;
 
 struct MeasuredHarmonic {
     float frequency;
@@ -57,12 +58,14 @@ void RemeasureSlot(DLCandidateState* ctx, DLFundamentalCandidate* cand, uint32_t
     uint32_t endFrame = 0;
     DLMeasureFrameRange(frame, 0, fh, &r.windowStart, &r.windowEnd, &firstFrame, &endFrame);
 
-    // Frequencies of this harmonic over the window's frames: a candidate keeps none of earlier frames, so
-    // only the frame's own is known.
+    // Frequencies of this harmonic over the window's frames: the candidate's recent ones before frame.
     float freqs[kPartialChangeFrames + 1] = {};
     const uint32_t span = std::min<uint32_t>(kPartialChangeFrames + 1, endFrame > firstFrame ? endFrame - firstFrame : 0);
+    const uint32_t recent = std::min<uint32_t>(kRecentFrames, ctx->noteWindowCount);
     for (uint32_t j = 0; j < span; ++j) {
-        if (firstFrame + j == frame) freqs[j] = fh;
+        const uint32_t f = firstFrame + j;
+        if (f == frame) freqs[j] = fh;
+        else if (f < frame && frame - f - 1 < recent) freqs[j] = cand->recentHarmonicFrequencies[frame - f - 1][index];
     }
     const double frameSize = track != nullptr && track->frameSize > 0 ? track->frameSize : 512.0;
     const double rate = track != nullptr && track->sourceFormat.sampleRate > 0 ? track->sourceFormat.sampleRate : 44100.0;
