@@ -27,6 +27,8 @@
 #include "audio_io/output_setup.h"
 #include "document/analysis/capture_work_state.h"
 #include "document/analysis/input_activity.h"
+#include "document/harmonics/loudness_tables.h"
+#include "document/harmonics/sine_table.h"
 #include "document/notes/slice_store.h"
 #include "document/track_fixture.h"
 #include "document/tracks/track_temp_files.h"
@@ -74,6 +76,9 @@ class RecordingTest : public TrackTableFixture {
 protected:
     void SetUp() override {
         TrackTableFixture::SetUp();
+        // Made at the engine's start-up: the analysis of the recorded audio reads them.
+        ASSERT_EQ(SineTableInit(), 1) << "the sine table could not be made";
+        ASSERT_TRUE(DLBuildLoudnessTables()) << "the loudness tables could not be made";
         track = AddTrack(FixtureTrack{}, true);
         ASSERT_GE(track, 0);
         DLTracks[track].audioTrack = static_cast<uint16_t>(track);
