@@ -24,6 +24,7 @@
 #include "document/tracks/track_table.h"
 #include "platform/mouse_tracking.h"
 #include "document/analysis/analysis_parameters.h"
+#include "document/analysis/capture_work_state.h"
 #include "document/analysis/frame_time_conversions.h"
 #include "engine/fepping/capture_feed.h"
 #include "engine/fepping/engine_mutexes.h"
@@ -123,6 +124,12 @@ void EndTask() {
     FeppingTaskExists.store(0);
 }
 
+// Whether the capture writer has put audio into the file.
+bool CaptureAudioWritten() {
+    MutexGuard guard(&WaveFileMutex);
+    return CapturedByteCount > 0;
+}
+
 // A capture waits for the capture writer's first audio; false when an input-layer recording took
 // over first (the capture is then finished).
 bool WaitForFirstCaptureAudio() {
@@ -131,7 +138,9 @@ bool WaitForFirstCaptureAudio() {
         DLFinishRecording();
         return false;
     }
-    while (WaitOnSemaphore(FeppingSemaphore, kCaptureStartWaitMs) != 0) {
+    // The writer's signal for audio written before this wait may have been spent on the task's start
+    // (the semaphore counts to one): what was written is looked at before every wait.
+    while (!CaptureAudioWritten() && WaitOnSemaphore(FeppingSemaphore, kCaptureStartWaitMs) != 0) {
         if (FeppingInputLayerRecording.load() >= 0 || FeppingStopRequested.load() != 0 || RecordingActive.load() == 0) {
             DLFinishRecording();
             return false;

@@ -1,7 +1,8 @@
 // Audio capture through SDL's disk driver, which reads a raw file as its capture device: a sine
 // recorded into the track's temporary wave file in whole analysis hops with the sizes of the file
 // kept right and the fepping task woken; one channel delivered as two; the free-space floor; the
-// thread waiting on an empty wake-up and ending on one after the stop; and the capture format table.
+// thread waiting on an empty wake-up, ending on one after the stop and writing the input that came
+// with the stop; and the capture format table.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -207,6 +208,23 @@ TEST_F(AudioCaptureTest, ThreadWaitsOnAnEmptyWakeUp) {
     DLSignalCaptureThread();
     for (int k = 0; k < 500 && DLCaptureThreadAlive(); ++k) SleepMs(10);
     EXPECT_FALSE(DLCaptureThreadAlive()) << "a wake-up after the stop did not end the thread";
+}
+
+// Input and the stop can both come before the thread first runs: their two signals are one wake-up of
+// the semaphore. The thread must still end, and only after the input is in the file.
+TEST_F(AudioCaptureTest, AStopMergedWithTheFirstWakeUpEndsTheThreadAfterTheFifoIsWritten) {
+    const WaveFormat format = MonoFormat();
+    ASSERT_EQ(CreateCaptureBuffer(&format), 0);
+    CaptureUnitRunning = true;  // as the started device leaves it, without its callbacks
+    ASSERT_TRUE(DLStartCaptureThread());
+    std::vector<int16_t> hop(2 * kHop, 100);  // one hop of two-channel client frames
+    DLCaptureInputCallback(nullptr, reinterpret_cast<uint8_t*>(hop.data()), static_cast<int>(hop.size() * 2));
+    CaptureUnitRunning = false;
+    DLSignalCaptureThread();
+    for (int k = 0; k < 500 && DLCaptureThreadAlive(); ++k) SleepMs(10);
+    EXPECT_FALSE(DLCaptureThreadAlive()) << "a stop that came with the first input did not end the thread";
+    MutexGuard guard(&WaveFileMutex);
+    EXPECT_EQ(CapturedByteCount, kHop * 2u) << "the input in the FIFO was not written before the thread ended";
 }
 
 TEST_F(AudioCaptureTest, OneChannelIsDeliveredAsTwo) {

@@ -43,6 +43,7 @@
 #include "editor/editor_state_routines.h"
 #include "document/selection/selection_view_state.h"
 #include "document/view_ranges.h"
+#include "platform/app_folder_tree.h"
 #include "platform/file_operations.h"
 #include "platform/system_string.h"
 #include "render/output_format.h"
@@ -461,9 +462,12 @@ protected:
         Transport::SetUp();
         FepListEntries[fep].sourceCopyName[0] = u'v';
         FepListEntries[fep].sourceCopyName[1] = 0;
-        // The source copy's file exists beside the Fep's project file.
+        // The source copy's file exists beside the Fep's project file, in the Feps folder, which a test
+        // run first finds not made yet.
+        CreateAppFolders(0);
         videoFile = FepListSourcePath(FepListEntries[fep].fepId);
         std::ofstream(WideToUtf8(videoFile.c_str())) << "video";
+        ASSERT_EQ(FileExists(videoFile.c_str()), 1) << "the Fep's source copy could not be written";
         movie = CounterMovie(5);
         ASSERT_FALSE(movie.empty()) << "ffmpeg made no movie";
     }

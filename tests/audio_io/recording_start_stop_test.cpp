@@ -2,9 +2,10 @@
 // the start sets up the capture, the track's temporary wave file, the capture thread and the fepping
 // task; a start while a fepping task exists is refused; the first stop stops the device and keeps the
 // recording until it is finished, a second stop finishes at once, a stop after which the capture
-// thread ends finishes through the main queue, and an abort ends both threads. A recording while a
-// track is armed for live input runs as live input into the recorded device's layer until its audio is
-// fepped. Also the temporary wave files a recording and a render make.
+// thread ends finishes through the main queue, and an abort ends both threads. The fepping task reads
+// audio written before it began waiting. A recording while a track is armed for live input runs as live
+// input into the recorded device's layer until its audio is fepped. Also the temporary wave files a
+// recording and a render make.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -18,6 +19,7 @@
 #include "audio_io/capture/audio_capture.h"
 #include "audio_io/capture/recording_start.h"
 #include "audio_io/capture_control.h"
+#include "audio_io/fepping_task.h"
 #include "audio_io/input_layers/current_input.h"
 #include "audio_io/input_layers/input_devices.h"
 #include "audio_io/input_layers/live_input_tick.h"
@@ -25,6 +27,8 @@
 #include "audio_io/output_setup.h"
 #include "document/analysis/capture_work_state.h"
 #include "document/analysis/input_activity.h"
+#include "document/harmonics/loudness_tables.h"
+#include "document/harmonics/sine_table.h"
 #include "document/notes/slice_store.h"
 #include "document/track_fixture.h"
 #include "document/tracks/track_temp_files.h"
@@ -72,6 +76,9 @@ class RecordingTest : public TrackTableFixture {
 protected:
     void SetUp() override {
         TrackTableFixture::SetUp();
+        // Made at the engine's start-up: the analysis of the recorded audio reads them.
+        ASSERT_EQ(SineTableInit(), 1) << "the sine table could not be made";
+        ASSERT_TRUE(DLBuildLoudnessTables()) << "the loudness tables could not be made";
         track = AddTrack(FixtureTrack{}, true);
         ASSERT_GE(track, 0);
         DLTracks[track].audioTrack = static_cast<uint16_t>(track);
@@ -207,6 +214,24 @@ TEST_F(RecordingTest, AudioRecordedIntoAnArmedInputLayerIsFeppedAsLiveInput) {
     InputLayerTrack = -1;
     CurrentInputLayer = 0;
     InputDevicesReset();
+}
+
+// The capture wrote its first hops and signalled before the fepping task waited for them: that signal
+// is spent on the task's start, and a device that delivers nothing more gives no other.
+TEST_F(RecordingTest, AudioWrittenBeforeTheTaskWaitsIsRead) {
+    DLSourceWaveResetFormat();  // without a source format the read ends at once
+    {
+        MutexGuard guard(&WaveFileMutex);
+        CapturedByteCount = 4096;
+    }
+    AnalysisInputFinished.store(0);
+    RecordingActive.store(1);
+    ASSERT_TRUE(DLCreateFeppingTask());
+    EXPECT_TRUE(WaitUntil(5.0, [] { return AnalysisInputFinished.load() != 0; }))
+        << "the fepping task still waits for audio that was written before it began waiting";
+    EXPECT_TRUE(WaitUntil(5.0, [] { return FeppingTaskExists.load() == 0; })) << "the fepping task did not end";
+    EXPECT_EQ(RecordingActive.load(), 0) << "the task did not finish the recording after its read";
+    DrainMainQueue();
 }
 
 TEST_F(RecordingTest, StopWithoutARecordingAndAStartWithoutADevice) {

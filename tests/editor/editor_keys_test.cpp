@@ -31,7 +31,9 @@ protected:
         CaptureRecordingFlags[0] = CaptureRecordingFlags[1] = 0;
         // Code 13 switches MIDI learn on; left on, it would hold back the edits of the tests after this one.
         if (MidiLearnMode != 0) DLToggleMidiLearn();
-        NoteSelectionClear(false, false, false);
+        // The selected time goes too, as a new selection has none: a later test's press would land in it.
+        NoteSelectionClear(kClearCollapseRange, kClearQuietly, kClearKeepEffectEdit);
+        NoteSelectionSet->start = NoteSelectionSet->end = -1.0f;
         FepOwnedTrackFixture::TearDown();
     }
     static void SelectTime(float start, float end) {

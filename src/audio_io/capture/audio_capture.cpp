@@ -232,8 +232,11 @@ int32_t DLStartCaptureUnit(bool start) {
                      1);
         return 1;
     }
+    // Running is raised before the device starts and lowered only once it stands (the pause returns with
+    // no callback under way): the capture thread never takes a delivering device for a stopped one.
+    if (start) CaptureUnitRunning = true;
     SDL_PauseAudioDevice(captureDevice, start ? 0 : 1);
-    CaptureUnitRunning = start;
+    if (!start) CaptureUnitRunning = false;
     return 0;
 }
 
@@ -322,27 +325,32 @@ bool DLStartCaptureThread() {
     captureTask = TaskHandle{};
     {
         std::lock_guard<std::mutex> wake(captureWakeLock);
-        CreateTask(&captureTask, DLCaptureThreadMain, nullptr, &captureSemaphore, false, 100);
+        // Suspended: the thread's first wake-up is the device's first input or a stop, not its own start.
+        CreateTask(&captureTask, DLCaptureThreadMain, nullptr, &captureSemaphore, true, 100);
     }
     if (captureTask.taskId == 0) threadAlive = false;
     return threadAlive;
 }
 
 void DLCaptureThreadMain(void* /*parameter*/) {
+    // Until the first wake-up the device may not have started yet, so a lowered running flag says
+    // nothing before it.
     WaitOnSemaphore(captureSemaphore, kWaitForever);
-    for (;;) {
-        if (CaptureFinishing) break;
+    while (!CaptureFinishing) {
         int32_t fill = 0;
         {
             MutexGuard guard(&CaptureFifoMutex);
             fill = captureFifo != nullptr ? captureFifo->Fill() : 0;
         }
-        if (fill == 0) {
-            WaitOnSemaphore(captureSemaphore, kWaitForever);
-            if (!CaptureUnitRunning || CaptureFinishing) break;
+        if (fill > 0) {
+            DLRecordCapturedDataThread();
             continue;
         }
-        DLRecordCapturedDataThread();
+        // The semaphore counts to one, so a stop's signal may have been spent on a wake-up for input:
+        // the stop is looked for before every wait. The FIFO is empty here, so all the device
+        // delivered before it stopped is in the file.
+        if (!CaptureUnitRunning) break;
+        WaitOnSemaphore(captureSemaphore, kWaitForever);
     }
     {
         MutexGuard guard(&CaptureFifoMutex);

@@ -45,7 +45,8 @@ int32_t SetSampleRate(uint32_t rate, bool report);
 int32_t ConfigureAU(const WaveFormat* format);
 // The whole set-up: sample rate, carry buffer, device, FIFO and its mutex, level state. 0 or a status.
 int32_t CreateCaptureBuffer(const WaveFormat* format);
-// Starts (start set) or pauses the device; 0, or 1 when there is no device.
+// Starts (start set) or pauses the device; 0, or 1 when there is no device. CaptureUnitRunning is
+// raised before the device starts and lowered after it stopped.
 int32_t DLStartCaptureUnit(bool start);
 // The format being recorded: the device's channels and bits at its rate, two channels reported as
 // one. Failures show "Could not get the hardware device format" or "Could not get the current input
@@ -58,12 +59,13 @@ int32_t DLSelectCaptureFormat(bool forRecording);
 void DLProbeInputDevices();
 // The device's callback: appends the delivered frames to the FIFO and signals the capture thread.
 void DLCaptureInputCallback(void* userData, uint8_t* stream, int length);
-// Starts the capture thread (DLCaptureThreadMain on the capture semaphore); false when it cannot.
+// Starts the capture thread (DLCaptureThreadMain on the capture semaphore), which first waits for a
+// signal (the device's first input or a stop); false when it cannot.
 bool DLStartCaptureThread();
-// The capture thread's entry: drains after each wake-up with data, ends after a wake-up once the
-// device stopped or at once when finishing is raised, freeing the FIFO and the semaphore. Ending on
-// finishing while the recording runs finishes it (DLFinishRecording); ending after a stop asks the main
-// thread to finish it.
+// The capture thread's entry: after its first wake-up it drains the FIFO while it holds input and,
+// once it is empty, ends when the device stopped (else waits for the next wake-up); it ends at once
+// when finishing is raised. It frees the FIFO and the semaphore. Ending on finishing while the
+// recording runs finishes it (DLFinishRecording); ending after a stop asks the main thread to finish it.
 void DLCaptureThreadMain(void* parameter);
 // One drain step (see the .cpp); 1 when it ended early, 0 when hops were written.
 int32_t DLRecordCapturedDataThread();

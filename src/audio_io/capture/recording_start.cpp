@@ -100,9 +100,11 @@ int32_t DLStopRecording() {
     }
     RecordStopIndex.store(1);
     CurrentFepTimeRange(&RecordingRange[0], &RecordingRange[1]);
+    // The device stands before the threads are woken: input delivered after the capture thread's last
+    // look would stay unwritten in its FIFO.
+    if (DLStartCaptureUnit(false) != 0) ShowMessage(0, u"Error with CoreAudio recording buffer (3)", 0);
     CaptureUnitRunning.store(false);
     WakeBothThreads();
-    if (DLStartCaptureUnit(false) != 0) ShowMessage(0, u"Error with CoreAudio recording buffer (3)", 0);
     return 0;
 }
 

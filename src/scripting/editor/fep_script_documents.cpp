@@ -228,7 +228,12 @@ void CopyTitle(const std::u16string& text, char16_t* title) {
 
 }  // namespace
 
-FepScriptDocument* AddInitialScriptDocument(TextEditDocument* document) { return AppendRecord(0, u"", document); }
+FepScriptDocument* AddInitialScriptDocument(TextEditDocument* document) {
+    // The view is styled again when its window is built after the controller: its document keeps its
+    // one record, which the close releases once.
+    if (FepScriptDocument* record = ScriptDocumentOfText(document)) return record;
+    return AppendRecord(0, u"", document);
+}
 
 FepScriptDocument* ScriptDocumentOfPath(const char16_t* path) {
     for (FepScriptDocument* record = FepScriptDocumentList; record != nullptr; record = record->next) {

@@ -57,7 +57,8 @@ constexpr uint32_t kEditorMenuTitleUnits = 256;
 bool OpenFepScriptEditor(QDFepScript* script, const char16_t* path, int32_t line, int32_t column,
                          const char16_t* errorText, bool showWhitespace);
 
-// Appends the initial record for the view's current document (no script, empty path).
+// Appends the initial record for the view's current document (no script, empty path); a document
+// that has a record already keeps that one, which is returned.
 FepScriptDocument* AddInitialScriptDocument(TextEditDocument* document);
 
 // Opens a file of script as a document, or shows it when it is open already; null (with a message)

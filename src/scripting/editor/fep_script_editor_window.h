@@ -50,7 +50,8 @@ void SetFepScriptEditorTitle(const char16_t* title);
 intptr_t SendScintilla(uint32_t message, uintptr_t wParam, intptr_t lParam);
 
 // Sets the text view's styles, colours, margins, guides and completion list up, and makes the
-// initial document record (read-only). Once, when the controller is made.
+// initial document record (read-only). When the controller is made, and again when its window is
+// built later (the controller was made without a Tk root).
 void SetupEditorStyles();
 // Empties the shown document and attaches the Python lexer with its keywords, tab width 4, tabs, and
 // modification notifications for insertions and deletions only; undo collection stays off.

@@ -564,7 +564,10 @@ void ReloadFepScriptTreeView() {
 
 void outlineViewSelectionDidChange() {
     const std::string tree = Outline();
-    if (tree.empty()) return;
+    if (tree.empty() || FepScriptEditorController == nullptr) return;
+    // Tk tells of a selection once it is idle: the row selected for a file the editor opened may be
+    // told after the editor was closed (its window withdrawn), which opens nothing.
+    if (Tk({"wm", "state", FepScriptEditorController->window}) == "withdrawn") return;
     BeginAppCommand(true, false);
     size_t index = 0;
     QDFepScriptEditorTreeViewFolder* folder = RowItem(Tk({"::korvo::fse::tree_selection", tree}), &index);

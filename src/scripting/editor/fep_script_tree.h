@@ -93,7 +93,8 @@ std::u16string AddFepScriptFile(QDFepScript* script);
 
 // Fills the editor window's treeview from the model, keeping which folders are expanded.
 void ReloadFepScriptTreeView();
-// The treeview's selection changed: a ".py" file row opens its file.
+// The treeview's selection changed: a ".py" file row opens its file, unless the editor's window is
+// withdrawn (closed).
 void outlineViewSelectionDidChange();
 // The script of a folder row (a treeview item id), or null for a file row or none.
 QDFepScript* FepScriptTreeRowScript(const std::string& row);

@@ -54,7 +54,18 @@ void ShowFiltered(const std::string& text) {
 constexpr uint32_t kCommand = kModifierCommand;
 constexpr uint32_t kShift = kModifierShift;
 
-TEST(EditorKeyFilter, ConsumesExactlyTheKeysTheEditorTakesOrDrops) {
+// Gives the key-window state back: a window left taken for the key window reads the next focus change
+// as losing it, and saves its modified text (rescanning the scripts) under a later test.
+class EditorKeyFilter : public testing::Test {
+protected:
+    void TearDown() override {
+        if (FepScriptEditorController == nullptr) return;
+        FepScriptEditorController->isKeyWindow = false;
+        FepScriptEditorController->textViewFocused = false;
+    }
+};
+
+TEST_F(EditorKeyFilter, ConsumesExactlyTheKeysTheEditorTakesOrDrops) {
     ShowFiltered("x = 1\n");
     struct Row {
         const char* name;
@@ -111,7 +122,7 @@ TEST(EditorKeyFilter, ConsumesExactlyTheKeysTheEditorTakesOrDrops) {
     CallStart = CallEnd = -1;
 }
 
-TEST(EditorKeyFilter, EscapeClearsTheFindMarksAndErrorAnnotations) {
+TEST_F(EditorKeyFilter, EscapeClearsTheFindMarksAndErrorAnnotations) {
     ShowFiltered("foo = foo\n");
     FindInScript(true, 1, false);
     SendScintilla(SCI_ANNOTATIONSETTEXT, 0, reinterpret_cast<intptr_t>("NameError"));
@@ -124,7 +135,7 @@ TEST(EditorKeyFilter, EscapeClearsTheFindMarksAndErrorAnnotations) {
     EXPECT_EQ(SendScintilla(SCI_ANNOTATIONGETTEXT, 0, 0), 0) << "Escape left the error annotation";
 }
 
-TEST(EditorKeyFilter, MovesOncePerPressOfF3) {
+TEST_F(EditorKeyFilter, MovesOncePerPressOfF3) {
     ShowFiltered("foo x foo x foo");
     FepScriptEditorCommand(11);
     ASSERT_EQ(SendScintilla(SCI_GETSELECTIONSTART, 0, 0), 0) << "Find did not select the word at the caret";
@@ -145,7 +156,7 @@ TEST(EditorKeyFilter, MovesOncePerPressOfF3) {
     SetKeyStateSource(nullptr);
 }
 
-TEST(EditorKeyFilter, ReadsXKeyNamesAsTheKeysOfOurKeyMessages) {
+TEST_F(EditorKeyFilter, ReadsXKeyNamesAsTheKeysOfOurKeyMessages) {
     struct Row {
         const char* keysym;
         int32_t virtualKey;

@@ -169,20 +169,23 @@ TEST(EditorTextAids, HighlightsBracesInCodeOnly) {
     EXPECT_EQ(view->styles[STYLE_BRACEBAD].fore, 0x0000ffu) << "an unmatched brace is not red";
 }
 
-// Puts the view on cell metrics of its own (8 by 16 pixels from the left edge) while it lives: once an
-// earlier test of the process started Tk, the editor's view measures points in its window's text widget
-// instead. The widget's measured metrics come back at the end, since the widget measures its font
+// Puts the view on cell metrics of its own (8 by 16 pixels from the left edge, not scrolled) while it
+// lives: once an earlier test of the process started Tk, the editor's view measures points in its
+// window's text widget instead, and a test of the window may have left it scrolled. The widget's measured metrics come back at the end, since the widget measures its font
 // only when the font changes and later tests of the window scroll by them.
 class CellGeometry {
 public:
     explicit CellGeometry(TextEditView* view)
         : view_(view), positionAtPoint_(view->positionAtPoint), pointOfPosition_(view->pointOfPosition),
-          charWidth_(view->charWidth), lineHeight_(view->lineHeight), textLeft_(view->textLeft) {
+          charWidth_(view->charWidth), lineHeight_(view->lineHeight), textLeft_(view->textLeft),
+          xOffset_(view->xOffset), firstVisibleLine_(view->firstVisibleLine) {
         view->positionAtPoint = nullptr;
         view->pointOfPosition = nullptr;
         view->charWidth = 8;
         view->lineHeight = 16;
         view->textLeft = 0;
+        view->xOffset = 0;
+        view->firstVisibleLine = 0;
     }
     ~CellGeometry() {
         view_->positionAtPoint = positionAtPoint_;
@@ -190,6 +193,8 @@ public:
         view_->charWidth = charWidth_;
         view_->lineHeight = lineHeight_;
         view_->textLeft = textLeft_;
+        view_->xOffset = xOffset_;
+        view_->firstVisibleLine = firstVisibleLine_;
     }
     CellGeometry(const CellGeometry&) = delete;
     CellGeometry& operator=(const CellGeometry&) = delete;
@@ -201,6 +206,8 @@ private:
     int32_t charWidth_;
     int32_t lineHeight_;
     int32_t textLeft_;
+    int32_t xOffset_;
+    int32_t firstVisibleLine_;
 };
 
 TEST(EditorTextAids, HoverTimerStartsOncePerWordAndStopsOffWords) {

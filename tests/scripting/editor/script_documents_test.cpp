@@ -3,8 +3,8 @@
 // one is complete, backups written by the timer are recovered, outside changes reload as one undo
 // step, a save never overwrites a file changed outside unasked, open paths are shown again with their
 // undo and position, the shown document gives way when closed, the title and the Find menu titles
-// follow the shown document. A temporary FepScripts folder;
-// questions are answered by a fixture. Runs with or without the editor's window.
+// follow the shown document, and styling the view again keeps one record of its document. A temporary
+// FepScripts folder; questions are answered by a fixture. Runs with or without the editor's window.
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -374,6 +374,21 @@ TEST_F(ScriptDocuments, ClosingTheShownDocumentShowsTheInitialOneOrAnEmptyOne) {
     EXPECT_EQ(CurrentScriptDocument(), initial) << "the initial document was not shown";
     EXPECT_NE(SendToEditor(SCI_GETREADONLY), 0) << "the initial document is not read-only";
     EXPECT_EQ(FepScriptEditorTitle(), u"FepScript Editor") << "the title still names a file";
+}
+
+// A controller made before the Tk root existed styles its view again once its window is built. The
+// view's document must keep one record: a second one would be released twice when the editor closes.
+TEST_F(ScriptDocuments, StylingTheViewAgainKeepsOneRecordOfItsDocument) {
+    CloseFepScriptEditor();
+    ASSERT_EQ(FepScriptDocumentList, nullptr) << "the close left records";
+    SetupEditorStyles();
+    SetupEditorStyles();
+    const auto* shown = reinterpret_cast<const TextEditDocument*>(SendToEditor(SCI_GETDOCPOINTER));
+    int32_t records = 0;
+    for (const FepScriptDocument* record = FepScriptDocumentList; record != nullptr; record = record->next) {
+        if (record->sciDoc == shown) ++records;
+    }
+    EXPECT_EQ(records, 1) << "the view's document has more than one record";
 }
 
 TEST_F(ScriptDocuments, TheTitleNamesTheScriptFileAndItsState) {

@@ -2,7 +2,7 @@
 // sorted ignoring case with their marks, files without sub-folders, the context menus, and the rename,
 // delete and add-file rules with their refusals, questions and crafted names. Prompts and questions
 // are answered by fixtures; under the test display the treeview shows the rows and posts the context
-// menu.
+// menu, and a row's selection told after the editor closed opens nothing.
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
 
@@ -334,6 +334,18 @@ TEST_F(ScriptTree, ARenamedFolderTakesItsOpenDocumentsAlong) {
     PromptAnswers = {u"helper_two"};
     ASSERT_TRUE(Command(u"Delta", u"Helper.py", 2)) << "the file was not renamed";
     EXPECT_NE(ScriptDocumentOfPath(WidePath(Folder("Delta") / "helper_two.py").c_str()), nullptr) << "the document kept the old path";
+}
+
+// Opening a file selects its row, and Tk tells of the selection only once it is idle, which may come
+// after the editor was closed: the closed editor must not open the file again.
+TEST_F(ScriptTree, ASelectionToldAfterTheEditorClosedOpensNothing) {
+    if (FepScriptEditorController == nullptr || FepScriptEditorController->outlineView.empty()) {
+        GTEST_SKIP() << "no editor window without the test display";
+    }
+    ASSERT_TRUE(OpenFepScriptEditor(beta_, nullptr, -1, -1, nullptr, false));
+    CloseFepScriptEditor();
+    TkEvaluate({"update"}, nullptr);
+    EXPECT_EQ(FepScriptDocumentList, nullptr) << "the selection told after the close opened its file again";
 }
 
 TEST_F(ScriptTree, TheTreeViewShowsTheRowsAndPostsTheContextMenu) {
