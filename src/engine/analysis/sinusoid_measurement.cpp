@@ -548,6 +548,10 @@ void DLResetMeasureCache(DLBlockState* state, uint32_t start, uint32_t end) {
 double DLMeasureEnergy(DLBlockState* state, uint32_t c, uint32_t slot, uint32_t frame, uint32_t windowed) {
     if (c >= kMaxChannelGroups || slot >= kMeasureSlots) return 0.0;
     DLMeasureCacheEntry& entry = state->measureCache[c][slot];
+    // A stored value answers at once (one is stored only for a slot that has a signal), so a
+    // measurement's preparation, which asks twice, pays for the look-up once.
+    if (windowed == 0 && entry.plainComputed != 0) return entry.plainEnergy;
+    if (windowed != 0 && entry.windowedComputed != 0) return entry.windowedEnergy;
     const float* x = state->bandSignals[c].slots[slot];
     if (x == nullptr) return 0.0;
     const uint32_t d = SlotDecimation(slot);
@@ -557,14 +561,12 @@ double DLMeasureEnergy(DLBlockState* state, uint32_t c, uint32_t slot, uint32_t 
     const uint32_t end = std::min(std::max(state->measureEnd / d, start), length);
 
     if (windowed == 0) {
-        if (entry.plainComputed != 0) return entry.plainEnergy;
         double energy = 0.0;
         for (uint32_t i = start; i < end; ++i) energy += static_cast<double>(x[i]) * x[i];
         entry.plainEnergy = energy;
         entry.plainComputed = 1;
         return energy;
     }
-    if (entry.windowedComputed != 0) return entry.windowedEnergy;
     const uint32_t groups[1] = {c};
     WindowedEnergies<1>(state, groups, slot, frame);
     return entry.windowedEnergy;
@@ -599,6 +601,17 @@ uint32_t DLMeasureSlot(int32_t selector) {
     return std::min<uint32_t>(static_cast<uint32_t>(selector) + 1, kInputCopySlot);
 }
 
+const float* DLMeasureSignal(DLBlockState* state, uint32_t c, uint32_t slot, uint32_t frame, uint32_t windowed,
+                             float* weight) {
+    if (windowed == 0) {
+        *weight = 0.0f;
+        return state->bandSignals[c].slots[slot];
+    }
+    DLMeasureEnergy(state, c, slot, frame, windowed);
+    *weight = state->measureCache[c][slot].meanWeight;
+    return state->windowedSignals[c].slots[slot];
+}
+
 void DLPrepareMeasurement(DLBlockState* state, DLMeasureDesc* d, uint32_t start, uint32_t end, uint32_t frame,
                           uint32_t c, int32_t selector, uint32_t windowed, float f) {
     const DLTrack* track = DLTrackRecord(-1);
@@ -627,15 +640,8 @@ void DLPrepareMeasurement(DLBlockState* state, DLMeasureDesc* d, uint32_t start,
         d->start = start / d->decimation;
         d->end = end / d->decimation;
     }
-    // One look at the energy cache gives the energy and, windowed, the copy's mean weight.
+    d->signal = DLMeasureSignal(state, c, slot, frame, windowed, &d->weight);
     d->energy = DLMeasureEnergy(state, c, slot, frame, windowed);
-    if (windowed == 0) {
-        d->signal = state->bandSignals[c].slots[slot];
-        d->weight = 0.0f;
-    } else {
-        d->signal = state->windowedSignals[c].slots[slot];
-        d->weight = state->measureCache[c][slot].meanWeight;
-    }
     // The samples read stay inside the signal's buffer.
     const uint32_t length = SlotLength(slot);
     d->end = std::min(d->end, length);

@@ -42,6 +42,11 @@ void DLMeasureWindowedGroups(DLBlockState* state, uint32_t slot, uint32_t frame,
 // reads, as DLPrepareMeasurement picks it.
 uint32_t DLMeasureSlot(int32_t selector);
 
+// The samples a measurement reads: the windowed copy (its mean weight into *weight; its energy is
+// worked out first when the cache lacks it) or the slot's own signal (*weight = 0).
+const float* DLMeasureSignal(DLBlockState* state, uint32_t c, uint32_t slot, uint32_t frame, uint32_t windowed,
+                             float* weight);
+
 // Fills d for measuring [start, end) (full-rate samples) of group c with a band selector: -1 the
 // input, 0..3 a band, 4 the input copy, kChooseBandSelector the band DLBandForFrequency(1, f) picks.
 void DLPrepareMeasurement(DLBlockState* state, DLMeasureDesc* d, uint32_t start, uint32_t end, uint32_t frame,
