@@ -262,8 +262,9 @@ void DLCandidateUpdateHistory(DLCandidateState* ctx, DLFundamentalCandidate* can
     if (cand->historyLength < 255) return;
     // The length over the whole window and the maxima over its first 0.1 s follow one path: the
     // maxima's shorter trace is the start of the longer one.
-    const uint32_t frames = ctx->noteWindowCount == 0 ? DLCandidateFramesFor(ctx, 0.1) : ctx->noteWindowCount;
-    cand->historyLength = TraceHistory(ctx, cand, frames, cand->historyMaxima, 0, DLCandidateFramesFor(ctx, 0.1));
+    const uint32_t maximaFrames = DLCandidateFramesFor(ctx, 0.1);
+    const uint32_t frames = ctx->noteWindowCount == 0 ? maximaFrames : ctx->noteWindowCount;
+    cand->historyLength = TraceHistory(ctx, cand, frames, cand->historyMaxima, 0, maximaFrames);
 }
 
 void DLResolveSharedHarmonics(DLCandidateState* ctx) {
