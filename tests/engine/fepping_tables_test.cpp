@@ -3,6 +3,8 @@
 // the memory check that limits the workers.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <iterator>
 #include <thread>
 #include <vector>
 
@@ -55,80 +57,100 @@ struct Span {
     int32_t end;
 };
 
+// Sets the section table by hand: the hand-out tests need plans of any shape.
+void SetPlan(std::initializer_list<Span> spans, uint32_t perSection) {
+    uint32_t i = 0;
+    for (const Span& span : spans) {
+        DLSections[i] = {};
+        DLSections[i].firstBlock = span.first;
+        DLSections[i].endBlock = span.end;
+        DLSections[i].nextRead = span.first;
+        DLSections[i].nextStore = span.first;
+        ++i;
+    }
+    DLSectionCount = i;
+    DLPerSectionLimit = perSection;
+}
+
 }  // namespace
 
-TEST_F(FixedBudget, SectionsOverlapByOneBlock) {
+TEST_F(FixedBudget, TheCutFollowsTheLengthAndTheBudgetOnlyTheWorkersASection) {
     // At 44100 Hz the hop is 512, so a block of 32 frames is 16384 samples.
     constexpr uint32_t kBlockSamples = 32 * 512;
+    constexpr int32_t kBudgets[] = {1, 2, 3, 4, 8};
     struct Row {
         const char* name;
         uint32_t blocks;
-        int32_t budget;
         std::vector<Span> sections;
-        uint32_t perSection;  // workers a section may have at once
+        std::vector<uint32_t> perSection;  // blocks a section may have at once, for each of kBudgets
         bool commandHeld = false;
     };
-    // A short file is cut as finely as the budget allows, like a long one: the plan decides where the
-    // seams fall, so it must not depend on how costly a seam is. An even budget of four or more puts
-    // two workers on each of half as many sections.
+    // The plan decides where the seams fall, so it must not depend on the worker budget: every budget
+    // gets the same cut, one section for every 16 blocks begun, at most four, each after the first
+    // starting on its predecessor's last block.
     const Row kRows[] = {
-        {"10 blocks with budget 3", 10, 3, {{0, 4}, {3, 7}, {6, 10}}, 1},
-        {"10 blocks with budget 2", 10, 2, {{0, 5}, {4, 10}}, 1},
-        {"10 blocks with budget 4: two pairs", 10, 4, {{0, 5}, {4, 10}}, 2},
-        {"18 blocks with budget 8: four pairs", 18, 8, {{0, 5}, {4, 10}, {9, 14}, {13, 18}}, 2},
-        {"20 blocks with budget 6: three pairs", 20, 6, {{0, 7}, {6, 14}, {13, 20}}, 2},
-        {"20 blocks with budget 7", 20, 7, {{0, 3}, {2, 6}, {5, 9}, {8, 12}, {11, 15}, {14, 18}, {17, 20}}, 1},
-        {"56 blocks with budget 7", 56, 7, {{0, 8}, {7, 16}, {15, 24}, {23, 32}, {31, 40}, {39, 48}, {47, 56}}, 1},
-        {"56 blocks with budget 8", 56, 8, {{0, 14}, {13, 28}, {27, 42}, {41, 56}}, 2},
-        // As many sections as blocks: one fewer, of two blocks each.
-        {"5 blocks with budget 5", 5, 5, {{0, 2}, {1, 3}, {2, 4}, {3, 5}}, 1},
-        {"3 blocks with budget 8", 3, 8, {{0, 2}, {1, 3}}, 2},
-        {"3 blocks with budget 3", 3, 3, {{0, 2}, {1, 3}}, 1},
-        {"one block", 1, 8, {{0, 1}}, 2},
-        {"one block with budget 3", 1, 3, {{0, 1}}, 2},
-        {"part of a block", 0, 8, {{0, 1}}, 2},
-        {"Command held", 10, 4, {{0, 10}}, 2, true},
+        {"part of a block", 0, {{0, 1}}, {1, 2, 3, 3, 3}},
+        {"one block", 1, {{0, 1}}, {1, 2, 3, 3, 3}},
+        {"16 blocks: one section", 16, {{0, 16}}, {1, 2, 3, 3, 3}},
+        {"17 blocks: two", 17, {{0, 9}, {8, 17}}, {1, 1, 2, 2, 3}},
+        {"44 blocks: three", 44, {{0, 15}, {14, 30}, {29, 44}}, {1, 1, 1, 2, 3}},
+        {"56 blocks: four", 56, {{0, 14}, {13, 28}, {27, 42}, {41, 56}}, {1, 1, 1, 1, 2}},
+        {"1000 blocks: still four", 1000, {{0, 250}, {249, 500}, {499, 750}, {749, 1000}}, {1, 1, 1, 1, 2}},
+        {"Command held: one section", 44, {{0, 44}}, {1, 2, 3, 3, 3}, true},
     };
     for (const Row& row : kRows) {
-        SCOPED_TRACE(row.name);
-        SetBudget(row.budget);
-        FixtureKeyState keys;
-        if (row.commandHeld) keys.Hold({kCommandKey});
-        const uint32_t samples = row.blocks > 0 ? row.blocks * kBlockSamples : kBlockSamples / 3;
-        DLPerSectionLimit = 0;
-        DLPlanSections(samples, 44100);
-        ASSERT_EQ(DLSectionCount, row.sections.size()) << "the file was cut into the wrong number of sections";
-        EXPECT_EQ(DLPerSectionLimit, row.perSection) << "wrong number of workers a section";
-        for (uint32_t i = 0; i < DLSectionCount; ++i) {
-            EXPECT_EQ(DLSections[i].firstBlock, row.sections[i].first) << "section " << i << " starts wrong";
-            EXPECT_EQ(DLSections[i].endBlock, row.sections[i].end) << "section " << i << " ends wrong";
-            EXPECT_EQ(DLSections[i].nextRead, DLSections[i].firstBlock) << "a section starts part read";
-            EXPECT_EQ(DLSections[i].nextStore, DLSections[i].firstBlock) << "a section starts part stored";
+        for (size_t b = 0; b < std::size(kBudgets); ++b) {
+            SCOPED_TRACE(testing::Message() << row.name << ", budget " << kBudgets[b]);
+            SetBudget(kBudgets[b]);
+            FixtureKeyState keys;
+            if (row.commandHeld) keys.Hold({kCommandKey});
+            const uint32_t samples = row.blocks > 0 ? row.blocks * kBlockSamples : kBlockSamples / 3;
+            DLPerSectionLimit = 0;
+            DLPlanSections(samples, 44100);
+            ASSERT_EQ(DLSectionCount, row.sections.size()) << "the file was cut into the wrong number of sections";
+            EXPECT_EQ(DLPerSectionLimit, row.perSection[b]) << "wrong number of blocks a section";
+            for (uint32_t i = 0; i < DLSectionCount; ++i) {
+                EXPECT_EQ(DLSections[i].firstBlock, row.sections[i].first) << "section " << i << " starts wrong";
+                EXPECT_EQ(DLSections[i].endBlock, row.sections[i].end) << "section " << i << " ends wrong";
+                EXPECT_EQ(DLSections[i].nextRead, DLSections[i].firstBlock) << "a section starts part read";
+                EXPECT_EQ(DLSections[i].nextStore, DLSections[i].firstBlock) << "a section starts part stored";
+            }
         }
     }
+    // A budget the memory limits plans the same cut.
+    SetBudget(8);
+    DLMemoryWorkerLimit = 2;
+    DLPlanSections(44 * kBlockSamples, 44100);
+    EXPECT_EQ(DLSectionCount, 3u) << "the memory limit changed the cut";
+    EXPECT_EQ(DLPerSectionLimit, 1u) << "the memory limit did not bound the workers a section";
 }
 
-TEST_F(FixedBudget, HandsOutTheWidestSectionFirstAndStopsWhenExhausted) {
-    SetBudget(8);
-    DLPlanSections(18 * 32 * 512, 44100);  // [0, 5) [4, 10) [9, 14) [13, 18), taken a worker a section
-    DLPerSectionLimit = 1;
+TEST_F(FixedBudget, HandsOutTheSectionWithMostBlocksLeftFirstAndStopsWhenExhausted) {
+    SetPlan({{0, 5}, {4, 10}, {9, 14}, {13, 18}}, 1);
     std::vector<int32_t> sections;
     int32_t block = -1;
     for (int i = 0; i < 4; ++i) {
         sections.push_back(DLNextSectionBlock(&block));
         EXPECT_EQ(block, DLSections[sections.back()].firstBlock) << "a section's first block was not handed first";
     }
-    EXPECT_EQ(sections, (std::vector<int32_t>{1, 0, 2, 3})) << "sections were not taken widest first";
+    EXPECT_EQ(sections, (std::vector<int32_t>{1, 0, 2, 3})) << "sections were not taken most blocks left first";
     // Every section now has its one worker: nothing is eligible, so the feed would wait; free them.
-    for (uint32_t i = 0; i < DLSectionCount; ++i) DLSections[i].activeWorkers = 0;
+    // Blocks left 4, 5, 4, 4: section 1 first, then with 4 left everywhere the earliest, not the widest.
+    auto freeAll = [] {
+        for (uint32_t i = 0; i < DLSectionCount; ++i) DLSections[i].activeWorkers = 0;
+    };
+    freeAll();
+    EXPECT_EQ(DLNextSectionBlock(&block), 1) << "the section with the most blocks left was not served";
+    freeAll();
+    EXPECT_EQ(DLNextSectionBlock(&block), 0) << "a tie of blocks left did not go to the earliest section";
+    EXPECT_EQ(block, 1);
+    freeAll();
     for (uint32_t i = 0; i < DLSectionCount; ++i) DLSections[i].nextRead = DLSections[i].endBlock;
     EXPECT_EQ(DLNextSectionBlock(&block), -1) << "an exhausted plan still handed out a block";
 }
 
 TEST_F(FixedBudget, AWorkerWhoseSectionIsDoneHelpsTheSectionWithMostBlocksLeft) {
-    SetBudget(8);
-    DLPlanSections(18 * 32 * 512, 44100);  // [0, 5) [4, 10) [9, 14) [13, 18), taken a worker a section
-    DLPerSectionLimit = 1;
+    SetPlan({{0, 5}, {4, 10}, {9, 14}, {13, 18}}, 1);
     const uint32_t savedWorkers = DLWorkerCount;
     DLWorkerCount = 4;
     int32_t block = -1;
@@ -167,9 +189,7 @@ TEST_F(FixedBudget, AWorkerWhoseSectionIsDoneHelpsTheSectionWithMostBlocksLeft) 
 }
 
 TEST_F(FixedBudget, APairedChainTakesOneHelperMore) {
-    SetBudget(8);
-    DLPlanSections(18 * 32 * 512, 44100);  // four pairs: [0, 5) [4, 10) [9, 14) [13, 18)
-    ASSERT_EQ(DLPerSectionLimit, 2u);
+    SetPlan({{0, 5}, {4, 10}, {9, 14}, {13, 18}}, 2);
     const uint32_t savedWorkers = DLWorkerCount;
     DLWorkerCount = 8;
     int32_t block = -1;
@@ -192,6 +212,23 @@ TEST_F(FixedBudget, APairedChainTakesOneHelperMore) {
     DLSections[3].nextRead = DLSections[3].endBlock;
     DLSections[3].activeWorkers = 0;
     EXPECT_EQ(nextOrWait(), -1) << "a chain got a fourth block";
+    DLWorkerCount = savedWorkers;
+}
+
+TEST_F(FixedBudget, AChainOfThreeOwnBlocksGetsNoHelper) {
+    SetPlan({{0, 10}, {9, 20}}, 3);
+    const uint32_t savedWorkers = DLWorkerCount;
+    DLWorkerCount = 8;
+    int32_t block = -1;
+    for (int i = 0; i < 6; ++i) DLNextSectionBlock(&block);
+    EXPECT_EQ(DLSections[0].activeWorkers, 3);
+    EXPECT_EQ(DLSections[1].activeWorkers, 3);
+    // Section 1 is done: its workers are free, but section 0 already has three blocks in flight.
+    DLSections[1].nextRead = DLSections[1].endBlock;
+    DLSections[1].activeWorkers = 0;
+    FeppingStopRequested.store(1);
+    EXPECT_EQ(DLNextSectionBlock(&block), -1) << "a chain of three got a fourth block";
+    FeppingStopRequested.store(0);
     DLWorkerCount = savedWorkers;
 }
 
@@ -341,10 +378,8 @@ TEST(AnalysedChannels, MixAndTwoChannelsOrOne) {
 }
 
 TEST_F(FixedBudget, ProgressCountsHandedBlocksAndNeverFallsBelowZero) {
-    SetBudget(8);
-    DLPlanSections(18 * 32 * 512, 44100);  // [0, 5) [4, 10) [9, 14) [13, 18): 21 planned blocks
+    SetPlan({{0, 5}, {4, 10}, {9, 14}, {13, 18}}, 1);  // 21 planned blocks
     EXPECT_FLOAT_EQ(DLSectionProgress(), 0.0f) << "a plan with nothing handed out shows progress";
-    DLPerSectionLimit = 1;
     int32_t block = -1;
     for (int i = 0; i < 4; ++i) DLNextSectionBlock(&block);
     EXPECT_GE(DLSectionProgress(), 0.0f) << "handing out each section's first block made the progress negative";

@@ -28,6 +28,7 @@
 #include "audio_io/capture_control.h"
 #include "document/notes/slice_store.h"
 #include "document/tracks/track_temp_files.h"
+#include "platform/fixture_key_state.h"
 #include "platform/folders.h"
 #include "document/analysis/analysis_parameters.h"
 #include "document/notes/note_access.h"
@@ -55,6 +56,9 @@
 namespace {
 
 // One tone of a generated file: a harmonic series (levels of harmonics 1.. in 16-bit units).
+// Key code of the Command key: held while a fep starts, it asks for one section.
+constexpr int32_t kOneSectionKey = 55;
+
 struct Tone {
     double start;      // seconds
     double end;        // seconds
@@ -552,20 +556,25 @@ TEST_F(NotesFromWave, AStereoPairGivesBothNotes) {
 }
 
 TEST_F(NotesFromWave, AToneAcrossASectionSeamIsOneNote) {
-    // Four seconds make two sections of two workers; the tone spans the middle, where they meet.
-    const std::vector<Tone> tones = {{1.2, 2.8, 220.0, kLevels}};
-    ExpectTones(FepTones("seam.wav", tones, 4.0), tones);
+    // Thirteen seconds make 18 blocks of 0.743 s, two sections meeting in block 8's middle (6.316 s);
+    // the tone spans it.
+    const std::vector<Tone> tones = {{5.6, 7.2, 220.0, kLevels}};
+    ExpectTones(FepTones("seam.wav", tones, 13.0), tones);
+    ASSERT_EQ(DLSectionCount, 2u) << "the file is not cut where the fixture places its tone";
 }
 
 TEST_F(NotesFromWave, TonesAroundASectionLeadInKeepTheirStrokes) {
-    // Four seconds make two sections of two workers: blocks of 0.743 s, section 1 starting with block 2
-    // (1.486 - 2.229 s) as its lead-in, whose stores meet at the block's middle (1.858 s). The lead-in
+    // Seventeen blocks of 0.743 s make two sections, section 1 starting with block 8 (5.944 - 6.687 s)
+    // as its lead-in, whose stores meet at the block's middle (6.316 s). The tones below are placed
+    // around block 2 and moved six blocks on (kLater) to fall around block 8. The lead-in
     // hands its successor the tones sounding at that seam, whether they began in its first frames, a
     // quarter block in or just before the seam, and the successor must hear a tone struck just after
     // it, also a tone sounding through the lead-in and struck again there. The lead-in's first analysed
     // frame starts its tracks, and a re-attack too soon after a track's start is not marked: a lead-in
     // started at the seam merges the second stroke of the last case into the first. Each stroke must
-    // give one note starting with it, as one section gives it.
+    // give one note starting with it, as one section (Command held) gives it.
+    const double kLater = 6.0 * 64.0 * 512.0 / 44100.0;
+    const double kSeconds = 17.0 * 64.0 * 512.0 / 44100.0;
     const std::vector<double> plucked = {0.0, 0.3};  // pan, decay
     struct Case {
         const char* name;
@@ -582,23 +591,30 @@ TEST_F(NotesFromWave, TonesAroundASectionLeadInKeepTheirStrokes) {
         {"a plucked tone struck in the lead-in's second half and again just after the seam",
          {{1.70, 1.88, 220.0, kLevels, 0.0, 0.2}, {1.88, 2.6, 220.0, kLevels, 0.0, 0.2}}},
     };
-    for (const int workers : {1, 2}) {
+    PhysicalCPUCount = 2;
+    LogicalCPUCount = 2;
+    for (const bool oneSection : {true, false}) {
         for (const Case& c : cases) {
-            SCOPED_TRACE(testing::Message() << c.name << ", " << workers << " worker(s)");
-            PhysicalCPUCount = workers;
-            LogicalCPUCount = workers;
+            SCOPED_TRACE(testing::Message() << c.name << (oneSection ? ", one section" : ", two sections"));
+            FixtureKeyState keys;
+            if (oneSection) keys.Hold({kOneSectionKey});
+            std::vector<Tone> tones = c.tones;
+            for (Tone& tone : tones) {
+                tone.start += kLater;
+                tone.end += kLater;
+            }
             ASSERT_GE(AddTrack(FixtureTrack{}, true), 0) << "no fresh track to fep into";
-            const std::vector<FoundNote> notes = FepTones("lead_in.wav", c.tones, 4.0);
-            if (workers == 2) {
-                ASSERT_EQ(DLSectionCount, 2u) << "the file is not cut where the fixture places its tones";
-                ASSERT_EQ(DLSections[1].firstBlock, 2) << "section 1 does not start with block 2";
+            const std::vector<FoundNote> notes = FepTones("lead_in.wav", tones, kSeconds);
+            ASSERT_EQ(DLSectionCount, oneSection ? 1u : 2u) << "the file is not cut where the fixture places its tones";
+            if (!oneSection) {
+                ASSERT_EQ(DLSections[1].firstBlock, 8) << "section 1 does not start with block 8";
             }
             const double frame = DLTrackRecord(-1)->timeStep;
             SCOPED_TRACE(PitchedNotesText(notes));
-            for (const Tone& tone : c.tones) {
+            for (const Tone& tone : tones) {
                 SCOPED_TRACE(testing::Message() << tone.frequency << " Hz from " << tone.start << " s");
                 const std::vector<FoundNote> at = NotesAt(notes, tone.frequency);
-                const auto played = std::count_if(c.tones.begin(), c.tones.end(),
+                const auto played = std::count_if(tones.begin(), tones.end(),
                                                   [&](const Tone& t) { return t.frequency == tone.frequency; });
                 EXPECT_EQ(at.size(), static_cast<size_t>(played)) << "not one note a stroke";
                 EXPECT_TRUE(std::any_of(at.begin(), at.end(), [&](const FoundNote& n) {

@@ -34,11 +34,12 @@
 namespace {
 
 constexpr uint32_t kSeamRate = 44100;
-constexpr double kSeamSeconds = 2.0;
-// The run's frames are 512 samples; blocks of 64 frames make three blocks of the two seconds, planned as
-// sections [0, 2) and [1, 3), which meet on frame 2 x 64 - 32 = 96.
-constexpr int32_t kSeamFrame = 96;
-constexpr uint32_t kSeamSample = kSeamFrame * 512;
+// The run's frames are 512 samples and its blocks 64 frames: seventeen blocks are planned as sections
+// [0, 9) and [8, 17), which meet on frame 9 x 64 - 32 = 544. The sounds are a two-second phrase that
+// begins seven blocks (448 frames) in, so that the seam falls 96 frames into it.
+constexpr uint32_t kSeamBlocks = 17;
+constexpr int32_t kSeamFrame = 544;
+constexpr int32_t kPhraseFrame = 448;
 // A tone placed so that it is heard first on the seam frame: the earlier section hears it first on its
 // last stored frame (a one-frame note there), the later section from the seam frame on. The window
 // hears a tone one to three frames before it begins, and which of them moves with the analysis's
@@ -71,8 +72,8 @@ void OrderedStore(DLBlockState* state, int32_t from, int32_t to) {
     if (IsLaterSeamStore(state)) laterSeamStored.store(true);
 }
 
-// Seconds of a frame of the run, counted from the seam frame.
-double SeamTime(double frames) { return (kSeamSample + frames * 512.0) / kSeamRate; }
+// Seconds into the phrase of a frame of the run, counted from the seam frame.
+double SeamTime(double frames) { return ((kSeamFrame - kPhraseFrame) + frames) * 512.0 / kSeamRate; }
 
 // The same noise on every run: a hash of the sample's frame.
 double NoiseAt(uint32_t frame) {
@@ -104,7 +105,7 @@ int32_t SeamSample(uint32_t frame, uint32_t channel) {
         {0.10, 0.50, 659.26, 3000.0},
         {1.55, 1.95, 349.23, 4000.0},
     };
-    const double t = static_cast<double>(frame) / kSeamRate;
+    const double t = (static_cast<double>(frame) - kPhraseFrame * 512.0) / kSeamRate;
     double x = 0.0;
     for (const Tone& tone : tones) {
         if (t < tone.start || t >= tone.end) continue;
@@ -178,7 +179,7 @@ TEST_F(SeamStoreOrder, EitherSectionStoringTheSeamFirstGivesTheSameNotes) {
     TestWaveFormat layout;
     layout.channels = 2;
     layout.rate = kSeamRate;
-    layout.frames = static_cast<uint32_t>(kSeamSeconds * kSeamRate);
+    layout.frames = kSeamBlocks * 64 * 512;
     const std::u16string path = WriteTestWave("seam_store_order.wav", layout, SeamSample);
 
     std::vector<SeamNote> earlierFirst;

@@ -1,12 +1,11 @@
-// The notes of a fep must not depend on how the workers' blocks happened to overlap: a short mix
-// (piano-like tones with harmonics, a re-struck note, a chord, a low tone) is fepped several times with
-// eight workers, and every run must give exactly the first run's notes: count, start and end, layer,
-// percussion flag, frequency and the two ids the body keeps (saved with it), bit for bit. (The worker
-// budget decides how many sections the file is cut into, and so where the seams fall: another budget
-// may find other notes.) Eight workers on a mix of a few sections run helped blocks beside their
-// predecessors, so a hand-over that lets a block read its predecessor's state before it is complete
-// shows here as a moved or lost note, and an id handed out in the order the workers happen to take
-// them as a changed id.
+// The notes of a fep must depend neither on the worker budget nor on how the workers' blocks happened
+// to overlap: a mix long enough for two sections (piano-like tones with harmonics, a re-struck note, a
+// chord, low tones) is fepped with eight workers, then with one, two and four, then with eight again,
+// and every run must give exactly the first run's notes: count, start and end, layer, percussion flag,
+// frequency and the two ids the body keeps (saved with it), bit for bit. A plan whose seams follow the
+// budget shows here as moved notes; eight workers run three blocks of a chain at once, so a hand-over
+// that lets a block read its predecessor's state before it is complete shows as a moved or lost note,
+// and an id handed out in the order the workers happen to take them as a changed id.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -30,7 +29,9 @@
 namespace {
 
 constexpr uint32_t kWorkerRate = 44100;
-constexpr double kWorkerSeconds = 7.0;
+constexpr double kWorkerSeconds = 13.0;
+// The mix's phrase, played twice.
+constexpr double kPhraseSeconds = 6.5;
 
 struct MixTone {
     double start;      // seconds
@@ -48,7 +49,7 @@ const MixTone kMix[] = {
 };
 
 int32_t MixSample(uint32_t frame, uint32_t channel) {
-    const double t = static_cast<double>(frame) / kWorkerRate;
+    const double t = std::fmod(static_cast<double>(frame) / kWorkerRate, kPhraseSeconds);
     double x = 0.0;
     for (const MixTone& tone : kMix) {
         if (t < tone.start || t >= tone.end) continue;
@@ -125,7 +126,7 @@ protected:
 
 }  // namespace
 
-TEST_F(WorkerCountNotes, EightWorkersGiveTheSameNotesEveryRun) {
+TEST_F(WorkerCountNotes, AnyWorkerCountGivesTheSameNotesEveryRun) {
     TestWaveFormat layout;
     layout.channels = 2;
     layout.rate = kWorkerRate;
@@ -133,11 +134,11 @@ TEST_F(WorkerCountNotes, EightWorkersGiveTheSameNotesEveryRun) {
     const std::u16string path = WriteTestWave("worker_count_mix.wav", layout, MixSample);
 
     const std::vector<WorkerNote> first = Fep(path, 8);
-    ASSERT_GT(first.size(), 10u) << "the mix gave too few notes to compare";
+    ASSERT_GT(first.size(), 20u) << "the mix gave too few notes to compare";
     ASSERT_GE(DLSectionCount, 2u) << "the mix is too short to be cut into sections";
-    for (int run = 0; run < 3; ++run) {
-        SCOPED_TRACE(testing::Message() << "run " << run + 2);
-        const std::vector<WorkerNote> again = Fep(path, 8);
+    for (const int32_t workers : {1, 2, 4, 8}) {
+        SCOPED_TRACE(testing::Message() << workers << " workers");
+        const std::vector<WorkerNote> again = Fep(path, workers);
         EXPECT_EQ(again.size(), first.size()) << "a later run found a different number of notes";
         for (size_t i = 0; i < std::min(again.size(), first.size()); ++i) {
             if (!(again[i] == first[i])) {

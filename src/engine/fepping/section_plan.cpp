@@ -24,6 +24,13 @@ namespace {
 
 // Key code of the Command key (Ctrl on Linux); held while a fep starts, it asks for one section.
 constexpr int32_t kCommandKey = 55;
+// The fewest blocks of a section (about 12 s at 44.1 kHz) and the most sections a file is cut into: a
+// section after the first analyses its predecessor's last block again, so every section costs a block;
+// four chains of two workers keep eight busy.
+constexpr int32_t kMinSectionBlocks = 16;
+constexpr int32_t kPlannedSections = 4;
+// The most blocks of one chain analysed at once.
+constexpr int32_t kMostBlocksAChain = 3;
 // The default analysis time step, seconds.
 constexpr double kDefaultTimeStep = 1.0 / 64.0;
 
@@ -41,41 +48,31 @@ void DLPlanSections(uint32_t totalSamples, uint32_t sampleRate) {
     const uint32_t blockFrames = std::max<uint32_t>(1, DLBlockFrames);
     const uint64_t blockSamples = static_cast<uint64_t>(blockFrames) * hop;
     const int32_t blocks = static_cast<int32_t>((totalSamples + blockSamples - 1) / blockSamples);
-    uint32_t budget = std::min(DLWorkerBudget(), DLMemoryWorkerLimit);
-    if (IsKeyDown(kCommandKey, false)) budget = 1;
+    const uint32_t budget = std::min(DLWorkerBudget(), DLMemoryWorkerLimit);
+    const bool oneSection = IsKeyDown(kCommandKey, false);
     const double timeStep = sampleRate > 0 ? static_cast<double>(hop) / sampleRate : kDefaultTimeStep;
 
-    // An even budget of four or more runs two workers on each section's chain instead of one worker on
-    // each of twice as many sections: a chain's second block selects and links beside its predecessor,
-    // so a pair goes through a chain about twice as fast, and every section left out saves its lead-in
-    // block. An odd budget keeps a section a worker: the odd one would wait with no chain to help.
-    const bool paired = budget >= 4 && budget % 2 == 0;
-    const uint32_t wanted = paired ? budget / 2 : budget;
+    // The cut follows the file's length alone, so a fep finds the same notes whatever the machine's
+    // worker budget: a section of at least kMinSectionBlocks blocks, at most kPlannedSections of them.
+    // The budget only says how many workers each section's chain may have at once; a chain's blocks are
+    // handed over in order, so that does not move a note.
+    const int32_t wanted = oneSection ? 1
+                                      : std::min<int32_t>(kPlannedSections,
+                                                          (blocks + kMinSectionBlocks - 1) / kMinSectionBlocks);
 
     MutexGuard guard(&SectionMutex);
-    int32_t count = std::max<int32_t>(1, std::min<int32_t>(static_cast<int32_t>(std::min<uint32_t>(wanted, kMaxSections)), blocks));
+    const int32_t count = std::max<int32_t>(1, std::min<int32_t>(wanted, blocks));
     const int32_t per = (blocks + count - 1) / count;
     const int32_t base = blocks / count;
-    if (per == 1 && count >= 2) {
-        // As many sections as blocks: two-block sections, each repeating the previous one's last block.
-        count -= 1;
-        DLSections[0].firstBlock = 0;
-        DLSections[0].endBlock = std::min(blocks, 2);
-        for (int32_t i = 1; i < count; ++i) {
-            DLSections[i].firstBlock = DLSections[i - 1].endBlock - 1;
-            DLSections[i].endBlock = DLSections[i - 1].endBlock + 1;
-        }
-    } else {
-        // The first sections take per blocks, the later ones base; each later section starts on the
-        // previous one's last block so the seam is analysed by both.
-        int32_t p = 0;
-        int32_t r = count * base;
-        for (int32_t i = 0; i < count; ++i) {
-            DLSections[i].firstBlock = std::max(0, p - 1);
-            p += blocks - p <= r ? base : per;
-            DLSections[i].endBlock = p;
-            r -= base;
-        }
+    // The first sections take per blocks, the later ones base; each later section starts on the previous
+    // one's last block so the seam is analysed by both.
+    int32_t p = 0;
+    int32_t r = count * base;
+    for (int32_t i = 0; i < count; ++i) {
+        DLSections[i].firstBlock = std::max(0, p - 1);
+        p += blocks - p <= r ? base : per;
+        DLSections[i].endBlock = p;
+        r -= base;
     }
     for (int32_t i = 0; i < count; ++i) {
         DLSection& section = DLSections[i];
@@ -86,7 +83,10 @@ void DLPlanSections(uint32_t totalSamples, uint32_t sampleRate) {
         section.duration = static_cast<float>(timeStep * blockFrames * (section.endBlock - section.firstBlock));
     }
     DLSectionCount = static_cast<uint32_t>(count);
-    DLPerSectionLimit = count == 1 || paired ? 2 : 1;
+    // The budget shared out over the chains: a chain's second block selects and links beside its
+    // predecessor, a third selects ahead while the two before it link; a fourth would only wait.
+    const uint32_t share = (budget + static_cast<uint32_t>(count) - 1) / static_cast<uint32_t>(count);
+    DLPerSectionLimit = std::clamp<uint32_t>(share, 1, static_cast<uint32_t>(kMostBlocksAChain));
 }
 
 bool DLPlanSourceSections(const char16_t* path, uint32_t* start, uint32_t* end) {
@@ -136,15 +136,17 @@ int32_t DLNextSectionBlock(int32_t* block) {
                     // A helper adds one block to a chain's own: a single worker's chain gets a second
                     // block beside its predecessor's later stages, a pair's a third, which selects ahead
                     // while the two before it link; one more would only wait.
-                    if (section.activeWorkers < static_cast<int32_t>(DLPerSectionLimit) + 1 &&
+                    if (section.activeWorkers < std::min<int32_t>(static_cast<int32_t>(DLPerSectionLimit) + 1,
+                                                                  kMostBlocksAChain) &&
                         (helped < 0 || section.endBlock - section.nextRead >
                                            DLSections[helped].endBlock - DLSections[helped].nextRead)) {
                         helped = static_cast<int32_t>(i);
                     }
                     continue;
                 }
-                const int32_t span = section.endBlock - section.firstBlock;
-                if (chosen < 0 || span > DLSections[chosen].endBlock - DLSections[chosen].firstBlock) {
+                // The chain with the most blocks left, so that chains sharing few workers end together.
+                const int32_t left = section.endBlock - section.nextRead;
+                if (chosen < 0 || left > DLSections[chosen].endBlock - DLSections[chosen].nextRead) {
                     chosen = static_cast<int32_t>(i);
                 }
             }
