@@ -4,9 +4,9 @@
     python3 bench/fep_render_bench_replay.py REPORT.txt [--workers 8] [--tail 0.18]
 
 Each block keeps the stage CPU the report gives it; the blocks are handed out as the section plan hands
-them out (a section's own next block to a section with no block in analysis, the largest span first;
-once none is left, a free worker helps the section with the most blocks left, at most two blocks of a
-section at once), and each block waits as the hand-over makes it wait: its peaks for its predecessor's
+them out (a section's own next block to a section below its --per-section blocks in analysis, the
+most blocks left first; once none is left, a free worker helps the section with the most blocks left,
+one block beyond its own and at most three of a section at once), and each block waits as the hand-over makes it wait: its peaks for its predecessor's
 seam peaks, its groups for the predecessor's note window, and its attaching for the predecessor's open
 tracks. "waiting" starts no selection before the open tracks are there; "ahead" selects the frames
 while they are not (the selection taken as --selection of the group stage) and hands its note window
@@ -82,7 +82,7 @@ def replan(blocks, count):
     return out
 
 
-def replay(blocks, workers, ahead, selection, store, tail, max_helped=2, per_section=1):
+def replay(blocks, workers, ahead, selection, store, tail, max_helped=3, per_section=1):
     by_section = {}
     for section, block, stages in blocks:
         by_section.setdefault(section, {})[block] = stages
@@ -102,10 +102,11 @@ def replay(blocks, workers, ahead, selection, store, tail, max_helped=2, per_sec
                 continue
             if s['active'] >= per_section:
                 left = s['end'] - s['next']
-                if s['active'] < max_helped and (helped < 0 or left > sections[helped]['end'] - sections[helped]['next']):
+                if s['active'] < min(per_section + 1, max_helped) and \
+                        (helped < 0 or left > sections[helped]['end'] - sections[helped]['next']):
                     helped = i
                 continue
-            if chosen < 0 or s['end'] - s['first'] > sections[chosen]['end'] - sections[chosen]['first']:
+            if chosen < 0 or s['end'] - s['next'] > sections[chosen]['end'] - sections[chosen]['next']:
                 chosen = i
         if chosen < 0 and helped >= 0 and busy < workers:
             chosen = helped
