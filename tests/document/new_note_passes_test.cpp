@@ -199,6 +199,49 @@ TEST_F(NewNotePasses, OnsetsSplitWhereTheNotesOwnHarmonicsRiseNotWhereAnotherVoi
     }
 }
 
+TEST_F(NewNotePasses, OnsetsSplitALowNoteStruckAgainNotOneWhoseUpperHarmonicsAnAttackLifts) {
+    // A 49 Hz note of sixteen harmonics over [0, 1) s and an onset at 0.5 s; each row gives the level of
+    // its fundamental, of harmonics 2 to 8 and of harmonics 9 to 16 before the onset and after it. In
+    // every row the note's level as a whole rises by 7 dB or more, carried by harmonics that rose by 3 dB
+    // or more, and the fundamental rises.
+    // A piano's attack above a held low note lands on the note's upper harmonics and its thump lifts
+    // the low ones a little; struck again, the low note's first harmonics rise with the rest, or at
+    // least its fundamental does.
+    struct Row {
+        const char* name;
+        uint16_t before[3];
+        uint16_t after[3];
+        uint32_t notes;
+    };
+    const Row rows[] = {
+        {"held, an attack lifts harmonics 9 to 16 twentyfold and the first eight by 1.6 dB",
+         {1000, 1000, 100}, {1200, 1200, 2000}, 1},
+        {"struck again, the first eight harmonics up 6 dB", {1000, 1000, 100}, {2000, 2000, 1000}, 2},
+        {"struck again, the fundamental doubling while harmonics 2 to 8 rise by 3 dB",
+         {500, 1000, 100}, {1000, 1420, 1000}, 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ResetTable();
+        const int32_t track = AddFilledTrack({{0.0f, 1.0f}}, 16, 49.0f);
+        Shape(track, 0, 0, 100, 49.0f, 0);
+        DLNoteData* body = NoteAt(track, 0).part.body;
+        for (int32_t t = 0; t < 100; ++t) {
+            for (uint32_t k = 0; k < 16; ++k) {
+                const uint32_t band = k == 0 ? 0 : k < 8 ? 1 : 2;
+                body->harmonics[k]->amplitude[t] = t < 50 ? row.before[band] : row.after[band];
+            }
+        }
+        MarkNew(track);
+        AnalysisOnsetList = {0.5f};
+        NewNotesSplitAtOnsets(track);
+        ASSERT_EQ(NoteCount(track), row.notes) << "wrong number of notes after the onset split";
+        if (row.notes == 2) {
+            EXPECT_NEAR(std::min(NoteAt(track, 0).end, NoteAt(track, 1).end), 0.5f, kTol) << "not split at the onset";
+        }
+    }
+}
+
 TEST_F(NewNotePasses, OnsetsSplitAStrokeThatLastsNotAHeldNoteLentAnotherVoicesAttack) {
     // One 200 Hz note over [0, end) s and an onset at 0.5 s; the note's level (every harmonic) per frame
     // of 10 ms. In every row the level rises 6 dB or more at the onset, every harmonic with it, above

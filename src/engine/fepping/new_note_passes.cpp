@@ -379,6 +379,12 @@ constexpr double kComeBackFactor = 1.1220185;  // 1 dB
 constexpr double kRiseFloor = 64.0;
 constexpr double kOwnHarmonicRise = 1.4125375;  // 3 dB
 constexpr double kOwnRiseShare = 0.6;
+// A piano's attack above a held low note lands on the low note's upper harmonics, and the thump of its
+// hammer lifts the low ones a little: the low note's level as a whole rises well past kRiseFactor,
+// carried by harmonics far above its first few. Struck again, a note's first kLowHarmonics harmonics
+// rise by kRiseFactor with the rest, or at least its fundamental rises by kOwnHarmonicRise (a low note
+// struck again whose harmonics above the fundamental rise less).
+constexpr uint32_t kLowHarmonics = 8;
 // A note held at a steady level into the onset and struck again stays above that level past its attack;
 // another instrument's attack lends a held note's harmonics its transient only while the analysis
 // windows reach it, and the held note falls back. So the level over the windows kLastingFrom to
@@ -445,14 +451,22 @@ void MeanHarmonicLevels(const DLNoteData* body, int32_t from, int32_t to, float*
 }
 
 // Whether the body's rise over [after, after + w) against [before, before + beforeLength) is its own:
-// the harmonics which rose by kOwnHarmonicRise carry at least kOwnRiseShare of the level after, and the
-// fundamental, where it had a level before, rose.
+// the harmonics which rose by kOwnHarmonicRise carry at least kOwnRiseShare of the level after, the
+// fundamental, where it had a level before, rose, and the first kLowHarmonics harmonics rose by
+// kRiseFactor or the fundamental by kOwnHarmonicRise.
 bool RiseIsOwn(const DLNoteData* body, int32_t before, int32_t beforeLength, int32_t after, int32_t w) {
     float then[kMaxHarmonics];
     float now[kMaxHarmonics];
     MeanHarmonicLevels(body, before, before + beforeLength, then);
     MeanHarmonicLevels(body, after, after + w, now);
     if (then[0] > 0.0f && !(now[0] > then[0])) return false;
+    double lowThen = 0.0;
+    double lowNow = 0.0;
+    for (uint32_t k = 0; k < kLowHarmonics; ++k) {
+        lowThen += then[k];
+        lowNow += now[k];
+    }
+    if (!(lowNow > lowThen * kRiseFactor) && !(now[0] > then[0] * kOwnHarmonicRise)) return false;
     double total = 0.0;
     double rising = 0.0;
     for (uint32_t k = 0; k < kMaxHarmonics; ++k) {
