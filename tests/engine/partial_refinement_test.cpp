@@ -1,8 +1,8 @@
-// Partial refinement around a spectral peak: a sine between two bins is refined to its frequency; a
-// bin below the level floor ends the walk without being consumed; a peak no neighbouring frame
-// continues (or continues at exactly its frequency) is never rewritten; searches pushed against the
-// analysed range keep their centres inside it; the vertex fit finds a sine in its range as the search
-// does.
+// Partial refinement around a spectral peak: a sine between two bins is refined to its frequency and
+// its phase at the frame's first sample; a bin below the level floor ends the walk without being
+// consumed; a peak no neighbouring frame continues (or continues at exactly its frequency) is never
+// rewritten; searches pushed against the analysed range keep their centres inside it; the vertex fit
+// finds a sine in its range as the search does.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +11,7 @@
 
 #include "analysis_run_fixture.h"
 #include "band_ring_fixture.h"
+#include "document/notes/note_record.h"
 #include "document/tracks/level_pitch_conversions.h"
 #include "engine/analysis/measurement_windows.h"
 #include "engine/analysis/partial_refinement.h"
@@ -56,6 +57,11 @@ TEST(PartialRefinement, ASineBetweenBinsIsRefinedToItsFrequency) {
             << "refined frequency off by more than the precision";
         EXPECT_EQ(out.score, static_cast<double>(one.bin.frequency)) << "the score field does not carry the bin frequency";
         EXPECT_NEAR(out.amplitude, DLCompressAmplitude(8000.0f), 600.0f) << "amplitude not on the compressed scale";
+        // The window starts a frame or more before the refined one; the phase is still the frame's own.
+        const double expectedPhase = WrapPhase(0.3 + 2.0 * M_PI * f * (kRefinedFrame * 512) / 44100.0);
+        double error = std::fabs(out.phase - expectedPhase);
+        error = std::min(error, 2.0 * M_PI - error);
+        EXPECT_LT(error, 0.3) << "phase at the frame's first sample is off by " << error << " rad";
     }
 }
 

@@ -1,7 +1,8 @@
 // Sinusoid measurement: window lengths and band choice by frequency, a sinusoid of known amplitude
 // and phase measured on the input and on its band (plain and windowed), the unchirped path against
 // a chirped one whose increments vanish, a change in any frame of a long window taking the chirped
-// path, two channels measured together against one after the other, windowed energies of several
+// path, two channels measured together against one after the other, a phase left at the window's start
+// and carried on afterwards against one carried by the measurement, windowed energies of several
 // channels in one pass against one channel at a time, a windowed energy against the stretched window
 // worked out sample by sample, and the parabola fit's vertex and clamps, and the phase accumulator's
 // rounding against std::llround.
@@ -205,6 +206,67 @@ TEST(SinusoidMeasurement, PairedChannelsMeasureAsOneAfterTheOther) {
         }
         EXPECT_GT(left.amplitude, 0.0f) << "the left partial was not found";
         EXPECT_NE(left.amplitude, right.amplitude) << "the two channels were not told apart";
+    }
+}
+
+TEST(SinusoidMeasurement, APhaseLeftAtTheWindowStartCarriesOnToTheFramesPhase) {
+    // A measurement that leaves the phase at its window's first sample, carried on afterwards, gives the
+    // phase (and everything else) of one that carries it itself, alone and in pairs: on the input, on a
+    // decimated band (whose window starts on its own sample grid), chirped, and on a long low window
+    // that starts several frames before the measured one.
+    AnalysisRun run(44100, 3);
+    run.FillSine(1, 5000.0f, 1000.0, 0.5);
+    run.FillSine(1, 3000.0f, 97.0, 1.0);
+    run.FillSine(2, 2000.0f, 1000.0, 2.0);
+    run.FillSine(2, 4000.0f, 97.0, 4.0);
+    DLSplitIntoBands(run.state());
+    struct Row {
+        const char* name;
+        float f;
+        uint32_t kind;  // of the window: 1 short, 0 long
+        int32_t selector;
+        double change;  // frequency change of the window's frames (0: unchirped)
+    };
+    const Row rows[] = {{"input", 1000.0f, 1, -1, 0.0},
+                        {"band", 1000.0f, 1, kChooseBandSelector, 0.0},
+                        {"band, chirped", 1000.0f, 1, kChooseBandSelector, 2e-7},
+                        {"long low window, band", 97.0f, 0, kChooseBandSelector, 0.0},
+                        {"long low window, input, chirped", 97.0f, 0, -1, -1e-8}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        DLPartialRecord left{};
+        left.frequency = row.f;
+        left.bandSelector =
+            row.selector == kChooseBandSelector ? static_cast<int32_t>(DLBandForFrequency(1, row.f)) : row.selector;
+        DLMeasureSampleRange(kMeasuredFrame, row.kind, row.f, &left.windowStart, &left.windowEnd);
+        DLResetMeasureCache(run.state(), left.windowStart, left.windowEnd);
+        for (double& change : left.frequencyChanges) change = row.change;
+        left.panSide = 1;
+        DLPartialRecord right = left;
+        right.panSide = 2;
+        right.frequency = row.f * 1.002f;
+
+        DLPartialRecord carried[2] = {left, right};
+        DLPartialRecord atStart[2] = {left, right};
+        DLMeasurePartial(run.state(), kMeasuredFrame, &carried[0], 1, 0, 0);
+        DLMeasurePartial(run.state(), kMeasuredFrame, &carried[1], 1, 0, 0);
+        DLMeasurePartialPair(run.state(), kMeasuredFrame, &atStart[0], &atStart[1], 1, 0, 0, DLPhaseAt::kWindowStart);
+        DLPartialRecord alone = left;
+        DLMeasurePartial(run.state(), kMeasuredFrame, &alone, 1, 0, 0, DLPhaseAt::kWindowStart);
+        EXPECT_EQ(alone.phase, atStart[0].phase) << "a lone measurement and a pair leave different phases";
+        ASSERT_GT(carried[0].amplitude, 0.0f) << "the partial was not found";
+        if (row.kind == 0) {
+            EXPECT_GT(std::fabs(atStart[0].phase - carried[0].phase), 1e-3)
+                << "the window starts frames before the measured one, yet its phase is the frame's";
+        }
+        for (uint32_t k = 0; k < 2; ++k) {
+            SCOPED_TRACE(k == 0 ? "left" : "right");
+            EXPECT_EQ(atStart[k].amplitude, carried[k].amplitude) << "the amplitude depends on where the phase is left";
+            EXPECT_EQ(atStart[k].score, carried[k].score) << "the score depends on where the phase is left";
+            EXPECT_EQ(atStart[k].frequency, carried[k].frequency) << "the frequency depends on where the phase is left";
+            DLCarryPhaseToFrame(&atStart[k], kMeasuredFrame, atStart[k].frequency);
+            EXPECT_EQ(atStart[k].phase, carried[k].phase) << "the phase carried on afterwards is not the measured one";
+        }
     }
 }
 

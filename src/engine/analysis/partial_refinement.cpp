@@ -96,17 +96,17 @@ void ProbeRecord(const Search& s, float c, DLPartialRecord* out) {
     }
 }
 
-// A probe of centre c measured against the signal, into *out.
-void Probe(const Search& s, float c, DLPartialRecord* out) {
+// A probe of centre c measured against the signal, into *out, its phase left where phaseAt says.
+void Probe(const Search& s, float c, DLPartialRecord* out, DLPhaseAt phaseAt) {
     ProbeRecord(s, c, out);
-    DLMeasurePartial(s.ctx, s.frame, out, 1, 0, 0);
+    DLMeasurePartial(s.ctx, s.frame, out, 1, 0, 0, phaseAt);
 }
 
 // The probes of centres ca and cb, measured together.
-void ProbeTwo(const Search& s, float ca, float cb, DLPartialRecord* a, DLPartialRecord* b) {
+void ProbeTwo(const Search& s, float ca, float cb, DLPartialRecord* a, DLPartialRecord* b, DLPhaseAt phaseAt) {
     ProbeRecord(s, ca, a);
     ProbeRecord(s, cb, b);
-    DLMeasurePartialPair(s.ctx, s.frame, a, b, 1, 0, 0);
+    DLMeasurePartialPair(s.ctx, s.frame, a, b, 1, 0, 0, phaseAt);
 }
 
 bool InRange(const DLRunSettings& run, float c) { return c >= run.lowestFrequency && c <= run.highestFrequency; }
@@ -182,16 +182,21 @@ int32_t DLRefinePartial(DLBlockState* ctx, uint32_t frame, DLPartialRecord* rec,
     double rememberedScore = 0.0;
     bool lowMark = false;
     bool highMark = false;
+    // Only the best probe's phase is read: the probes leave theirs at the window's first sample and the
+    // best one's is carried on to the frame at the end (measuredFrequency: its frequency there).
+    constexpr DLPhaseAt kProbePhase = DLPhaseAt::kWindowStart;
+    bool measured = false;
+    float measuredFrequency = 0.0f;
     for (uint32_t pass = 1;; ++pass) {
         float ca = lo + q;
         float cb = hi - q;
         DLPartialRecord a;
         DLPartialRecord b;
         if (q > 0.0f) {
-            ProbeTwo(s, ca, cb, &a, &b);
+            ProbeTwo(s, ca, cb, &a, &b, kProbePhase);
         } else {
             // A range of one frequency: both probes would measure the same centre.
-            Probe(s, ca, &a);
+            Probe(s, ca, &a, kProbePhase);
             b = a;
         }
         if (a.score == 0.0 && b.score == 0.0) break;
@@ -201,7 +206,7 @@ int32_t DLRefinePartial(DLBlockState* ctx, uint32_t frame, DLPartialRecord* rec,
                 const float c = low ? lo - q : hi + q;
                 if (!InRange(ctx->run, c)) break;
                 DLPartialRecord p;
-                Probe(s, c, &p);
+                Probe(s, c, &p, kProbePhase);
                 if (!(p.score > (low ? a.score : b.score))) break;
                 const float width = 4.0f * q;
                 if (low) {
@@ -210,14 +215,14 @@ int32_t DLRefinePartial(DLBlockState* ctx, uint32_t frame, DLPartialRecord* rec,
                     b = p;
                     cb = c;
                     ca = lo + q;
-                    Probe(s, ca, &a);
+                    Probe(s, ca, &a, kProbePhase);
                 } else {
                     lo += width;
                     hi += width;
                     a = p;
                     ca = c;
                     cb = hi - q;
-                    Probe(s, cb, &b);
+                    Probe(s, cb, &b, kProbePhase);
                 }
                 if ((a.score > b.score) != low) break;
             }
@@ -253,12 +258,15 @@ int32_t DLRefinePartial(DLBlockState* ctx, uint32_t frame, DLPartialRecord* rec,
         }
         if (winner.score > rec->score) {
             *rec = winner;
+            measured = true;
+            measuredFrequency = winner.frequency;
             rec->frequency = centre;
         }
         q = (hi - lo) / 4.0f;
         if (!(q > stop)) break;
         if (lowMark && highMark && !(q > bracketedStop)) break;
     }
+    if (measured) DLCarryPhaseToFrame(rec, frame, measuredFrequency);
     if (lowMark && highMark) return 0;
     if (highMark) return 1;
     return -1;
@@ -274,15 +282,15 @@ int32_t DLFitPartialVertex(DLBlockState* ctx, uint32_t frame, DLPartialRecord* r
     const float centres[3] = {lo + q, (lo + hi) / 2.0f, hi - q};
     DLPartialRecord probes[3];
     if (q > 0.0f) {
-        ProbeTwo(s, centres[0], centres[2], &probes[0], &probes[2]);
+        ProbeTwo(s, centres[0], centres[2], &probes[0], &probes[2], DLPhaseAt::kFrame);
     } else {
-        Probe(s, centres[0], &probes[0]);
+        Probe(s, centres[0], &probes[0], DLPhaseAt::kFrame);
         probes[2] = probes[0];
     }
     if (middle != nullptr) middle->frequency = 0.0f;
     if (probes[0].score == 0.0 && probes[2].score == 0.0) return -1;
     if (probes[0].amplitude < unheard && probes[2].amplitude < unheard) return kFitUnheard;
-    Probe(s, centres[1], &probes[1]);
+    Probe(s, centres[1], &probes[1], DLPhaseAt::kFrame);
     if (middle != nullptr) {
         *middle = probes[1];
         middle->frequency = centres[1];
@@ -302,7 +310,7 @@ int32_t DLFitPartialVertex(DLBlockState* ctx, uint32_t frame, DLPartialRecord* r
     if (vertex > hi) return 1;
     if (vertex < lo) return -1;
     DLPartialRecord top;
-    Probe(s, vertex, &top);
+    Probe(s, vertex, &top, DLPhaseAt::kFrame);
     keep(top, vertex);
     if (vertex >= centres[0] && vertex <= centres[2]) return 0;
     // Beyond a quarter point the parabola is drawn out past its probes and its top falls short of the
@@ -314,7 +322,7 @@ int32_t DLFitPartialVertex(DLBlockState* ctx, uint32_t frame, DLPartialRecord* r
     if (!ScoreTop(x, y, vertex, &second)) return 0;
     if (second > hi) return 1;
     if (second < lo) return -1;
-    Probe(s, second, &top);
+    Probe(s, second, &top, DLPhaseAt::kFrame);
     keep(top, second);
     return 0;
 }

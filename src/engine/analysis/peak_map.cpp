@@ -32,18 +32,26 @@ void PickPeaks(const double* magnitudes, uint32_t n, uint32_t mode, float binWid
     // A full-scale sine under the Hann window; below this a local maximum is noise.
     const float threshold = static_cast<float>(2.0 * n * 0.7071067812 * 8.0);
     auto magnitude = [magnitudes](uint32_t j) { return magnitudes[j]; };
+    auto scaled = [&magnitude, scale](uint32_t j) { return static_cast<float>(magnitude(j)) * scale; };
+    // Bin k + 1 against its neighbours; each scaled level is worked out once and handed on to the next
+    // bin (bin 0 counts as 0 beside bin 1).
+    float left = 0.0f;
+    float centre = 0.0f;
     for (uint32_t k = 0; k + 1 < n - 1; ++k) {
         const float frequency = static_cast<float>(k + 1) * binWidth;
         // Frequencies only rise from here, so the first bin past a mode's limit ends its search.
         if (frequency > highest) return;
         if (mode == 2 && frequency >= kFineModeTopHz) return;
-        const float centre = static_cast<float>(magnitude(k + 1)) * scale;
-        const float left = k == 0 ? 0.0f : static_cast<float>(magnitude(k)) * scale;
-        const float right = k + 2 >= n ? 0.0f : static_cast<float>(magnitude(k + 2)) * scale;
-        if (!(centre >= threshold && centre >= left && centre >= right)) continue;
+        if (k == 0) centre = scaled(1);
+        const float right = scaled(k + 2);
+        const bool peak = centre >= threshold && centre >= left && centre >= right;
+        const float level = centre;
+        left = centre;
+        centre = right;
+        if (!peak) continue;
         DLSpectrumBin& cell = row[(static_cast<uint64_t>(b) * k) / n];
-        if (!(cell.amplitude < centre)) continue;
-        cell.amplitude = centre;
+        if (!(cell.amplitude < level)) continue;
+        cell.amplitude = level;
         cell.frequency = 0.0f;
         // Bin 0 never counts: it carries the offset, not the partial.
         double weighted = 0.0;
@@ -160,17 +168,19 @@ void MeasureFrame(DLBlockState* state, uint32_t c, int32_t p, DLFftPlan* plans[2
             if (!keep) entry = nullptr;
             if (entry != nullptr && entry->state != kRingStoreOnce) entry->state = kRingComputing;
             double* samples = state->spectral[c].timeBuffers[mode];
-            // The window's n samples, zero where they fall outside the block's buffer; the transform
-            // takes the n zeros after them as read.
+            // The window's n samples under the frame window, zero where they fall outside the block's
+            // buffer (the window is never negative); the transform takes the n zeros after them as read.
             const int64_t q = static_cast<int64_t>(f + static_cast<int32_t>(overlap)) * frameSize;
             const int64_t first = q + hop + frameSize / 2 - (q % hop) - hop / 2 - n / 2;
             const float* input = state->bandSignals[c].slots[0];
-            for (uint32_t j = 0; j < n; ++j) {
-                const int64_t at = first + j;
-                const bool inside = input != nullptr && at >= 0 && at < static_cast<int64_t>(DLBlockBufferSamples);
-                samples[j] = inside ? static_cast<double>(input[at]) : 0.0;
-            }
-            DLMultiplyArrays(samples, samples, frameWindows[w], n);
+            const double* window = frameWindows[w];
+            // Samples [from, to) of the window lie inside the buffer.
+            const int64_t buffered = static_cast<int64_t>(DLBlockBufferSamples);
+            const int64_t from = std::clamp<int64_t>(-first, 0, n);
+            const int64_t to = input == nullptr ? from : std::clamp<int64_t>(buffered - first, from, n);
+            for (int64_t j = 0; j < from; ++j) samples[j] = 0.0;
+            for (int64_t j = from; j < to; ++j) samples[j] = static_cast<double>(input[first + j]) * window[j];
+            for (int64_t j = to; j < n; ++j) samples[j] = 0.0;
             DLFftPlan*& plan = plans[w];
             if (plan != nullptr && plan->size != fftLength) {
                 DLFreeFftPlan(plan);

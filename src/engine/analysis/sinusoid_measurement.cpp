@@ -309,29 +309,14 @@ uint32_t PhaseLag(const DLMeasureDesc& d, uint32_t start) {
     return d.decimation > 1 && first <= start && start - first < d.decimation ? start - first : 0;
 }
 
-// The end of DLMeasurePartial once the phase measured `lag` full-rate samples before the window's first
-// sample is in r and `energy` and coef come from DLEstimateAmplitude: amplitude, score and the phase
-// carried to the frame.
-double FinishPartial(const DLTrack& track, DLPartialRecord* r, uint32_t frame, uint32_t start, uint32_t end,
-                     uint32_t lag, double energy, const double coef[3]) {
+// Carries r's phase at the first sample of its window [start, end) on to the first sample of `frame`
+// (f: r's frequency at the window's first sample). Inline: nearly every measurement runs it.
+[[gnu::always_inline]] inline void CarryPhase(const DLTrack& track, DLPartialRecord* r, uint32_t frame,
+                                              uint32_t start, uint32_t end, float f) {
     const uint32_t frameSize = track.frameSize;
     const double rate = track.sourceFormat.sampleRate;
     const double* changes = r->frequencyChanges;
     const uint32_t offset = start % frameSize;
-    const float f = r->frequency;
-    float amplitude = 0.0f;
-    double score = 0.0;
-    if (energy != 0.0) {
-        double minimum = 0.0;
-        amplitude = DLParabolaVertex(coef, &minimum);
-        score = energy - minimum;
-    }
-    if (score <= 0.0) amplitude = 0.0f;
-    r->amplitude = amplitude;
-    r->score = score;
-
-    // The phase at the window's first sample, then carried on to the first sample of the frame.
-    if (lag != 0) r->phase = static_cast<float>(WrapPhase(static_cast<double>(static_cast<float>(f * kTwoPi / rate)) * lag + r->phase));
     uint32_t firstFrame = 0;
     uint32_t endFrame = 0;
     DLSampleRangeToFrames(static_cast<int32_t>(start), end, &firstFrame, &endFrame);
@@ -346,6 +331,30 @@ double FinishPartial(const DLTrack& track, DLPartialRecord* r, uint32_t frame, u
         }
         r->phase = static_cast<float>(phase);
     }
+}
+
+// The end of DLMeasurePartial once the phase measured `lag` full-rate samples before the window's first
+// sample is in r and `energy` and coef come from DLEstimateAmplitude: amplitude, score and the phase
+// at the window's first sample, carried on to the frame unless phaseAt keeps it there.
+double FinishPartial(const DLTrack& track, DLPartialRecord* r, uint32_t frame, uint32_t start, uint32_t end,
+                     uint32_t lag, double energy, const double coef[3], DLPhaseAt phaseAt) {
+    const double rate = track.sourceFormat.sampleRate;
+    const float f = r->frequency;
+    float amplitude = 0.0f;
+    double score = 0.0;
+    if (energy != 0.0) {
+        double minimum = 0.0;
+        amplitude = DLParabolaVertex(coef, &minimum);
+        score = energy - minimum;
+    }
+    if (score <= 0.0) amplitude = 0.0f;
+    r->amplitude = amplitude;
+    r->score = score;
+
+    // The phase at the window's first sample, then (unless phaseAt keeps it there) carried on to the first
+    // sample of the frame.
+    if (lag != 0) r->phase = static_cast<float>(WrapPhase(static_cast<double>(static_cast<float>(f * kTwoPi / rate)) * lag + r->phase));
+    if (phaseAt == DLPhaseAt::kFrame) CarryPhase(track, r, frame, start, end, f);
     return score > 0.0 ? 1.0 : 0.0;
 }
 
@@ -373,7 +382,7 @@ template <typename AmplitudeDescs>
 void MeasurePair(const DLTrack& track, DLPartialRecord* const records[2], uint32_t frame, uint32_t start, uint32_t end,
                  const DLMeasureDesc phaseDescs[2], const AmplitudeDescs& amplitudeDescs,
                  const FrameIncrements increments[2], uint32_t windowed, const float f[2],
-                 const DLStoredPhasePass* stored) {
+                 const DLStoredPhasePass* stored, DLPhaseAt phaseAt) {
     const DLMeasureDesc* d = phaseDescs;
     double sSin[2] = {0.0, 0.0};
     double sCos[2] = {0.0, 0.0};
@@ -434,7 +443,8 @@ void MeasurePair(const DLTrack& track, DLPartialRecord* const records[2], uint32
     }
     for (uint32_t k = 0; k < 2; ++k) {
         if (measurable[k]) energy[k] = AmplitudeFromSineSum(d[k], windowed, sSin[k], coef[k]);
-        FinishPartial(track, records[k], frame, start, end, PhaseLag(phaseDescs[k], start), energy[k], coef[k]);
+        FinishPartial(track, records[k], frame, start, end, PhaseLag(phaseDescs[k], start), energy[k], coef[k],
+                      phaseAt);
     }
 }
 
@@ -709,7 +719,7 @@ float DLParabolaVertex(const double coef[3], double* minimum) {
 }
 
 double DLMeasurePartial(DLBlockState* state, uint32_t frame, DLPartialRecord* r, uint32_t windowed,
-                        uint32_t useCopy, uint32_t reuseWindow) {
+                        uint32_t useCopy, uint32_t reuseWindow, DLPhaseAt phaseAt) {
     if (reuseWindow == 0) {
         r->savedWindowStart = r->windowStart;
         r->savedWindowEnd = r->windowEnd;
@@ -731,7 +741,7 @@ double DLMeasurePartial(DLBlockState* state, uint32_t frame, DLPartialRecord* r,
     if (selector != r->bandSelector) {
         r->phase = DLEstimatePhase(state, frame, start, end, r, changes, selector, windowed, f);
         const double energy = DLEstimateAmplitude(state, start, end, r, changes, coef, frame, windowed, f);
-        return FinishPartial(*track, r, frame, start, end, 0, energy, coef);
+        return FinishPartial(*track, r, frame, start, end, 0, energy, coef, phaseAt);
     }
     // The phase and the amplitude read the same samples: one pass gives both, the sine sum at the found
     // phase by the angle sum rule as the pair's measurement works it out.
@@ -749,7 +759,13 @@ double DLMeasurePartial(DLBlockState* state, uint32_t frame, DLPartialRecord* r,
         const double phase = r->phase;
         energy = AmplitudeFromSineSum(d, windowed, sSin * std::cos(phase) + sCos * std::sin(phase), coef);
     }
-    return FinishPartial(*track, r, frame, start, end, PhaseLag(d, start), energy, coef);
+    return FinishPartial(*track, r, frame, start, end, PhaseLag(d, start), energy, coef, phaseAt);
+}
+
+void DLCarryPhaseToFrame(DLPartialRecord* r, uint32_t frame, float frequency) {
+    const DLTrack* track = DLTrackRecord(-1);
+    if (track == nullptr || track->frameSize == 0) return;
+    CarryPhase(*track, r, frame, r->windowStart, r->windowEnd, frequency);
 }
 
 uint32_t DLStoredPhasePassFloats(uint32_t samples) { return DLStoredSineCosineFloats(samples); }
@@ -764,7 +780,7 @@ DLStoredPhasePass DLStorePhasePass(float f, uint32_t samples, float* values) {
 }
 
 void DLMeasurePartialPair(DLBlockState* state, uint32_t frame, DLPartialRecord* first, DLPartialRecord* second,
-                          uint32_t windowed, uint32_t useCopy, uint32_t reuseWindow) {
+                          uint32_t windowed, uint32_t useCopy, uint32_t reuseWindow, DLPhaseAt phaseAt) {
     DLPartialRecord* const records[2] = {first, second};
     const auto windowOf = [reuseWindow](const DLPartialRecord* r, uint32_t* start, uint32_t* end) {
         *start = reuseWindow != 0 ? r->savedWindowStart : r->windowStart;
@@ -782,8 +798,8 @@ void DLMeasurePartialPair(DLBlockState* state, uint32_t frame, DLPartialRecord* 
                                            {second->frequencyChanges, start, frameSize}};
     if (start != secondStart || end != secondEnd || first->bandSelector != second->bandSelector ||
         increments[0].chirped != increments[1].chirped || track == nullptr || track->frameSize == 0) {
-        DLMeasurePartial(state, frame, first, windowed, useCopy, reuseWindow);
-        DLMeasurePartial(state, frame, second, windowed, useCopy, reuseWindow);
+        DLMeasurePartial(state, frame, first, windowed, useCopy, reuseWindow, phaseAt);
+        DLMeasurePartial(state, frame, second, windowed, useCopy, reuseWindow, phaseAt);
         return;
     }
     float f[2];
@@ -809,7 +825,7 @@ void DLMeasurePartialPair(DLBlockState* state, uint32_t frame, DLPartialRecord* 
                                  windowed, f[k]);
         }
     };
-    MeasurePair(*track, records, frame, start, end, d, amplitudeDescs, increments, windowed, f, nullptr);
+    MeasurePair(*track, records, frame, start, end, d, amplitudeDescs, increments, windowed, f, nullptr, phaseAt);
 }
 
 void DLPrepareInputWindowPair(DLBlockState* state, uint32_t frame, uint32_t start, uint32_t end, float* samples,
@@ -853,5 +869,6 @@ void DLMeasureInputWindowPair(const DLInputWindowPair& w, DLPartialRecord* first
         out[0] = w.d[0];
         out[1] = w.d[1];
     };
-    MeasurePair(*track, records, w.frame, start, end, w.d, amplitudeDescs, increments, 1, f, stored);
+    MeasurePair(*track, records, w.frame, start, end, w.d, amplitudeDescs, increments, 1, f, stored,
+                DLPhaseAt::kFrame);
 }

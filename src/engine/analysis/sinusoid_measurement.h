@@ -77,12 +77,22 @@ double DLParabolaValue(const double coef[3], uint32_t mode, double x);
 // [0, 32767].
 float DLParabolaVertex(const double coef[3], double* minimum);
 
-// Measures partial r around `frame`: phase (carried to the frame's first sample), amplitude and score
-// (the energy the partial explains) over r's window (or its saved copy with reuseWindow; otherwise the
-// window is saved). useCopy measures the phase on the full-rate input copy instead of a band. Returns
-// 1.0 when the score is above 0, else 0.0 (amplitude 0).
+// Where a measurement leaves a partial's phase: carried on to the first sample of the measured frame, or
+// at the first sample of its window, for a caller that reads the phase of few of its measurements (it
+// carries those on with DLCarryPhaseToFrame).
+enum class DLPhaseAt : uint8_t { kFrame, kWindowStart };
+
+// Measures partial r around `frame`: phase (carried to the frame's first sample, or left at the window's
+// with phaseAt), amplitude and score (the energy the partial explains) over r's window (or its saved copy
+// with reuseWindow; otherwise the window is saved). useCopy measures the phase on the full-rate input
+// copy instead of a band. Returns 1.0 when the score is above 0, else 0.0 (amplitude 0).
 double DLMeasurePartial(DLBlockState* state, uint32_t frame, DLPartialRecord* r, uint32_t windowed,
-                        uint32_t useCopy, uint32_t reuseWindow);
+                        uint32_t useCopy, uint32_t reuseWindow, DLPhaseAt phaseAt = DLPhaseAt::kFrame);
+
+// Carries the phase of r, measured on its own window (not the saved copy) and left at the window's first
+// sample (DLPhaseAt::kWindowStart), on to the first sample of `frame` as the measurement would have:
+// frequency is r's frequency as the measurement left it (at the window's first sample).
+void DLCarryPhaseToFrame(DLPartialRecord* r, uint32_t frame, float frequency);
 
 // DLMeasurePartial on two partials, with the same results as measuring one after the other. Partials
 // on the same window and band (their channel groups, frequencies and frequency changes may differ, but
@@ -129,4 +139,5 @@ void DLMeasureInputWindowPair(const DLInputWindowPair& w, DLPartialRecord* first
                               const DLStoredPhasePass* stored);
 
 void DLMeasurePartialPair(DLBlockState* state, uint32_t frame, DLPartialRecord* first, DLPartialRecord* second,
-                          uint32_t windowed, uint32_t useCopy, uint32_t reuseWindow);
+                          uint32_t windowed, uint32_t useCopy, uint32_t reuseWindow,
+                          DLPhaseAt phaseAt = DLPhaseAt::kFrame);

@@ -82,8 +82,9 @@ void MeasureOnWindow(const DLInputWindowPair& w, float frequency, bool compress,
 }
 
 // Frames of a block whose band measurements run together, frequency by frequency: one frequency's stored
-// phase pass is made once for them and stays in the first-level cache while their windows are read.
-constexpr uint32_t kWindowTileFrames = 32;
+// phase pass is made once for them and stays in the cache while their windows are read. A whole block
+// at 44.1 kHz (64 frames) is one tile, so each frequency's pass is made once a block.
+constexpr uint32_t kWindowTileFrames = 64;
 
 // A worker thread's scratch for measuring the band records of a tile's frames by windows (kept from
 // block to block, grown as needed).
