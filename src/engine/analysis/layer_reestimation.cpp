@@ -366,6 +366,11 @@ float ReestimatePoint(DLBlockState* state, DLPartialTrack* track, uint32_t index
     const float lo = std::max(state->run.lowestFrequency, f - 7.0f);
     const float hi = std::min(state->run.highestFrequency, f + 7.0f);
     DLResetMeasureCache(state, start, end);
+    if (state->run.channelGroups >= 3) {
+        // The mix's windowed energy, which the fit's first probes would measure, worked out first with
+        // the window's weights kept: the two channels of a fitted point read them.
+        DLMeasureWindowedGroups(state, DLMeasureSlot(record.bandSelector), static_cast<uint32_t>(frame), 0b001u, true);
+    }
     const float precision = std::max(0.25f, 2.0f * f / 17732.766f);
     const DLPartialRecord input = record;
     DLPartialRecord middle;
