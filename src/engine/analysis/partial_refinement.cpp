@@ -27,7 +27,7 @@ struct Search {
     const DLPartialRecord* rec;
     double t[kN];
     // The weight of the probed centre in each frame of the warped trajectory and the part of the frame's
-    // own frequency kept, t (1 - weight) (the same for every probe).
+    // own frequency kept, t (1 - weight) (the same for every probe), from frame k0 to before kEnd.
     float weights[kN];
     double kept[kN];
     // The trajectory's frames run from its first frame k0 to before kEnd (none: both 0); a frame
@@ -45,10 +45,11 @@ struct Search {
     double inverseHop;
 };
 
-// Fills s.weights from the window table and the search's frames.
+// Fills s.weights and s.kept from the window table over the trajectory's frames k0 .. kEnd - 1 (Warp
+// reads no others).
 void WarpWeights(Search& s) {
     const int64_t len = DLAnalysisWindowLength;
-    for (uint32_t i = 0; i < kN; ++i) {
+    for (uint32_t i = s.k0; i < s.kEnd; ++i) {
         float w = 1.0f;
         if (s.t[i] != 0.0 && DLAnalysisWindowTable != nullptr && len > 0) {
             const double at = static_cast<double>(len / 2) * static_cast<double>(s.fs - s.frame + i) * 0.125 /
