@@ -470,10 +470,6 @@ double WindowStretch(const float* const* x, float* const* copy, uint32_t from, u
     return position;
 }
 
-// The windowed energies of a slot in N channel groups (each with its signal and windowed copy) over
-// the measurement range, in one pass over the window: each group's copy, weight sum and energy are
-// worked out as a lone measurement works them out, the same operations on the same values in the same
-// order, so the groups' sums run side by side instead of one after the other.
 // The window weights of a worker thread's last windowed pass asked to keep them (one whose positions
 // all lay inside the table). They follow from the range, the frame's middle (both at the slot's rate)
 // and the table alone, not from the signal: a later pass over the same range and middle (the two
@@ -514,6 +510,12 @@ void KeptWeightsPass(const float* const* x, float* const* copy, uint32_t from, u
     for (uint32_t k = 0; k < N; ++k) energy[k] = sums[k];
 }
 
+// The windowed energies of a slot in N channel groups (each with its signal and windowed copy) over
+// the measurement range, in one pass over the window: each group's copy, weight sum and energy are
+// worked out as a lone measurement works them out, the same operations on the same values in the same
+// order, so the groups' sums run side by side instead of one after the other.
+// With keep, a pass whose positions all lie inside the table keeps its weights (KeptWeights); a pass
+// over the range and middle of the weights kept reads them.
 template <uint32_t N>
 void WindowedEnergies(DLBlockState* state, const uint32_t* groups, uint32_t slot, uint32_t frame, bool keep) {
     const float* x[N];
