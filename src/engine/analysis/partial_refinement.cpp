@@ -43,6 +43,8 @@ struct Search {
     // of two: its inverse is exact), else 0.
     double radiansPerHz;
     double inverseHop;
+    // Whether the probes' phases are carried to the frame (a caller that reads no phase leaves it out).
+    bool phases;
 };
 
 // Fills s.weights and s.kept from the window table over the trajectory's frames k0 .. kEnd - 1 (Warp
@@ -100,14 +102,14 @@ void ProbeRecord(const Search& s, float c, DLPartialRecord* out) {
 // A probe of centre c measured against the signal, into *out.
 void Probe(const Search& s, float c, DLPartialRecord* out) {
     ProbeRecord(s, c, out);
-    DLMeasurePartial(s.ctx, s.frame, out, 1, 0, 0);
+    DLMeasurePartial(s.ctx, s.frame, out, 1, 0, 0, s.phases);
 }
 
 // The probes of centres ca and cb, measured together.
 void ProbeTwo(const Search& s, float ca, float cb, DLPartialRecord* a, DLPartialRecord* b) {
     ProbeRecord(s, ca, a);
     ProbeRecord(s, cb, b);
-    DLMeasurePartialPair(s.ctx, s.frame, a, b, 1, 0, 0);
+    DLMeasurePartialPair(s.ctx, s.frame, a, b, 1, 0, 0, s.phases);
 }
 
 bool InRange(const DLRunSettings& run, float c) { return c >= run.lowestFrequency && c <= run.highestFrequency; }
@@ -128,6 +130,7 @@ void StartSearch(Search& s, DLBlockState* ctx, uint32_t frame, const DLPartialRe
     s.ctx = ctx;
     s.frame = frame;
     s.rec = rec;
+    s.phases = true;
     uint32_t fs = 0;
     uint32_t fe = 0;
     DLSampleRangeToFrames(static_cast<int32_t>(rec->windowStart), rec->windowEnd, &fs, &fe);
@@ -266,9 +269,10 @@ int32_t DLRefinePartial(DLBlockState* ctx, uint32_t frame, DLPartialRecord* rec,
 }
 
 int32_t DLFitPartialVertex(DLBlockState* ctx, uint32_t frame, DLPartialRecord* rec, float lo, float hi,
-                           DLPartialRecord* middle, float unheard) {
+                           DLPartialRecord* middle, float unheard, bool phases) {
     Search s{};
     StartSearch(s, ctx, frame, rec);
+    s.phases = phases;
     rec->amplitude = 0.0f;
     rec->score = 0.0;
     const float q = (hi - lo) / 4.0f;

@@ -311,10 +311,11 @@ uint32_t PhaseLag(const DLMeasureDesc& d, uint32_t start) {
 }
 
 // The end of DLMeasurePartial once the phase measured `lag` full-rate samples before the window's first
-// sample is in r and `energy` and coef come from DLEstimateAmplitude: amplitude, score and the phase
-// carried to the frame.
+// sample is in r and `energy` and coef come from DLEstimateAmplitude: amplitude, score and, with
+// carryPhase, the phase carried to the frame (otherwise it is left as measured, for a caller that reads
+// no phase).
 double FinishPartial(const DLTrack& track, DLPartialRecord* r, uint32_t frame, uint32_t start, uint32_t end,
-                     uint32_t lag, double energy, const double coef[3]) {
+                     uint32_t lag, double energy, const double coef[3], bool carryPhase) {
     const uint32_t frameSize = track.frameSize;
     const double rate = track.sourceFormat.sampleRate;
     const double* changes = r->frequencyChanges;
@@ -330,6 +331,7 @@ double FinishPartial(const DLTrack& track, DLPartialRecord* r, uint32_t frame, u
     if (score <= 0.0) amplitude = 0.0f;
     r->amplitude = amplitude;
     r->score = score;
+    if (!carryPhase) return score > 0.0 ? 1.0 : 0.0;
 
     // The phase at the window's first sample, then carried on to the first sample of the frame.
     if (lag != 0) r->phase = static_cast<float>(WrapPhase(static_cast<double>(static_cast<float>(f * kTwoPi / rate)) * lag + r->phase));
@@ -374,7 +376,7 @@ template <typename AmplitudeDescs>
 void MeasurePair(const DLTrack& track, DLPartialRecord* const records[2], uint32_t frame, uint32_t start, uint32_t end,
                  const DLMeasureDesc phaseDescs[2], const AmplitudeDescs& amplitudeDescs,
                  const FrameIncrements increments[2], uint32_t windowed, const float f[2],
-                 const DLStoredPhasePass* stored) {
+                 const DLStoredPhasePass* stored, bool carryPhase) {
     const DLMeasureDesc* d = phaseDescs;
     double sSin[2] = {0.0, 0.0};
     double sCos[2] = {0.0, 0.0};
@@ -435,7 +437,8 @@ void MeasurePair(const DLTrack& track, DLPartialRecord* const records[2], uint32
     }
     for (uint32_t k = 0; k < 2; ++k) {
         if (measurable[k]) energy[k] = AmplitudeFromSineSum(d[k], windowed, sSin[k], coef[k]);
-        FinishPartial(track, records[k], frame, start, end, PhaseLag(phaseDescs[k], start), energy[k], coef[k]);
+        FinishPartial(track, records[k], frame, start, end, PhaseLag(phaseDescs[k], start), energy[k], coef[k],
+                      carryPhase);
     }
 }
 
@@ -772,7 +775,7 @@ float DLParabolaVertex(const double coef[3], double* minimum) {
 }
 
 double DLMeasurePartial(DLBlockState* state, uint32_t frame, DLPartialRecord* r, uint32_t windowed,
-                        uint32_t useCopy, uint32_t reuseWindow) {
+                        uint32_t useCopy, uint32_t reuseWindow, bool carryPhase) {
     if (reuseWindow == 0) {
         r->savedWindowStart = r->windowStart;
         r->savedWindowEnd = r->windowEnd;
@@ -794,7 +797,7 @@ double DLMeasurePartial(DLBlockState* state, uint32_t frame, DLPartialRecord* r,
     if (selector != r->bandSelector) {
         r->phase = DLEstimatePhase(state, frame, start, end, r, changes, selector, windowed, f);
         const double energy = DLEstimateAmplitude(state, start, end, r, changes, coef, frame, windowed, f);
-        return FinishPartial(*track, r, frame, start, end, 0, energy, coef);
+        return FinishPartial(*track, r, frame, start, end, 0, energy, coef, carryPhase);
     }
     // The phase and the amplitude read the same samples: one pass gives both, the sine sum at the found
     // phase by the angle sum rule as the pair's measurement works it out.
@@ -812,7 +815,7 @@ double DLMeasurePartial(DLBlockState* state, uint32_t frame, DLPartialRecord* r,
         const double phase = r->phase;
         energy = AmplitudeFromSineSum(d, windowed, sSin * std::cos(phase) + sCos * std::sin(phase), coef);
     }
-    return FinishPartial(*track, r, frame, start, end, PhaseLag(d, start), energy, coef);
+    return FinishPartial(*track, r, frame, start, end, PhaseLag(d, start), energy, coef, carryPhase);
 }
 
 uint32_t DLStoredPhasePassFloats(uint32_t samples) { return DLStoredSineCosineFloats(samples); }
@@ -827,7 +830,7 @@ DLStoredPhasePass DLStorePhasePass(float f, uint32_t samples, float* values) {
 }
 
 void DLMeasurePartialPair(DLBlockState* state, uint32_t frame, DLPartialRecord* first, DLPartialRecord* second,
-                          uint32_t windowed, uint32_t useCopy, uint32_t reuseWindow) {
+                          uint32_t windowed, uint32_t useCopy, uint32_t reuseWindow, bool carryPhase) {
     DLPartialRecord* const records[2] = {first, second};
     const auto windowOf = [reuseWindow](const DLPartialRecord* r, uint32_t* start, uint32_t* end) {
         *start = reuseWindow != 0 ? r->savedWindowStart : r->windowStart;
@@ -845,8 +848,8 @@ void DLMeasurePartialPair(DLBlockState* state, uint32_t frame, DLPartialRecord* 
                                            {second->frequencyChanges, start, frameSize}};
     if (start != secondStart || end != secondEnd || first->bandSelector != second->bandSelector ||
         increments[0].chirped != increments[1].chirped || track == nullptr || track->frameSize == 0) {
-        DLMeasurePartial(state, frame, first, windowed, useCopy, reuseWindow);
-        DLMeasurePartial(state, frame, second, windowed, useCopy, reuseWindow);
+        DLMeasurePartial(state, frame, first, windowed, useCopy, reuseWindow, carryPhase);
+        DLMeasurePartial(state, frame, second, windowed, useCopy, reuseWindow, carryPhase);
         return;
     }
     float f[2];
@@ -872,7 +875,7 @@ void DLMeasurePartialPair(DLBlockState* state, uint32_t frame, DLPartialRecord* 
                                  windowed, f[k]);
         }
     };
-    MeasurePair(*track, records, frame, start, end, d, amplitudeDescs, increments, windowed, f, nullptr);
+    MeasurePair(*track, records, frame, start, end, d, amplitudeDescs, increments, windowed, f, nullptr, carryPhase);
 }
 
 void DLPrepareInputWindowPair(DLBlockState* state, uint32_t frame, uint32_t start, uint32_t end, float* samples,
@@ -916,5 +919,5 @@ void DLMeasureInputWindowPair(const DLInputWindowPair& w, DLPartialRecord* first
         out[0] = w.d[0];
         out[1] = w.d[1];
     };
-    MeasurePair(*track, records, w.frame, start, end, w.d, amplitudeDescs, increments, 1, f, stored);
+    MeasurePair(*track, records, w.frame, start, end, w.d, amplitudeDescs, increments, 1, f, stored, true);
 }

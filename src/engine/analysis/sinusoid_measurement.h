@@ -83,10 +83,12 @@ float DLParabolaVertex(const double coef[3], double* minimum);
 
 // Measures partial r around `frame`: phase (carried to the frame's first sample), amplitude and score
 // (the energy the partial explains) over r's window (or its saved copy with reuseWindow; otherwise the
-// window is saved). useCopy measures the phase on the full-rate input copy instead of a band. Returns
-// 1.0 when the score is above 0, else 0.0 (amplitude 0).
+// window is saved). useCopy measures the phase on the full-rate input copy instead of a band. Without
+// carryPhase the phase is left where it was measured, not carried to the frame: for a caller that reads
+// only the frequency, amplitude and score (the rest of the record is the same). Returns 1.0 when the
+// score is above 0, else 0.0 (amplitude 0).
 double DLMeasurePartial(DLBlockState* state, uint32_t frame, DLPartialRecord* r, uint32_t windowed,
-                        uint32_t useCopy, uint32_t reuseWindow);
+                        uint32_t useCopy, uint32_t reuseWindow, bool carryPhase = true);
 
 // DLMeasurePartial on two partials, with the same results as measuring one after the other. Partials
 // on the same window and band (their channel groups, frequencies and frequency changes may differ, but
@@ -133,4 +135,4 @@ void DLMeasureInputWindowPair(const DLInputWindowPair& w, DLPartialRecord* first
                               const DLStoredPhasePass* stored);
 
 void DLMeasurePartialPair(DLBlockState* state, uint32_t frame, DLPartialRecord* first, DLPartialRecord* second,
-                          uint32_t windowed, uint32_t useCopy, uint32_t reuseWindow);
+                          uint32_t windowed, uint32_t useCopy, uint32_t reuseWindow, bool carryPhase = true);
