@@ -2,11 +2,13 @@
 // its phase at the frame's first sample; a bin below the level floor ends the walk without being
 // consumed; a peak no neighbouring frame continues (or continues at exactly its frequency) is never
 // rewritten; searches pushed against the analysed range keep their centres inside it; the vertex fit
-// finds a sine in its range as the search does.
+// finds a sine in its range as the search does, and gives the same probes but for their phases when it
+// does not carry them to the frame.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "analysis_run_fixture.h"
@@ -200,11 +202,23 @@ TEST(PartialVertexFit, FindsASineInsideTheRangeAndTellsWhichWayItLiesOutside) {
         const float lo = row.centre - 7.0f;
         const float hi = row.centre + 7.0f;
         DLPartialRecord searched = rec;
+        DLPartialRecord unphased = rec;
+        DLPartialRecord middle{};
         DLResetMeasureCache(run.state(), rec.windowStart, rec.windowEnd);
-        const int32_t fit = DLFitPartialVertex(run.state(), kRefinedFrame, &rec, lo, hi);
+        const int32_t fit = DLFitPartialVertex(run.state(), kRefinedFrame, &rec, lo, hi, &middle);
         DLResetMeasureCache(run.state(), searched.windowStart, searched.windowEnd);
         const int32_t search = DLRefinePartial(run.state(), kRefinedFrame, &searched, 1, lo, hi, 0.25f);
         EXPECT_EQ(fit, row.fit) << "the fit's verdict";
+        // A fit whose phases are not carried to the frame gives the same verdict and the same probes
+        // otherwise.
+        DLPartialRecord unphasedMiddle{};
+        DLResetMeasureCache(run.state(), unphased.windowStart, unphased.windowEnd);
+        EXPECT_EQ(DLFitPartialVertex(run.state(), kRefinedFrame, &unphased, lo, hi, &unphasedMiddle, 0.0f, false), fit);
+        for (const auto& [carried, left] : {std::pair{&rec, &unphased}, std::pair{&middle, &unphasedMiddle}}) {
+            EXPECT_EQ(left->frequency, carried->frequency);
+            EXPECT_EQ(left->amplitude, carried->amplitude);
+            EXPECT_EQ(left->score, carried->score);
+        }
         if (row.fit != 0) {
             EXPECT_EQ(search, row.fit) << "the halving search gives another verdict";
             continue;

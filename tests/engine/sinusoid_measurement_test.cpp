@@ -350,17 +350,23 @@ TEST(SinusoidMeasurement, WindowedEnergyFollowsTheStretchedWindowWhereverItsMidd
     // The window's left half is stretched over the samples before the frame's middle and its right half
     // over the rest; a range that does not hold the middle keeps the left half's step throughout, and a
     // position past either end of the table reads the end. Worked out here sample by sample, in the
-    // same order, for ranges around, before and after the middle and for tiny ones.
+    // same order, for ranges around, before and after the middle, for tiny ones and for odd lengths on
+    // either side of the middle. Each row measures the mix alone first, keeping the window's weights,
+    // and then the two sides together, as the re-estimation does (the sides read the kept weights), and
+    // one row measures the range of the row before it around the next frame (the weights kept there do
+    // not fit it).
     AnalysisRun run(44100, 3);
     run.FillSine(0, 3000.0f, 440.0, 0.3);
+    run.FillSine(1, 5000.0f, 1000.0, 0.5);
+    run.FillSine(2, 2000.0f, 187.0, 2.0);
     DLBlockState* state = run.state();
     const int64_t frameSize = run.frameSize();
-    const int64_t middle = frameSize * kMeasuredFrame + frameSize / 2;
-    const uint32_t m = static_cast<uint32_t>(middle);
+    const uint32_t m = static_cast<uint32_t>(frameSize * kMeasuredFrame + frameSize / 2);
     struct Row {
         const char* name;
         uint32_t start;
         uint32_t end;
+        uint32_t frame = kMeasuredFrame;
     };
     const Row rows[] = {{"around the middle", m - 500, m + 700},
                         {"starting on the middle", m, m + 300},
@@ -369,39 +375,54 @@ TEST(SinusoidMeasurement, WindowedEnergyFollowsTheStretchedWindowWhereverItsMidd
                         {"all after the middle", m + 200, m + 900},
                         {"all before the middle", m - 1400, m - 900},
                         {"one sample on the middle", m, m + 1},
-                        {"two samples before the middle", m - 2, m}};
-    const float* x = state->bandSignals[0].slots[0];
-    ASSERT_NE(x, nullptr);
+                        {"two samples before the middle", m - 2, m},
+                        {"odd lengths on both sides of the middle", m - 301, m + 302},
+                        {"the range before, around the next frame", m - 301, m + 302, kMeasuredFrame + 1},
+                        {"an odd length before the middle", m - 1401, m - 900}};
     ASSERT_NE(DLAnalysisWindowTable, nullptr);
     const int64_t tableLength = DLAnalysisWindowLength;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
+        const int64_t middle = frameSize * row.frame + frameSize / 2;
         const int64_t n = row.end - row.start;
         const int64_t left = std::max<int64_t>(middle - row.start, n / 2);
         const int64_t right = std::max<int64_t>(row.end - middle, n / 2);
         const float halfTable = static_cast<float>(tableLength / 2 - 1);
         const float leftStep = halfTable / static_cast<float>(left);
         const float rightStep = halfTable / static_cast<float>(right);
+        double energy[3] = {};
+        std::vector<float> copy[3];
+        double weights = 0.0;
         double position = static_cast<double>(static_cast<float>(tableLength / 2) +
                                               leftStep * static_cast<float>(row.start - middle - 1) + 0.5001f);
         double step = leftStep;
-        double weights = 0.0;
-        double energy = 0.0;
-        std::vector<float> copy;
         for (uint32_t i = row.start; i < row.end; ++i) {
             if (i == middle) step = rightStep;
             position += step;
             const int64_t index = std::clamp<int64_t>(static_cast<int64_t>(position), 0, tableLength - 1);
             const double w = DLAnalysisWindowTable[index];
             weights += w;
-            copy.push_back(static_cast<float>(w * x[i]));
-            energy += static_cast<double>(x[i]) * x[i] * w;
+            for (uint32_t c = 0; c < 3; ++c) {
+                const float* x = state->bandSignals[c].slots[0];
+                ASSERT_NE(x, nullptr);
+                copy[c].push_back(static_cast<float>(w * x[i]));
+                energy[c] += static_cast<double>(x[i]) * x[i] * w;
+            }
         }
         DLResetMeasureCache(state, row.start, row.end);
-        EXPECT_EQ(DLMeasureEnergy(state, 0, 0, kMeasuredFrame, 1), energy);
-        EXPECT_EQ(state->measureCache[0][0].meanWeight, static_cast<float>(weights) / static_cast<float>(n));
-        EXPECT_EQ(std::memcmp(state->windowedSignals[0].slots[0] + row.start, copy.data(), copy.size() * sizeof(float)), 0)
-            << "the windowed copy differs";
+        DLMeasureWindowedGroups(state, 0, row.frame, 0b001u, true);
+        DLMeasureWindowedGroups(state, 0, row.frame, 0b110u);
+        for (uint32_t c = 0; c < 3; ++c) {
+            SCOPED_TRACE(testing::Message() << "channel " << c);
+            const DLMeasureCacheEntry& entry = state->measureCache[c][0];
+            ASSERT_NE(entry.windowedComputed, 0);
+            EXPECT_EQ(entry.windowedEnergy, energy[c]);
+            EXPECT_EQ(entry.meanWeight, static_cast<float>(weights) / static_cast<float>(n));
+            EXPECT_EQ(std::memcmp(state->windowedSignals[c].slots[0] + row.start, copy[c].data(),
+                                  copy[c].size() * sizeof(float)),
+                      0)
+                << "the windowed copy differs";
+        }
     }
 }
 

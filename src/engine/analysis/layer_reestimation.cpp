@@ -366,11 +366,20 @@ float ReestimatePoint(DLBlockState* state, DLPartialTrack* track, uint32_t index
     const float lo = std::max(state->run.lowestFrequency, f - 7.0f);
     const float hi = std::min(state->run.highestFrequency, f + 7.0f);
     DLResetMeasureCache(state, start, end);
+    // With two channels a fitted point is measured again on each of them (its amplitudes and phases).
+    const bool stereo = state->run.channelGroups >= 3;
+    if (stereo) {
+        // The mix's windowed energy, which the fit's first probes would measure, worked out first with
+        // the window's weights kept: the two channels of a fitted point read them.
+        DLMeasureWindowedGroups(state, DLMeasureSlot(record.bandSelector), static_cast<uint32_t>(frame), 0b001u, true);
+    }
     const float precision = std::max(0.25f, 2.0f * f / 17732.766f);
     const DLPartialRecord input = record;
     DLPartialRecord middle;
     const float unheard = layer == 0 ? DLExpandAmplitude(loudest) * kUnheardFraction : 0.0f;
-    int32_t fit = DLFitPartialVertex(state, static_cast<uint32_t>(frame), &record, lo, hi, &middle, unheard);
+    // A stereo fit's probes are read for their frequency, amplitude and score only: their phases are
+    // not carried to the frame.
+    int32_t fit = DLFitPartialVertex(state, static_cast<uint32_t>(frame), &record, lo, hi, &middle, unheard, !stereo);
     if (fit != 0 && fit != kFitUnheard && layer == 0) {
         // The search ran out of its range: a close neighbour's partial (a chord note a few tens of hertz
         // away, as loud or louder) pulls the window's maximum aside. The partial the grouping found is
@@ -393,7 +402,7 @@ float ReestimatePoint(DLBlockState* state, DLPartialTrack* track, uint32_t index
     const bool fitted = fit == 0 && record.score > 0.0 && record.frequency > 0.0f;
     if (fitted) {
         l.frequency[0] = l.frequency[1] = record.frequency;
-        if (state->run.channelGroups >= 3) {
+        if (stereo) {
             // The two channels over the same window, measured together (their windowed energies in one
             // pass first).
             DLMeasureWindowedGroups(state, DLMeasureSlot(record.bandSelector), static_cast<uint32_t>(frame), 0b110u);

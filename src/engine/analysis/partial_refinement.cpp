@@ -27,7 +27,7 @@ struct Search {
     const DLPartialRecord* rec;
     double t[kN];
     // The weight of the probed centre in each frame of the warped trajectory and the part of the frame's
-    // own frequency kept, t (1 - weight) (the same for every probe).
+    // own frequency kept, t (1 - weight) (the same for every probe), from frame k0 to before kEnd.
     float weights[kN];
     double kept[kN];
     // The trajectory's frames run from its first frame k0 to before kEnd (none: both 0); a frame
@@ -45,10 +45,11 @@ struct Search {
     double inverseHop;
 };
 
-// Fills s.weights from the window table and the search's frames.
+// Fills s.weights and s.kept from the window table over the trajectory's frames k0 .. kEnd - 1 (Warp
+// reads no others).
 void WarpWeights(Search& s) {
     const int64_t len = DLAnalysisWindowLength;
-    for (uint32_t i = 0; i < kN; ++i) {
+    for (uint32_t i = s.k0; i < s.kEnd; ++i) {
         float w = 1.0f;
         if (s.t[i] != 0.0 && DLAnalysisWindowTable != nullptr && len > 0) {
             const double at = static_cast<double>(len / 2) * static_cast<double>(s.fs - s.frame + i) * 0.125 /
@@ -273,24 +274,26 @@ int32_t DLRefinePartial(DLBlockState* ctx, uint32_t frame, DLPartialRecord* rec,
 }
 
 int32_t DLFitPartialVertex(DLBlockState* ctx, uint32_t frame, DLPartialRecord* rec, float lo, float hi,
-                           DLPartialRecord* middle, float unheard) {
+                           DLPartialRecord* middle, float unheard, bool phases) {
     Search s{};
     StartSearch(s, ctx, frame, rec);
+    // Without phases the probes leave theirs at the window's first sample: nothing reads them.
+    const DLPhaseAt phaseAt = phases ? DLPhaseAt::kFrame : DLPhaseAt::kWindowStart;
     rec->amplitude = 0.0f;
     rec->score = 0.0;
     const float q = (hi - lo) / 4.0f;
     const float centres[3] = {lo + q, (lo + hi) / 2.0f, hi - q};
     DLPartialRecord probes[3];
     if (q > 0.0f) {
-        ProbeTwo(s, centres[0], centres[2], &probes[0], &probes[2], DLPhaseAt::kFrame);
+        ProbeTwo(s, centres[0], centres[2], &probes[0], &probes[2], phaseAt);
     } else {
-        Probe(s, centres[0], &probes[0], DLPhaseAt::kFrame);
+        Probe(s, centres[0], &probes[0], phaseAt);
         probes[2] = probes[0];
     }
     if (middle != nullptr) middle->frequency = 0.0f;
     if (probes[0].score == 0.0 && probes[2].score == 0.0) return -1;
     if (probes[0].amplitude < unheard && probes[2].amplitude < unheard) return kFitUnheard;
-    Probe(s, centres[1], &probes[1], DLPhaseAt::kFrame);
+    Probe(s, centres[1], &probes[1], phaseAt);
     if (middle != nullptr) {
         *middle = probes[1];
         middle->frequency = centres[1];
@@ -310,7 +313,7 @@ int32_t DLFitPartialVertex(DLBlockState* ctx, uint32_t frame, DLPartialRecord* r
     if (vertex > hi) return 1;
     if (vertex < lo) return -1;
     DLPartialRecord top;
-    Probe(s, vertex, &top, DLPhaseAt::kFrame);
+    Probe(s, vertex, &top, phaseAt);
     keep(top, vertex);
     if (vertex >= centres[0] && vertex <= centres[2]) return 0;
     // Beyond a quarter point the parabola is drawn out past its probes and its top falls short of the
@@ -322,7 +325,7 @@ int32_t DLFitPartialVertex(DLBlockState* ctx, uint32_t frame, DLPartialRecord* r
     if (!ScoreTop(x, y, vertex, &second)) return 0;
     if (second > hi) return 1;
     if (second < lo) return -1;
-    Probe(s, second, &top, DLPhaseAt::kFrame);
+    Probe(s, second, &top, phaseAt);
     keep(top, second);
     return 0;
 }

@@ -47,10 +47,11 @@ int32_t DLRefinePartial(DLBlockState* ctx, uint32_t frame, DLPartialRecord* rec,
 // frequency of 0 when the quarter points found nothing and the middle was not probed.
 // With an amplitude `unheard` above 0, quarter points that both measure under it end the fit at once:
 // it returns kFitUnheard, rec empty and middle's frequency 0 (a partial within the range shows at a
-// quarter point no more than a few dB under its own level).
+// quarter point no more than a few dB under its own level). Without phases, the phase of rec and middle
+// is left at the probe window's first sample, not carried to the frame (for a caller that reads no phase).
 constexpr int32_t kFitUnheard = 2;
 int32_t DLFitPartialVertex(DLBlockState* ctx, uint32_t frame, DLPartialRecord* rec, float lo, float hi,
-                           DLPartialRecord* middle = nullptr, float unheard = 0.0f);
+                           DLPartialRecord* middle = nullptr, float unheard = 0.0f, bool phases = true);
 
 // Takes the next bin of the frame's order list (++*counter; callers start at -1) and refines it.
 // Returns 0, leaving the bin untouched, when no bin is left, the bin is empty or it lies below the

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "document/notes/note_record.h"
 #include "document/tracks/track_table.h"
@@ -451,10 +452,11 @@ void MeasurePair(const DLTrack& track, DLPartialRecord* const records[2], uint32
 // One stretch of a windowed-energy pass: samples [from, to) at table positions rising by step from
 // position (the next one is position + step), each group's copy, product and sum taken as a lone
 // measurement takes them. Clamped holds each position inside the table; a stretch whose positions are
-// known to lie inside it leaves that out. Returns the last position.
-template <uint32_t N, bool Clamped>
+// known to lie inside it leaves that out. With Keep, each sample's table value is written to
+// kept[i - from]. Returns the last position.
+template <uint32_t N, bool Clamped, bool Keep = false>
 double WindowStretch(const float* const* x, float* const* copy, uint32_t from, uint32_t to, double position,
-                     double step, double* weightSum, double* energy) {
+                     double step, double* weightSum, double* energy, float* kept = nullptr) {
     const float* table = DLAnalysisWindowTable;
     const int64_t tableEnd = static_cast<int64_t>(DLAnalysisWindowLength) - 1;
     double weights = *weightSum;
@@ -464,6 +466,7 @@ double WindowStretch(const float* const* x, float* const* copy, uint32_t from, u
         position += step;
         int64_t index = static_cast<int64_t>(position);
         if constexpr (Clamped) index = std::clamp<int64_t>(index, 0, tableEnd);
+        if constexpr (Keep) kept[i - from] = table[index];
         const double w = table[index];
         weights += w;
         for (uint32_t k = 0; k < N; ++k) {
@@ -477,12 +480,54 @@ double WindowStretch(const float* const* x, float* const* copy, uint32_t from, u
     return position;
 }
 
+// The window weights of a worker thread's last windowed pass asked to keep them (one whose positions
+// all lay inside the table). They follow from the range, the frame's middle (both at the slot's rate)
+// and the table alone, not from the signal: a later pass over the same range and middle (the two
+// channels measured after a fit of their mix) reads them instead of stepping through the table again,
+// and sums them in the same order to the same total.
+struct KeptWeights {
+    const float* table = nullptr;
+    uint32_t tableLength = 0;
+    uint32_t start = 0;
+    uint32_t end = 0;
+    int64_t middle = 0;
+    double sum = 0.0;
+    std::vector<float> values;  // by sample from start
+
+    bool Holds(uint32_t from, uint32_t to, int64_t at) const {
+        return table != nullptr && table == DLAnalysisWindowTable && tableLength == DLAnalysisWindowLength &&
+               start == from && end == to && middle == at;
+    }
+};
+
+thread_local KeptWeights threadKeptWeights;
+
+// The windowed-energy pass over samples [from, to) with each sample's table value from weights
+// (weights[i - from]): each group's copy, product and sum as WindowStretch takes them.
+template <uint32_t N>
+void KeptWeightsPass(const float* const* x, float* const* copy, uint32_t from, uint32_t to, const float* weights,
+                     double* energy) {
+    double sums[N];
+    for (uint32_t k = 0; k < N; ++k) sums[k] = energy[k];
+    for (uint32_t i = from; i < to; ++i) {
+        const double w = weights[i - from];
+        for (uint32_t k = 0; k < N; ++k) {
+            const float v = x[k][i];
+            copy[k][i] = static_cast<float>(w * v);
+            sums[k] += static_cast<double>(v) * v * w;
+        }
+    }
+    for (uint32_t k = 0; k < N; ++k) energy[k] = sums[k];
+}
+
 // The windowed energies of a slot in N channel groups (each with its signal and windowed copy) over
 // the measurement range, in one pass over the window: each group's copy, weight sum and energy are
 // worked out as a lone measurement works them out, the same operations on the same values in the same
 // order, so the groups' sums run side by side instead of one after the other.
+// With keep, a pass whose positions all lie inside the table keeps its weights (KeptWeights); a pass
+// over the range and middle of the weights kept reads them.
 template <uint32_t N>
-void WindowedEnergies(DLBlockState* state, const uint32_t* groups, uint32_t slot, uint32_t frame) {
+void WindowedEnergies(DLBlockState* state, const uint32_t* groups, uint32_t slot, uint32_t frame, bool keep) {
     const float* x[N];
     float* copy[N];
     double energy[N];
@@ -522,7 +567,24 @@ void WindowedEnergies(DLBlockState* state, const uint32_t* groups, uint32_t slot
                             static_cast<double>(rightStep) * (end - split);
         const bool inside = leftStep > 0.0f && rightStep > 0.0f && first >= 0.0 &&
                             last < static_cast<double>(tableLength) - 0.01;
-        if (inside) {
+        KeptWeights& kept = threadKeptWeights;
+        if (inside && kept.Holds(start, end, middle)) {
+            KeptWeightsPass<N>(x, copy, start, end, kept.values.data(), energy);
+            weightSum = kept.sum;
+        } else if (inside && keep) {
+            kept.table = nullptr;
+            kept.values.resize(n);
+            const double middlePosition = WindowStretch<N, false, true>(x, copy, start, split, position, leftStep,
+                                                                        &weightSum, energy, kept.values.data());
+            WindowStretch<N, false, true>(x, copy, split, end, middlePosition, rightStep, &weightSum, energy,
+                                          kept.values.data() + (split - start));
+            kept.table = DLAnalysisWindowTable;
+            kept.tableLength = tableLength;
+            kept.start = start;
+            kept.end = end;
+            kept.middle = middle;
+            kept.sum = weightSum;
+        } else if (inside) {
             const double middlePosition =
                 WindowStretch<N, false>(x, copy, start, split, position, leftStep, &weightSum, energy);
             WindowStretch<N, false>(x, copy, split, end, middlePosition, rightStep, &weightSum, energy);
@@ -578,11 +640,12 @@ double DLMeasureEnergy(DLBlockState* state, uint32_t c, uint32_t slot, uint32_t 
         return energy;
     }
     const uint32_t groups[1] = {c};
-    WindowedEnergies<1>(state, groups, slot, frame);
+    WindowedEnergies<1>(state, groups, slot, frame, false);
     return entry.windowedEnergy;
 }
 
-void DLMeasureWindowedGroups(DLBlockState* state, uint32_t slot, uint32_t frame, uint32_t groupMask) {
+void DLMeasureWindowedGroups(DLBlockState* state, uint32_t slot, uint32_t frame, uint32_t groupMask,
+                             bool keepWeights) {
     if (slot >= kMeasureSlots) return;
     // The groups still to measure that have a signal and a copy go through one pass; any other goes
     // its own way (it leaves the entry as a lone measurement would).
@@ -598,11 +661,11 @@ void DLMeasureWindowedGroups(DLBlockState* state, uint32_t slot, uint32_t frame,
         groups[count++] = c;
     }
     if (count == 3) {
-        WindowedEnergies<3>(state, groups, slot, frame);
+        WindowedEnergies<3>(state, groups, slot, frame, keepWeights);
     } else if (count == 2) {
-        WindowedEnergies<2>(state, groups, slot, frame);
+        WindowedEnergies<2>(state, groups, slot, frame, keepWeights);
     } else if (count == 1) {
-        WindowedEnergies<1>(state, groups, slot, frame);
+        WindowedEnergies<1>(state, groups, slot, frame, keepWeights);
     }
 }
 

@@ -35,8 +35,12 @@ double DLMeasureEnergy(DLBlockState* state, uint32_t c, uint32_t slot, uint32_t 
 
 // The windowed energies (DLMeasureEnergy, windowed 1) of the slot in each channel group of groupMask
 // (bit c for group c) not yet measured since the last DLResetMeasureCache, worked out in one pass over
-// the window: the same values as one DLMeasureEnergy call a group, in less time.
-void DLMeasureWindowedGroups(DLBlockState* state, uint32_t slot, uint32_t frame, uint32_t groupMask);
+// the window: the same values as one DLMeasureEnergy call a group, in less time. With keepWeights the
+// pass keeps the window's weights (a worker thread keeps one window's), and any later windowed pass over
+// the same range and frame reads them instead of stepping through the window table: for a mix measured
+// before the two channels over its window.
+void DLMeasureWindowedGroups(DLBlockState* state, uint32_t slot, uint32_t frame, uint32_t groupMask,
+                             bool keepWeights = false);
 
 // The signal slot a measurement with band selector -1 (the input), 0..3 (a band) or 4 (the input copy)
 // reads, as DLPrepareMeasurement picks it.
