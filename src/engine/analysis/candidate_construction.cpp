@@ -251,14 +251,21 @@ void WriteRecord(DLFundamentalCandidate& c, const Hypothesis& h, const Match& m,
     c.harmonicCount = static_cast<uint8_t>(m.count);
     c.historyLength = 255;
     c.flags = kCandidateNew;
-    for (uint32_t n = 0; n < kRecordHarmonics; ++n) {
+    // The harmonics the match counts, then the rest: no peak, no seed, the cleared levels and the pitch.
+    const uint32_t count = std::min<uint32_t>(m.count, kRecordHarmonics);
+    for (uint32_t n = 0; n < count; ++n) {
         DLCandidateSlot& slot = c.slots[n];
-        const bool inCount = n < m.count;
-        slot.peak = inCount ? m.peak[n] : -1;
-        slot.secondPeak = inCount && n < kSeedHarmonics ? seeds[n] : -1;
-        slot.amplitude = inCount ? m.model[n] : 0.0f;
+        slot.peak = m.peak[n];
+        slot.secondPeak = n < kSeedHarmonics ? seeds[n] : -1;
+        slot.amplitude = m.model[n];
         slot.pitch = m.pitch[n];
-        slot.rawAmplitude = inCount ? m.level[n] : 0.0f;
+        slot.rawAmplitude = m.level[n];
+    }
+    for (uint32_t n = count; n < kRecordHarmonics; ++n) {
+        DLCandidateSlot& slot = c.slots[n];
+        slot.peak = -1;
+        slot.secondPeak = -1;
+        slot.pitch = m.pitch[n];
     }
 }
 
