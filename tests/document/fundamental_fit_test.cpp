@@ -3,7 +3,9 @@
 // with too few strong harmonics and, when constrained, implausible values.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "document/harmonics/fundamental_fit.h"
 
@@ -73,4 +75,38 @@ TEST(InharmonicityFit, RefusesTooFewHarmonicsAndImplausibleValues) {
     fundamental = 0.0f;
     EXPECT_EQ(InharmonicityFit(&fundamental, frequencies, amplitudes, true), 0.0f) << "a harmonic series has B";
     EXPECT_NEAR(fundamental, 300.0f, 0.01f);
+}
+
+TEST(InharmonicityFit, FromAWeightedFundamentalWorkedOutBeforeGivesTheSameFit) {
+    // The candidate search works the weighted fundamental out once per seed set and fits from it; each
+    // row's fit must be InharmonicityFit's bit for bit, the failed ones' handed-back fundamental too.
+    struct Row {
+        const char* name;
+        float f0, b, amplitude;
+        int harmonics;  // the rest silent
+        float given;
+    };
+    const Row kRows[] = {
+        {"a stiff string fitted", 200.0f, 1e-4f, 20000.0f, 8, 0.0f},
+        {"a stiff string at a given fundamental", 200.0f, 1e-4f, 20000.0f, 8, 199.5f},
+        {"too few strong harmonics", 200.0f, 1e-4f, 20000.0f, 3, 0.0f},
+        {"only weak harmonics (none counted)", 180.0f, 1e-4f, 2.0f, 8, 0.0f},
+        {"high and few: three suffice above 650 Hz", 700.0f, 2e-5f, 20000.0f, 3, 0.0f},
+        {"a harmonic series", 300.0f, 0.0f, 20000.0f, 8, 0.0f},
+    };
+    for (const Row& row : kRows) {
+        SCOPED_TRACE(row.name);
+        float frequencies[8];
+        float amplitudes[8];
+        StiffString(row.f0, row.b, row.amplitude, frequencies, amplitudes);
+        for (int n = row.harmonics + 1; n <= 8; ++n) amplitudes[n - 1] = 0.0f;
+        int32_t used = -1;
+        const float weighted = HarmonicWeightedFundamental(frequencies, amplitudes, &used);
+        float once = row.given;
+        float fromWeighted = row.given;
+        const float b = InharmonicityFit(&once, frequencies, amplitudes, true);
+        const float bFromWeighted = InharmonicityFitWeighted(weighted, used, &fromWeighted, frequencies, amplitudes, true);
+        EXPECT_EQ(std::bit_cast<uint32_t>(bFromWeighted), std::bit_cast<uint32_t>(b)) << "B differs";
+        EXPECT_EQ(std::bit_cast<uint32_t>(fromWeighted), std::bit_cast<uint32_t>(once)) << "the fundamental differs";
+    }
 }

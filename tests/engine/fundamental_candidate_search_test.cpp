@@ -7,7 +7,9 @@
 // is the record's own matches afresh only the harmonics of the peaks taken from, as a full rebuild would,
 // and keeps the history a fresh trace would give it;
 // every harmonic of a record carries the pitch of its frequency, whether its window was searched, lay
-// above the frame's highest peak or above the searched range (255 from the analysed range's top).
+// above the frame's highest peak or above the searched range (255 from the analysed range's top); a
+// record written again over one that counted more harmonics (and carried the clean-up's values) keeps
+// nothing of it past the new count.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -353,6 +355,58 @@ TEST_F(FundamentalSearch, EveryHarmonicOfARecordCarriesThePitchOfItsFrequency) {
         Table().candidates[0].frequency += 1.0f;  // a record the fit has moved from: rebuilt in full
         ASSERT_TRUE(DLRebuildFundamentalCandidate(state_.get(), peaks_.data(), PeakCount(), seeds, 0, 0));
         expectPitches("by a full rebuild");
+    }
+}
+
+TEST_F(FundamentalSearch, ARecordWrittenAgainKeepsNothingPastItsNewCount) {
+    // A 150 Hz note of 12 harmonics loses harmonics 11 and 12; its record, which the clean-up had
+    // filled, is written again each way a record is.
+    constexpr uint8_t kTaken = 0x04;
+    const struct {
+        const char* what;
+        int way;  // 0 a full rebuild (the fit moved), 1 the search's rebuild, 2 a rebuild of the same fit
+    } rows[] = {{"a full rebuild", 0}, {"the search's rebuild", 1}, {"a rebuild of the same fit", 2}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        int32_t of[13] = {};
+        int32_t seeds[8];
+        TwelveHarmonicNote(150.0f, of, seeds);
+        Index();
+        ASSERT_TRUE(DLFindFundamentalCandidates(state_.get(), peaks_.data(), PeakCount(), seeds, 0, -1));
+        DLFundamentalCandidate& c = Table().candidates[0];
+        ASSERT_EQ(c.harmonicCount, 12) << "the note's twelve harmonics were not matched";
+        for (DLCandidateSlot& slot : c.slots) {
+            slot.expandedAmplitude = 5.0f;
+            slot.envelopeAmplitude = 5.0f;
+            slot.claimedShare = 5.0f;
+        }
+        for (const int n : {11, 12}) {
+            peaks_[static_cast<size_t>(of[n])].level = 0.0f;
+            peaks_[static_cast<size_t>(of[n])].flags |= kTaken;
+        }
+        if (row.way == 0) c.frequency += 1.0f;
+        const bool written =
+            row.way == 1 ? DLFindFundamentalCandidates(state_.get(), peaks_.data(), PeakCount(), seeds, 0, 0)
+                         : DLRebuildFundamentalCandidate(state_.get(), peaks_.data(), PeakCount(), seeds, 0, kTaken);
+        ASSERT_TRUE(written);
+        ASSERT_EQ(c.harmonicCount, 10) << "harmonics 11 and 12 are still counted";
+        for (uint32_t k = 0; k < kRecordHarmonics; ++k) {
+            SCOPED_TRACE(testing::Message() << "harmonic " << k + 1);
+            const DLCandidateSlot& slot = c.slots[k];
+            if (k < 10) {
+                EXPECT_EQ(slot.peak, of[k + 1]) << "a counted harmonic lost its peak";
+                EXPECT_EQ(slot.secondPeak, k < 8 ? seeds[k] : -1) << "the seed peak is wrong";
+                EXPECT_GT(slot.rawAmplitude, 0.0f) << "a counted harmonic lost its matched level";
+            } else {
+                EXPECT_EQ(slot.peak, -1) << "a harmonic past the count kept a peak";
+                EXPECT_EQ(slot.secondPeak, -1) << "a harmonic past the count has a seed";
+                EXPECT_EQ(slot.amplitude, 0.0f) << "a harmonic past the count kept a model amplitude";
+                EXPECT_EQ(slot.rawAmplitude, 0.0f) << "a harmonic past the count kept a matched level";
+            }
+            EXPECT_EQ(slot.expandedAmplitude, 0.0f) << "the clean-up's expansion was kept";
+            EXPECT_EQ(slot.envelopeAmplitude, 0.0f) << "the clean-up's envelope was kept";
+            EXPECT_EQ(slot.claimedShare, 0.0f) << "the clean-up's claimed share was kept";
+        }
     }
 }
 

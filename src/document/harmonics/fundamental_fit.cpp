@@ -7,8 +7,12 @@
 
 namespace {
 
-// Harmonics at or below this amplitude are too weak to place the fundamental.
-float StrongAmplitude() { return DLCompressAmplitude(16.0f) * 0.5f; }
+// Harmonics at or below this amplitude are too weak to place the fundamental (worked out once: the
+// fits run hundreds of thousands of times a recording).
+float StrongAmplitude() {
+    static const float threshold = DLCompressAmplitude(16.0f) * 0.5f;
+    return threshold;
+}
 
 }  // namespace
 
@@ -35,9 +39,14 @@ float HarmonicWeightedFundamental(const float* frequencies, const float* amplitu
 }
 
 float InharmonicityFit(float* fundamental, const float* frequencies, const float* amplitudes, bool constrain) {
-    const float threshold = StrongAmplitude();
     int32_t used = 0;
     const float weightedFundamental = HarmonicWeightedFundamental(frequencies, amplitudes, &used);
+    return InharmonicityFitWeighted(weightedFundamental, used, fundamental, frequencies, amplitudes, constrain);
+}
+
+float InharmonicityFitWeighted(float weightedFundamental, int32_t used, float* fundamental, const float* frequencies,
+                               const float* amplitudes, bool constrain) {
+    const float threshold = StrongAmplitude();
     const float given = fundamental != nullptr ? *fundamental : 0.0f;
     const bool fitting = given == 0.0f;
     // A failed fit: a fundamental asked for gets the weighted one, and the string counts as harmonic.

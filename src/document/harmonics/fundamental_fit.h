@@ -22,3 +22,9 @@ float HarmonicWeightedFundamental(const float* frequencies, const float* amplitu
 // B = 0. constrain: a B below 1 / (4433.1914 x 575) counts as failed, and one above
 // 4e-6 (f0 - 90)^2 (0 below 90 Hz) becomes 0. Returns B.
 float InharmonicityFit(float* fundamental, const float* frequencies, const float* amplitudes, bool constrain);
+
+// InharmonicityFit with the weighted fundamental and its used count already worked out by
+// HarmonicWeightedFundamental over the same frequencies and amplitudes (a caller fitting one set
+// several ways works them out once).
+float InharmonicityFitWeighted(float weightedFundamental, int32_t used, float* fundamental, const float* frequencies,
+                               const float* amplitudes, bool constrain);

@@ -50,35 +50,40 @@ struct Match {
 
 float FloorHz(const DLRunSettings& run) { return run.modeLow != 0 ? 10.0f : 8.5f; }
 
-// The amplitude-weighted fundamental of the seeds strong enough to place it; 0 when none is.
-float MeanFundamentalOfStrongSeeds(const float* frequencies, const float* levels) {
-    int32_t used = 0;
-    const float f = HarmonicWeightedFundamental(frequencies, levels, &used);
-    return used > 0 ? f : 0.0f;
-}
-
 uint32_t BitsOf(float v) {
     uint32_t bits;
     std::memcpy(&bits, &v, sizeof bits);
     return bits;
 }
 
-// The seeds' frequencies and levels (harmonics 1..8) and the fundamental and inharmonicity fitted to
-// them freely; false when the seeds' mean fundamental lies outside the state's range.
+// The seeds of one fit: their frequencies and levels (harmonics 1..8) and their weighted fundamental
+// (HarmonicWeightedFundamental) with the count of strong seeds placing it, which every fit of the same
+// seeds starts from.
+struct Seeds {
+    float frequencies[kSeedHarmonics];
+    float levels[kSeedHarmonics];
+    float weighted;
+    int32_t used;
+};
+
+// The seeds and the fundamental and inharmonicity fitted to them freely; false when the mean
+// fundamental of the strong seeds (0 when none is strong) lies outside the state's range.
 bool FitSeeds(const DLBlockState* state, const DLSpectralPeak* peaks, uint32_t peakCount, const int32_t* seeds,
-              float frequencies[kSeedHarmonics], float levels[kSeedHarmonics], float* free, float* freeB) {
+              Seeds* s, float* free, float* freeB) {
     for (uint32_t n = 0; n < kSeedHarmonics; ++n) {
-        frequencies[n] = 0.0f;
-        levels[n] = 0.0f;
+        s->frequencies[n] = 0.0f;
+        s->levels[n] = 0.0f;
         const int32_t k = seeds[n];
         if (k < 0 || static_cast<uint32_t>(k) >= peakCount) continue;
-        frequencies[n] = peaks[k].frequency;
-        levels[n] = peaks[k].level;
+        s->frequencies[n] = peaks[k].frequency;
+        s->levels[n] = peaks[k].level;
     }
-    const float mean = MeanFundamentalOfStrongSeeds(frequencies, levels);
+    s->used = 0;
+    s->weighted = HarmonicWeightedFundamental(s->frequencies, s->levels, &s->used);
+    const float mean = s->used > 0 ? s->weighted : 0.0f;
     if (!(mean >= state->fundamentalMin && mean <= state->fundamentalMax)) return false;
     *free = 0.0f;
-    *freeB = InharmonicityFit(free, frequencies, levels, true);
+    *freeB = InharmonicityFitWeighted(s->weighted, s->used, free, s->frequencies, s->levels, true);
     return true;
 }
 
@@ -246,14 +251,21 @@ void WriteRecord(DLFundamentalCandidate& c, const Hypothesis& h, const Match& m,
     c.harmonicCount = static_cast<uint8_t>(m.count);
     c.historyLength = 255;
     c.flags = kCandidateNew;
-    for (uint32_t n = 0; n < kRecordHarmonics; ++n) {
+    // The harmonics the match counts, then the rest: no peak, no seed, the cleared levels and the pitch.
+    const uint32_t count = std::min<uint32_t>(m.count, kRecordHarmonics);
+    for (uint32_t n = 0; n < count; ++n) {
         DLCandidateSlot& slot = c.slots[n];
-        const bool inCount = n < m.count;
-        slot.peak = inCount ? m.peak[n] : -1;
-        slot.secondPeak = inCount && n < kSeedHarmonics ? seeds[n] : -1;
-        slot.amplitude = inCount ? m.model[n] : 0.0f;
+        slot.peak = m.peak[n];
+        slot.secondPeak = n < kSeedHarmonics ? seeds[n] : -1;
+        slot.amplitude = m.model[n];
         slot.pitch = m.pitch[n];
-        slot.rawAmplitude = inCount ? m.level[n] : 0.0f;
+        slot.rawAmplitude = m.level[n];
+    }
+    for (uint32_t n = count; n < kRecordHarmonics; ++n) {
+        DLCandidateSlot& slot = c.slots[n];
+        slot.peak = -1;
+        slot.secondPeak = -1;
+        slot.pitch = m.pitch[n];
     }
 }
 
@@ -328,12 +340,11 @@ bool DLRebuildFundamentalCandidate(DLBlockState* state, const DLSpectralPeak* pe
                                    const int32_t* seeds, int32_t candidateIndex, uint8_t changedFlag) {
     if (candidateIndex < 0 || static_cast<uint32_t>(candidateIndex) >= kMaxFrameCandidates) return false;
     DLFundamentalCandidate& c = state->candidateTable.candidates[candidateIndex];
-    float frequencies[kSeedHarmonics];
-    float levels[kSeedHarmonics];
+    Seeds fitted;
     float free = 0.0f;
     float freeB = 0.0f;
     // A fit outside the range writes nothing.
-    const bool inRange = FitSeeds(state, peaks, peakCount, seeds, frequencies, levels, &free, &freeB) &&
+    const bool inRange = FitSeeds(state, peaks, peakCount, seeds, &fitted, &free, &freeB) &&
                          free >= state->fundamentalMin && free <= state->fundamentalMax;
     const Hypothesis fit{free, freeB};
     Match m;
@@ -375,18 +386,18 @@ bool DLFindFundamentalCandidates(DLBlockState* state, const DLSpectralPeak* peak
     DLCandidateState& table = state->candidateTable;
     const bool rebuild = candidateIndex >= 0;
     if (rebuild && static_cast<uint32_t>(candidateIndex) >= kMaxFrameCandidates) return false;
-    float frequencies[kSeedHarmonics];
-    float levels[kSeedHarmonics];
+    Seeds fitted;
     float free = 0.0f;
     float freeB = 0.0f;
-    if (!FitSeeds(state, peaks, peakCount, seeds, frequencies, levels, &free, &freeB)) return false;
+    if (!FitSeeds(state, peaks, peakCount, seeds, &fitted, &free, &freeB)) return false;
 
     Hypothesis hypotheses[2];
     uint32_t count = 0;
     hypotheses[count++] = {free, freeB};
-    if (!rebuild && frequencies[0] > 0.0f) {
-        float held = frequencies[0];
-        const float heldB = InharmonicityFit(&held, frequencies, levels, true);
+    if (!rebuild && fitted.frequencies[0] > 0.0f) {
+        float held = fitted.frequencies[0];
+        const float heldB =
+            InharmonicityFitWeighted(fitted.weighted, fitted.used, &held, fitted.frequencies, fitted.levels, true);
         if (!(held == free && heldB == freeB)) hypotheses[count++] = {held, heldB};
     }
 
