@@ -54,6 +54,26 @@ protected:
             }
         }
     }
+    // A note of `harmonics` harmonics at f0 over [0, 1) s whose harmonic k has level(k, false) before an
+    // onset at 0.5 s and level(k, true) after it, split at that onset: it must give `notes` notes, two
+    // of them meeting at the onset.
+    template <typename Level>
+    void ExpectOnsetSplit(uint32_t harmonics, float f0, Level level, uint32_t notes) {
+        ResetTable();
+        const int32_t track = AddFilledTrack({{0.0f, 1.0f}}, harmonics, f0);
+        Shape(track, 0, 0, 100, f0, 0);
+        DLNoteData* body = NoteAt(track, 0).part.body;
+        for (int32_t t = 0; t < 100; ++t) {
+            for (uint32_t k = 0; k < harmonics; ++k) body->harmonics[k]->amplitude[t] = level(k, t >= 50);
+        }
+        MarkNew(track);
+        AnalysisOnsetList = {0.5f};
+        NewNotesSplitAtOnsets(track);
+        ASSERT_EQ(NoteCount(track), notes) << "wrong number of notes after the onset split";
+        if (notes == 2) {
+            EXPECT_NEAR(std::min(NoteAt(track, 0).end, NoteAt(track, 1).end), 0.5f, kTol) << "not split at the onset";
+        }
+    }
 };
 
 TEST_F(NewNotePasses, BlockJoinsCloseContinuationsAndShortensTheRest) {
@@ -182,20 +202,8 @@ TEST_F(NewNotePasses, OnsetsSplitWhereTheNotesOwnHarmonicsRiseNotWhereAnotherVoi
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        ResetTable();
-        const int32_t track = AddFilledTrack({{0.0f, 1.0f}}, 3, 200.0f);
-        Shape(track, 0, 0, 100, 200.0f, 0);
-        DLNoteData* body = NoteAt(track, 0).part.body;
-        for (int32_t t = 0; t < 100; ++t) {
-            for (uint32_t k = 0; k < 3; ++k) body->harmonics[k]->amplitude[t] = t < 50 ? row.before[k] : row.after[k];
-        }
-        MarkNew(track);
-        AnalysisOnsetList = {0.5f};
-        NewNotesSplitAtOnsets(track);
-        ASSERT_EQ(NoteCount(track), row.notes) << "wrong number of notes after the onset split";
-        if (row.notes == 2) {
-            EXPECT_NEAR(std::min(NoteAt(track, 0).end, NoteAt(track, 1).end), 0.5f, kTol) << "not split at the onset";
-        }
+        ExpectOnsetSplit(3, 200.0f, [&row](uint32_t k, bool after) { return after ? row.after[k] : row.before[k]; },
+                         row.notes);
     }
 }
 
@@ -222,23 +230,10 @@ TEST_F(NewNotePasses, OnsetsSplitALowNoteStruckAgainNotOneWhoseUpperHarmonicsAnA
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        ResetTable();
-        const int32_t track = AddFilledTrack({{0.0f, 1.0f}}, 16, 49.0f);
-        Shape(track, 0, 0, 100, 49.0f, 0);
-        DLNoteData* body = NoteAt(track, 0).part.body;
-        for (int32_t t = 0; t < 100; ++t) {
-            for (uint32_t k = 0; k < 16; ++k) {
-                const uint32_t band = k == 0 ? 0 : k < 8 ? 1 : 2;
-                body->harmonics[k]->amplitude[t] = t < 50 ? row.before[band] : row.after[band];
-            }
-        }
-        MarkNew(track);
-        AnalysisOnsetList = {0.5f};
-        NewNotesSplitAtOnsets(track);
-        ASSERT_EQ(NoteCount(track), row.notes) << "wrong number of notes after the onset split";
-        if (row.notes == 2) {
-            EXPECT_NEAR(std::min(NoteAt(track, 0).end, NoteAt(track, 1).end), 0.5f, kTol) << "not split at the onset";
-        }
+        ExpectOnsetSplit(16, 49.0f, [&row](uint32_t k, bool after) {
+            const uint32_t band = k == 0 ? 0 : k < 8 ? 1 : 2;
+            return after ? row.after[band] : row.before[band];
+        }, row.notes);
     }
 }
 
