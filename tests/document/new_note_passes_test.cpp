@@ -1,5 +1,6 @@
 // The passes that tidy notes analysis has just added: joins at block boundaries, splits at onsets,
-// pitch changes and re-attacks (and which of them the finishing runs), silence trimming, formant
+// pitch changes and re-attacks (and which of them the finishing runs), release tails deleted, notes found
+// under a louder voice with no attack heard moved back to the onset before, silence trimming, formant
 // copying and retuning.
 #include <gtest/gtest.h>
 
@@ -331,6 +332,80 @@ TEST_F(NewNotePasses, ReleaseTailsUnderALouderVoiceAreDeletedStrokesAndOtherVoic
         EditLockGuard edit;
         NewNotesDeleteReleaseTails(0, track);
         EXPECT_EQ(NoteCount(track), row.notes);
+    }
+}
+
+TEST_F(NewNotePasses, NotesPickedUpUnderALouderVoiceWithNoAttackHeardStartAtTheOnsetBefore) {
+    // A note before over [0, beforeEnd) s, a 110 Hz voice over [0, 2) s and a new note over [1.0, 1.6) s,
+    // every harmonic at one amplitude (the new note's and the one before's 3000), finished with the
+    // onsets given. A voice picked up under the louder one up to 0.2 s after the latest onset, with no
+    // onset near its start, was found late and starts at that onset, also a pitch found again 0.5 s after
+    // its note ended. A note at an onset, one picked up later after an onset, a stroke of a repeated pitch
+    // the detector did not hear, the next note of a line stepping on legato, a voice as loud as any
+    // sounding with it, one whose level rises into its first frames as it comes in, and any note of a
+    // capture keep their starts.
+    struct Row {
+        const char* name;
+        float beforeF0;
+        float beforeEnd;
+        float f0;
+        uint16_t voice;  // the 110 Hz voice's amplitude
+        bool rising;     // the new note's level rises over its first eight frames
+        std::vector<float> onsets;
+        float start;  // the new note's start after the finishing
+    };
+    const Row rows[] = {
+        {"struck at an onset", 330.0f, 0.5f, 220.0f, 30000, false, {0.0f, 1.0f}, 1.0f},
+        {"an onset 0.04 s after its start", 330.0f, 0.5f, 220.0f, 30000, false, {0.0f, 1.04f}, 1.0f},
+        {"found 0.1 s after its onset", 330.0f, 0.5f, 220.0f, 30000, false, {0.0f, 0.9f}, 0.9f},
+        {"picked up 0.18 s after the latest onset", 330.0f, 0.5f, 220.0f, 30000, false, {0.0f, 0.82f}, 0.82f},
+        {"picked up 0.3 s after the latest onset", 330.0f, 0.5f, 220.0f, 30000, false, {0.0f, 0.7f}, 1.0f},
+        {"its pitch found again 0.5 s after its note ended", 220.0f, 0.5f, 220.0f, 30000, false, {0.0f, 0.82f},
+         0.82f},
+        {"its pitch struck again 0.2 s after its note ended, unheard", 220.0f, 0.8f, 220.0f, 30000, false,
+         {0.0f, 0.82f}, 1.0f},
+        {"a line stepping on a semitone, legato", 207.65f, 1.0f, 220.0f, 30000, false, {0.0f, 0.82f}, 1.0f},
+        {"as loud as any voice sounding with it", 330.0f, 0.5f, 220.0f, 3000, false, {0.0f, 0.82f}, 1.0f},
+        {"rising as it comes in", 330.0f, 0.5f, 220.0f, 30000, true, {0.0f, 0.82f}, 1.0f},
+        {"a capture, no onsets", 330.0f, 0.5f, 220.0f, 30000, false, {}, 1.0f},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ResetTable();
+        const int32_t track = AddFilledTrack({{0.0f, row.beforeEnd}, {1.0f, 1.6f}, {0.0f, 2.0f}}, 3, 220.0f);
+        // The notes by their spans: the note before, the new note, the voice.
+        uint32_t before = 0, late = 0, voice = 0;
+        for (uint32_t i = 0; i < NoteCount(track); ++i) {
+            if (NoteAt(track, i).start > 0.5f) late = i;
+            else if (NoteAt(track, i).end > 1.9f) voice = i;
+            else before = i;
+        }
+        const std::pair<float, uint16_t> shapes[] = {{row.beforeF0, 3000}, {row.f0, 3000}, {110.0f, row.voice}};
+        const uint32_t indexes[] = {before, late, voice};
+        for (uint32_t n = 0; n < 3; ++n) {
+            Shape(track, indexes[n], 0, Frames(track, indexes[n]), shapes[n].first, shapes[n].second);
+            NoteAt(track, indexes[n]).part.frequency = shapes[n].first;
+        }
+        if (row.rising) {
+            DLNoteData* body = NoteAt(track, late).part.body;
+            for (int32_t t = 0; t < 8; ++t) {
+                const uint16_t amplitude = static_cast<uint16_t>(375 * (t + 1));
+                for (uint32_t k = 0; k < 3; ++k) body->harmonics[k]->amplitude[t] = amplitude;
+            }
+        }
+        MarkNew(track);
+        AnalysisOnsetList = row.onsets;
+        ASSERT_TRUE(DLFinaliseNewNotes(0, track, DLCurrentRun));
+        ASSERT_EQ(NoteCount(track), 3u) << "a note was deleted or split";
+        for (uint32_t i = 0; i < NoteCount(track); ++i) {
+            const DLNote& note = NoteAt(track, i);
+            if (note.start < 0.5f) {
+                EXPECT_NEAR(note.start, 0.0f, kTol) << "the note before or the voice moved";
+                continue;
+            }
+            EXPECT_NEAR(note.start, row.start, 1e-3f) << "the new note's start";
+            EXPECT_NEAR(note.end, 1.6f, kTol) << "the new note's end moved";
+        }
     }
 }
 

@@ -54,6 +54,7 @@ bool DLFinaliseNewNotes(uint32_t from, int32_t track, const DLRunSettings& run) 
         }
         NewNotesTrimSilence(from, t);
         NewNotesDeleteReleaseTails(from, t);
+        NewNotesStartUnheardAtOnsets(from, t);
         NewNotesCopyPitchToFormant(from, t);
         SettleNewNotes(from, t);
     }

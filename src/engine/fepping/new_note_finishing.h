@@ -15,11 +15,13 @@ extern uint32_t NoteBodySequenceCounter;
 
 // Finishes the notes of the track (-1 = current) appended from index from on: under the edit lock and
 // the note image cache mutex, recomputes the track's extent; splits new notes at the sung note ends
-// of VocalNoteEndTimes when there are any; splits them at the analysis onsets when there are any, else at pitch changes and re-attacks (from on); trims their silence; copies their
-// pitch into the formant; refreshes the summary of every new body from `from` on (flags & 0x820 = 0x20)
-// and clears its new bit; then gives every body from `from` to the end the next sequence number. The
-// whole note image cache is cleared once before the edit lock goes. False, with nothing done and no
-// lock taken, for an invalid track. from at or past the note count only recomputes the extent and
-// runs the passes. The passes take their mode settings from run, the record of the run that made the
-// notes (never the views published since).
+// of VocalNoteEndTimes when there are any; splits them at the analysis onsets when there are any, else
+// at pitch changes and re-attacks (from on); trims their silence; deletes the release tails found again
+// and, with onsets, moves the notes found under a louder voice with no attack heard back to the onset
+// before them; copies their pitch into the formant; refreshes the summary of every new body from `from`
+// on (flags & 0x820 = 0x20) and clears its new bit; then gives every body from `from` to the end the next
+// sequence number. The whole note image cache is cleared once before the edit lock goes. False, with
+// nothing done and no lock taken, for an invalid track. from at or past the note count only recomputes
+// the extent and runs the passes. The passes take their mode settings from run, the record of the run
+// that made the notes (never the views published since).
 bool DLFinaliseNewNotes(uint32_t from, int32_t track, const DLRunSettings& run);

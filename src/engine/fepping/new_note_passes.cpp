@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <limits>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "document/document_changes.h"
@@ -905,6 +907,103 @@ void NewNotesDeleteReleaseTails(uint32_t firstIndex, int32_t track) {
         if (IsNewPitched(ListOf(t).notes[i].part.body) && IsReleaseTail(t, i)) tails.push_back(i);
     }
     for (auto i = tails.rbegin(); i != tails.rend(); ++i) DLDeleteNote(*i, t, kFepOfTrack, 0, true);
+}
+
+namespace {
+
+// A note picked up where no onset was heard (NewNotesStartUnheardAtOnsets): an onset within kLateFrom of
+// its start is its own, and NewNotesStartAtOnsets has brought starts found up to kLateTo after their
+// onsets back to them. A note of its pitch that ended less than kRepeatedWithin before it, or still sounds,
+// makes it a stroke of a repeated pitch the detector may not hear over the note before; a first frame
+// under kEnteringShare of the note's highest over its first kTailHeadSeconds shows it picked up as it came
+// in. A note left after those, under a louder voice, was picked up where it came out from under that voice
+// and found late: up to kFoundLateWithin after the latest onset, it goes back to it.
+constexpr double kRepeatedWithin = 0.3;
+constexpr double kEnteringShare = 0.3;
+constexpr double kFoundLateWithin = 0.2;
+// So a note of its pitch never sounds at the onset a note found late goes back to.
+static_assert(kFoundLateWithin <= kRepeatedWithin);
+
+// Whether an onset lies within kLateFrom of `time`.
+bool OnsetNear(const std::vector<float>& onsets, double time) {
+    const auto next = std::lower_bound(onsets.begin(), onsets.end(), time - kLateFrom,
+                                       [](float onset, double t) { return onset < t; });
+    return next != onsets.end() && *next <= time + kLateFrom;
+}
+
+// A pitched note of track t by its start, end and summary frequency (Hz; 0 when it has none).
+struct PitchedSpan {
+    uint32_t index;
+    double start;
+    double end;
+    double frequency;
+};
+
+// Whether spans[s] goes on from a note before it: one within kSamePitchCents of its pitch that ended less
+// than kRepeatedWithin before it or still sounds, or one of any pitch that ends within halfFrame of its
+// start. spans is in order of starts.
+bool GoesOnFromANoteBefore(const std::vector<PitchedSpan>& spans, size_t s, double halfFrame) {
+    const PitchedSpan& note = spans[s];
+    const auto first = std::lower_bound(spans.begin(), spans.begin() + static_cast<std::ptrdiff_t>(s),
+                                        note.start - kOwnerLookBack,
+                                        [](const PitchedSpan& span, double t) { return span.start < t; });
+    for (auto other = first; other != spans.begin() + static_cast<std::ptrdiff_t>(s); ++other) {
+        if (other->start >= note.start) break;
+        if (std::fabs(other->end - note.start) <= halfFrame) return true;
+        if (other->end > note.start - kRepeatedWithin && other->frequency > 0.0 && note.frequency > 0.0 &&
+            std::fabs(1200.0 * std::log2(other->frequency / note.frequency)) <= kSamePitchCents) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether note i of track t, which starts where nothing was heard, came in as a voice of its own: its
+// level rises into its first kTailHeadSeconds from a first frame under kEnteringShare of its highest
+// there, or no other pitched note sounding with it is louder.
+bool EntersOnItsOwn(int32_t t, uint32_t i) {
+    const DLNoteData* body = ListOf(t).notes[i].part.body;
+    const double step = NoteDataFrameTimeStep(body, 0);
+    if (!(step > 0.0)) return true;
+    const uint32_t head = static_cast<uint32_t>(2 * RoundToFrames(kTailHeadSeconds / 2.0, step));
+    if (PeakLevel(body, 1) < kEnteringShare * PeakLevel(body, head)) return true;
+    const std::optional<NeighbourLevels> levels = MeasureNeighbourLevels(
+        t, i, kEveryLayer, 0, [](const DLNote& other) { return !NoteDataIsPercussion(other.part.body); });
+    return !levels || levels->own >= levels->loudest;
+}
+
+}  // namespace
+
+void NewNotesStartUnheardAtOnsets(uint32_t firstIndex, int32_t track) {
+    const int32_t t = DLResolveTrack(track);
+    if (t < 0 || AnalysisOnsetList.empty()) return;
+    std::vector<PitchedSpan> spans;
+    for (uint32_t i = 0; i < ListOf(t).count; ++i) {
+        const DLNote& note = ListOf(t).notes[i];
+        if (note.part.body == nullptr || NoteDataIsPercussion(note.part.body)) continue;
+        spans.push_back({i, note.placementStart, note.placementEnd, note.part.frequency});
+    }
+    std::sort(spans.begin(), spans.end(), [](const PitchedSpan& a, const PitchedSpan& b) {
+        return a.start < b.start || (a.start == b.start && a.index < b.index);
+    });
+    const double halfFrame = DLTracks[t].timeStep / 2.0;
+    std::vector<std::pair<uint32_t, double>> moves;  // note index, seconds since the latest onset
+    for (size_t s = 0; s < spans.size(); ++s) {
+        const uint32_t i = spans[s].index;
+        const DLNoteData* body = ListOf(t).notes[i].part.body;
+        if (i < firstIndex || !IsNewPitched(body) || NoteDataFrameCount(body) <= 0) continue;
+        const double lag = spans[s].start - LatestOnsetUpTo(AnalysisOnsetList, spans[s].start);
+        if (!(lag <= kFoundLateWithin) || OnsetNear(AnalysisOnsetList, spans[s].start) ||
+            GoesOnFromANoteBefore(spans, s, halfFrame) || EntersOnItsOwn(t, i)) {
+            continue;
+        }
+        moves.emplace_back(i, lag);
+    }
+    for (const auto& [index, lag] : moves) {
+        DLNote* note = &ListOf(t).notes[index];
+        const double step = DLNoteTimeStep(note, t);
+        if (step > 0.0) NoteGrowFrontRising(note, t, static_cast<int32_t>(std::lround(lag / step)));
+    }
 }
 
 float NoteNoiseScore(int32_t track, uint32_t noteIndex) {

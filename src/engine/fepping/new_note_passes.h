@@ -1,8 +1,9 @@
 // Post-processing of notes that analysis has just added to the current track (bodies flagged 0x20
 // and not 0x800): joining notes cut at an analysis block boundary, splitting at onsets, pitch changes
 // and re-attacks, trimming silent harmonics, frames and layers, deleting release tails found again
-// under louder voices, copying the fundamental into the formant, retuning the latest notes of recorded
-// tracks, and the noise score of a note.
+// under louder voices, moving notes found under a louder voice with no attack heard back to the onset
+// before them, copying the fundamental into the formant, retuning the latest notes of recorded tracks, and
+// the noise score of a note.
 // Relies on document/notes/note_splitting.h, document/analysis/frame_ranges.h, document/notes/note_deletion.h,
 // document/notes/note_sorting.h, document/analysis/analysis_onsets.h and the analysis support routines.
 // Locks: the passes run under the edit lock and then the note image cache's mutex (the onset and
@@ -74,6 +75,19 @@ void NewNotesTrimSilence(uint32_t firstIndex, int32_t track);
 // 1 s before it starts, and its highest frame level over its first 0.1 s stays 6 dB under that note's
 // highest. track: -1 = current.
 void NewNotesDeleteReleaseTails(uint32_t firstIndex, int32_t track);
+
+// Moves back to the latest onset of AnalysisOnsetList every new pitched note from firstIndex on that was
+// picked up under a louder voice with no attack of its own heard: no onset lies within 0.05 s of its start
+// and the latest before it lies at most 0.2 s before (found later than NewNotesStartAtOnsets reaches); no
+// pitched note within 50 cents of its pitch started before it and ended less than 0.3 s before its start or
+// still sounds there (a stroke of a pitch repeated so soon may go unheard over the note before); no pitched
+// note ends within half an analysis frame of its start (the note goes on a line at a pitch step, which fires
+// no onset when played legato); its first frame's level (every layer of every harmonic) is not under 0.3 of
+// its highest over its first 0.1 s (a voice picked up as it comes in, its attack too soft to be heard, is
+// on time); and another pitched note sounding with it is louder (NoteNoiseScore's measure, every layer of
+// every harmonic). The note grows at the front by the frames in between (NoteGrowFrontRising). Every
+// decision is taken on the notes as they were before the pass. Nothing without onsets. track: -1 = current.
+void NewNotesStartUnheardAtOnsets(uint32_t firstIndex, int32_t track);
 
 // Makes the formant array of every new body from firstIndex on equal to its fundamental array.
 void NewNotesCopyPitchToFormant(uint32_t firstIndex, int32_t track);
