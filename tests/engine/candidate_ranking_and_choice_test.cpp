@@ -1,8 +1,8 @@
 // Ranking, clean-up and choice of a frame's candidates: near-duplicates (the higher ranked stays, opposite
 // pans never merge, a record built again is compared with the survivors of the removal before), pruning by the notes already taken, the cap of ten claims per peak and harmonic,
 // a peak shared between one candidate's harmonic and another's fundamental, every record that gave up
-// shares shaped from its final remainders, a record shaped anew
-// from its amplitudes as they stand at each clean-up, and the choice of the next candidate with its
+// shares shaped from its final remainders, a record shaped anew from its amplitudes as they stand at
+// each clean-up (nothing left past its count), and the choice of the next candidate with its
 // threshold and residual score, a candidate that only echoes a stronger note's upper harmonics, and an
 // octave struck over a held note.
 #include <gtest/gtest.h>
@@ -222,6 +222,31 @@ TEST_F(CandidateRanking, EachCleanUpShapesARecordFromItsAmplitudesAsTheyStandThe
             sum += std::min(wide[k], shaped[k]);
         }
         EXPECT_EQ(c->amplitudeSum, sum) << "the final sum was taken from other amplitudes";
+    }
+}
+
+TEST_F(CandidateRanking, ACleanUpLeavesNothingInTheSlotsPastARecordsCount) {
+    // A record counting five harmonics whose slots 6 to 8 still hold levels and a share of an earlier
+    // write, in each of the first and a later clean-up (the shaping memo answers the second).
+    DLFundamentalCandidate* c = Add(150.0f, {900.0f, 300.0f, 700.0f, 100.0f, 500.0f, 50.0f, 400.0f, 200.0f});
+    ASSERT_NE(c, nullptr);
+    c->flags = 0;
+    for (const char* pass : {"first clean-up", "a later clean-up"}) {
+        SCOPED_TRACE(pass);
+        c->harmonicCount = 5;
+        for (uint32_t k = 5; k < 8; ++k) {
+            c->slots[k].amplitude = 70.0f;
+            c->slots[k].envelopeAmplitude = 60.0f;
+            c->slots[k].claimedShare = 50.0f;
+        }
+        DLCleanCandidates(&ctx_, 12, 0);
+        ASSERT_EQ(ctx_.count, 1);
+        EXPECT_GT(c->slots[4].amplitude, 0.0f) << "the last counted harmonic lost its amplitude";
+        for (uint32_t k = 5; k < kRecordHarmonics; ++k) {
+            EXPECT_EQ(c->slots[k].amplitude, 0.0f) << "harmonic " << k + 1 << " past the count kept an amplitude";
+            EXPECT_EQ(c->slots[k].envelopeAmplitude, 0.0f) << "harmonic " << k + 1 << " past the count kept an envelope";
+            EXPECT_EQ(c->slots[k].claimedShare, 0.0f) << "harmonic " << k + 1 << " past the count kept a share";
+        }
     }
 }
 

@@ -449,13 +449,19 @@ void DLCleanCandidates(DLCandidateState* ctx, uint32_t peakCount, int32_t frameI
             DLPickPeaks(run, x, y, n, 0, c.frequency);
             DLHarmonicEnvelopeLimit(x, z, n);
         }
-        for (int32_t k = 0; k < static_cast<int32_t>(kRecordHarmonics); ++k) {
+        // The counted harmonics, then the rest (cleared levels and share, the expanded amplitude kept).
+        for (int32_t k = 0; k < n; ++k) {
             DLCandidateSlot& s = c.slots[k];
-            s.amplitude = k < n ? y[k] : 0.0f;
-            s.envelopeAmplitude = k < n ? z[k] : 0.0f;
+            s.amplitude = y[k];
+            s.envelopeAmplitude = z[k];
             s.claimedShare = 0.0f;
-            if (k < n) s.expandedAmplitude = reused || SameInput(memo, x, k) ? memo->expanded[k]
-                                                                             : DLExpandAmplitudeRecalled(x[k]);
+            s.expandedAmplitude = reused || SameInput(memo, x, k) ? memo->expanded[k] : DLExpandAmplitudeRecalled(x[k]);
+        }
+        for (int32_t k = n; k < static_cast<int32_t>(kRecordHarmonics); ++k) {
+            DLCandidateSlot& s = c.slots[k];
+            s.amplitude = 0.0f;
+            s.envelopeAmplitude = 0.0f;
+            s.claimedShare = 0.0f;
         }
         if (memo != nullptr && !reused) {
             KeepInputs(*memo, run, x, n, c.frequency);
