@@ -1,6 +1,6 @@
 // Ranking, clean-up and choice of a frame's candidates: near-duplicates (the higher ranked stays, opposite
 // pans never merge, a record built again is compared with the survivors of the removal before), pruning by the notes already taken, the cap of ten claims per peak and harmonic,
-// a peak shared between one candidate's harmonic and another's fundamental, every record that gave up
+// a peak shared between one candidate's harmonic (its last too) and another's fundamental, every record that gave up
 // shares shaped from its final remainders, a record shaped anew from its amplitudes as they stand at
 // each clean-up (nothing left past its count), and the choice of the next candidate with its
 // threshold and residual score, a candidate that only echoes a stronger note's upper harmonics, and an
@@ -115,22 +115,34 @@ TEST_F(CandidateRanking, APeakKeepsOnlyTenClaimsPerHarmonic) {
 }
 
 TEST_F(CandidateRanking, APeakThatIsOnesSecondHarmonicAndAnothersFundamentalIsSharedOut) {
-    // Peaks 0..8 at 100, 200, 300, 400, 500, 600, 800, 1000, 1200 Hz.
-    const std::vector<float> lowAmps = {1000.0f, 1000.0f, 600.0f, 400.0f, 300.0f, 200.0f};
+    // Peaks 0..8 at 100, 200, 300, 400, 500, 600, 800, 1000, 1200 Hz. The low candidate counts six
+    // harmonics, or only two: the shared one is then its last.
+    const struct {
+        const char* name;
+        std::vector<float> amps;
+    } lows[] = {{"six harmonics", {1000.0f, 1000.0f, 600.0f, 400.0f, 300.0f, 200.0f}},
+                {"the shared harmonic the last", {1000.0f, 1000.0f}}};
     const std::vector<int32_t> lowPeaks = {0, 1, 2, 3, 4, 5};
-    Add(100.0f, lowAmps, lowPeaks);
-    DLCleanCandidates(&ctx_, 30, 0);
-    const float alone = ctx_.candidates[0].slots[1].amplitude;
-    ASSERT_GT(alone, 0.0f) << "the low candidate's second harmonic vanished without a rival";
+    for (const auto& row : lows) {
+        SCOPED_TRACE(row.name);
+        ctx_.count = 0;
+        ctx_.candidates[0] = DLFundamentalCandidate{};
+        Add(100.0f, row.amps, lowPeaks);
+        DLCleanCandidates(&ctx_, 30, 0);
+        const float alone = ctx_.candidates[0].slots[1].amplitude;
+        ASSERT_GT(alone, 0.0f) << "the low candidate's second harmonic vanished without a rival";
 
-    ctx_.count = 0;
-    DLFundamentalCandidate* low = Add(100.0f, lowAmps, lowPeaks);
-    Add(200.0f, {1000.0f, 2000.0f, 1500.0f, 1200.0f, 1000.0f, 800.0f}, {1, 3, 5, 6, 7, 8});
-    DLCleanCandidates(&ctx_, 30, 0);
-    ASSERT_EQ(ctx_.count, 2) << "both candidates stay";
-    EXPECT_GT(low->slots[1].claimedShare, 0.0f) << "the higher candidate claimed none of the shared peak";
-    EXPECT_LT(low->slots[1].amplitude, 0.5f * alone)
-        << "the low candidate kept the shared peak although the higher one's series supports it";
+        ctx_.count = 0;
+        ctx_.candidates[0] = DLFundamentalCandidate{};
+        ctx_.candidates[1] = DLFundamentalCandidate{};
+        DLFundamentalCandidate* low = Add(100.0f, row.amps, lowPeaks);
+        Add(200.0f, {1000.0f, 2000.0f, 1500.0f, 1200.0f, 1000.0f, 800.0f}, {1, 3, 5, 6, 7, 8});
+        DLCleanCandidates(&ctx_, 30, 0);
+        ASSERT_EQ(ctx_.count, 2) << "both candidates stay";
+        EXPECT_GT(low->slots[1].claimedShare, 0.0f) << "the higher candidate claimed none of the shared peak";
+        EXPECT_LT(low->slots[1].amplitude, 0.5f * alone)
+            << "the low candidate kept the shared peak although the higher one's series supports it";
+    }
 }
 
 TEST_F(CandidateRanking, EveryRecordGivingUpASharePassesOnShapedFromItsFinalRemainders) {

@@ -314,14 +314,15 @@ void DLResolveSharedHarmonics(DLCandidateState* ctx) {
     };
     for (int32_t xp = static_cast<int32_t>(ctx->count) - 1; xp >= 0; --xp) {
         DLFundamentalCandidate& x = At(ctx, static_cast<uint32_t>(xp));
+        const int32_t xCount = std::min<int32_t>(x.harmonicCount, kRecordHarmonics);
+        // The highest harmonic with an amplitude: the clean-up left none past the count.
         int32_t np = 0;
-        for (int32_t k = kRecordHarmonics - 1; k >= 0; --k) {
+        for (int32_t k = xCount - 1; k >= 0; --k) {
             if (x.slots[k].amplitude != 0.0f) {
                 np = k + 1;
                 break;
             }
         }
-        const int32_t xCount = std::min<int32_t>(x.harmonicCount, kRecordHarmonics);
 
         // Overlap lists: candidates whose lower harmonic (a proper divisor of H) is X's harmonic H.
         std::fill(ctx->overlapCounts, ctx->overlapCounts + kRecordHarmonics, static_cast<uint16_t>(0));
