@@ -1,8 +1,8 @@
 // Ranking, clean-up and choice of a frame's candidates: near-duplicates (the higher ranked stays, opposite
 // pans never merge, a record built again is compared with the survivors of the removal before), pruning by the notes already taken, the cap of ten claims per peak and harmonic,
-// a peak shared between one candidate's harmonic and another's fundamental, every record that gave up
-// shares shaped from its final remainders, a record shaped anew
-// from its amplitudes as they stand at each clean-up, and the choice of the next candidate with its
+// a peak shared between one candidate's harmonic (its last too) and another's fundamental, every record that gave up
+// shares shaped from its final remainders, a record shaped anew from its amplitudes as they stand at
+// each clean-up (nothing left past its count), and the choice of the next candidate with its
 // threshold and residual score, a candidate that only echoes a stronger note's upper harmonics, and an
 // octave struck over a held note.
 #include <gtest/gtest.h>
@@ -115,22 +115,34 @@ TEST_F(CandidateRanking, APeakKeepsOnlyTenClaimsPerHarmonic) {
 }
 
 TEST_F(CandidateRanking, APeakThatIsOnesSecondHarmonicAndAnothersFundamentalIsSharedOut) {
-    // Peaks 0..8 at 100, 200, 300, 400, 500, 600, 800, 1000, 1200 Hz.
-    const std::vector<float> lowAmps = {1000.0f, 1000.0f, 600.0f, 400.0f, 300.0f, 200.0f};
+    // Peaks 0..8 at 100, 200, 300, 400, 500, 600, 800, 1000, 1200 Hz. The low candidate counts six
+    // harmonics, or only two: the shared one is then its last.
+    const struct {
+        const char* name;
+        std::vector<float> amps;
+    } lows[] = {{"six harmonics", {1000.0f, 1000.0f, 600.0f, 400.0f, 300.0f, 200.0f}},
+                {"the shared harmonic the last", {1000.0f, 1000.0f}}};
     const std::vector<int32_t> lowPeaks = {0, 1, 2, 3, 4, 5};
-    Add(100.0f, lowAmps, lowPeaks);
-    DLCleanCandidates(&ctx_, 30, 0);
-    const float alone = ctx_.candidates[0].slots[1].amplitude;
-    ASSERT_GT(alone, 0.0f) << "the low candidate's second harmonic vanished without a rival";
+    for (const auto& row : lows) {
+        SCOPED_TRACE(row.name);
+        ctx_.count = 0;
+        ctx_.candidates[0] = DLFundamentalCandidate{};
+        Add(100.0f, row.amps, lowPeaks);
+        DLCleanCandidates(&ctx_, 30, 0);
+        const float alone = ctx_.candidates[0].slots[1].amplitude;
+        ASSERT_GT(alone, 0.0f) << "the low candidate's second harmonic vanished without a rival";
 
-    ctx_.count = 0;
-    DLFundamentalCandidate* low = Add(100.0f, lowAmps, lowPeaks);
-    Add(200.0f, {1000.0f, 2000.0f, 1500.0f, 1200.0f, 1000.0f, 800.0f}, {1, 3, 5, 6, 7, 8});
-    DLCleanCandidates(&ctx_, 30, 0);
-    ASSERT_EQ(ctx_.count, 2) << "both candidates stay";
-    EXPECT_GT(low->slots[1].claimedShare, 0.0f) << "the higher candidate claimed none of the shared peak";
-    EXPECT_LT(low->slots[1].amplitude, 0.5f * alone)
-        << "the low candidate kept the shared peak although the higher one's series supports it";
+        ctx_.count = 0;
+        ctx_.candidates[0] = DLFundamentalCandidate{};
+        ctx_.candidates[1] = DLFundamentalCandidate{};
+        DLFundamentalCandidate* low = Add(100.0f, row.amps, lowPeaks);
+        Add(200.0f, {1000.0f, 2000.0f, 1500.0f, 1200.0f, 1000.0f, 800.0f}, {1, 3, 5, 6, 7, 8});
+        DLCleanCandidates(&ctx_, 30, 0);
+        ASSERT_EQ(ctx_.count, 2) << "both candidates stay";
+        EXPECT_GT(low->slots[1].claimedShare, 0.0f) << "the higher candidate claimed none of the shared peak";
+        EXPECT_LT(low->slots[1].amplitude, 0.5f * alone)
+            << "the low candidate kept the shared peak although the higher one's series supports it";
+    }
 }
 
 TEST_F(CandidateRanking, EveryRecordGivingUpASharePassesOnShapedFromItsFinalRemainders) {
@@ -222,6 +234,31 @@ TEST_F(CandidateRanking, EachCleanUpShapesARecordFromItsAmplitudesAsTheyStandThe
             sum += std::min(wide[k], shaped[k]);
         }
         EXPECT_EQ(c->amplitudeSum, sum) << "the final sum was taken from other amplitudes";
+    }
+}
+
+TEST_F(CandidateRanking, ACleanUpLeavesNothingInTheSlotsPastARecordsCount) {
+    // A record counting five harmonics whose slots 6 to 8 still hold levels and a share of an earlier
+    // write, in each of the first and a later clean-up (the shaping memo answers the second).
+    DLFundamentalCandidate* c = Add(150.0f, {900.0f, 300.0f, 700.0f, 100.0f, 500.0f, 50.0f, 400.0f, 200.0f});
+    ASSERT_NE(c, nullptr);
+    c->flags = 0;
+    for (const char* pass : {"first clean-up", "a later clean-up"}) {
+        SCOPED_TRACE(pass);
+        c->harmonicCount = 5;
+        for (uint32_t k = 5; k < 8; ++k) {
+            c->slots[k].amplitude = 70.0f;
+            c->slots[k].envelopeAmplitude = 60.0f;
+            c->slots[k].claimedShare = 50.0f;
+        }
+        DLCleanCandidates(&ctx_, 12, 0);
+        ASSERT_EQ(ctx_.count, 1);
+        EXPECT_GT(c->slots[4].amplitude, 0.0f) << "the last counted harmonic lost its amplitude";
+        for (uint32_t k = 5; k < kRecordHarmonics; ++k) {
+            EXPECT_EQ(c->slots[k].amplitude, 0.0f) << "harmonic " << k + 1 << " past the count kept an amplitude";
+            EXPECT_EQ(c->slots[k].envelopeAmplitude, 0.0f) << "harmonic " << k + 1 << " past the count kept an envelope";
+            EXPECT_EQ(c->slots[k].claimedShare, 0.0f) << "harmonic " << k + 1 << " past the count kept a share";
+        }
     }
 }
 

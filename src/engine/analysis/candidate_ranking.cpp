@@ -314,14 +314,15 @@ void DLResolveSharedHarmonics(DLCandidateState* ctx) {
     };
     for (int32_t xp = static_cast<int32_t>(ctx->count) - 1; xp >= 0; --xp) {
         DLFundamentalCandidate& x = At(ctx, static_cast<uint32_t>(xp));
+        const int32_t xCount = std::min<int32_t>(x.harmonicCount, kRecordHarmonics);
+        // The highest harmonic with an amplitude: the clean-up left none past the count.
         int32_t np = 0;
-        for (int32_t k = kRecordHarmonics - 1; k >= 0; --k) {
+        for (int32_t k = xCount - 1; k >= 0; --k) {
             if (x.slots[k].amplitude != 0.0f) {
                 np = k + 1;
                 break;
             }
         }
-        const int32_t xCount = std::min<int32_t>(x.harmonicCount, kRecordHarmonics);
 
         // Overlap lists: candidates whose lower harmonic (a proper divisor of H) is X's harmonic H.
         std::fill(ctx->overlapCounts, ctx->overlapCounts + kRecordHarmonics, static_cast<uint16_t>(0));
@@ -449,13 +450,19 @@ void DLCleanCandidates(DLCandidateState* ctx, uint32_t peakCount, int32_t frameI
             DLPickPeaks(run, x, y, n, 0, c.frequency);
             DLHarmonicEnvelopeLimit(x, z, n);
         }
-        for (int32_t k = 0; k < static_cast<int32_t>(kRecordHarmonics); ++k) {
+        // The counted harmonics, then the rest (cleared levels and share, the expanded amplitude kept).
+        for (int32_t k = 0; k < n; ++k) {
             DLCandidateSlot& s = c.slots[k];
-            s.amplitude = k < n ? y[k] : 0.0f;
-            s.envelopeAmplitude = k < n ? z[k] : 0.0f;
+            s.amplitude = y[k];
+            s.envelopeAmplitude = z[k];
             s.claimedShare = 0.0f;
-            if (k < n) s.expandedAmplitude = reused || SameInput(memo, x, k) ? memo->expanded[k]
-                                                                             : DLExpandAmplitudeRecalled(x[k]);
+            s.expandedAmplitude = reused || SameInput(memo, x, k) ? memo->expanded[k] : DLExpandAmplitudeRecalled(x[k]);
+        }
+        for (int32_t k = n; k < static_cast<int32_t>(kRecordHarmonics); ++k) {
+            DLCandidateSlot& s = c.slots[k];
+            s.amplitude = 0.0f;
+            s.envelopeAmplitude = 0.0f;
+            s.claimedShare = 0.0f;
         }
         if (memo != nullptr && !reused) {
             KeepInputs(*memo, run, x, n, c.frequency);

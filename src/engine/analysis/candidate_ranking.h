@@ -44,7 +44,8 @@ uint8_t DLTraceCandidateHistoryFrom(DLCandidateState* ctx, const DLFundamentalCa
 void DLCandidateUpdateHistory(DLCandidateState* ctx, DLFundamentalCandidate* cand);
 
 // Shares out a peak that is a harmonic of one candidate and the fundamental (or a lower harmonic) of
-// another between them, each giving up what the other's series supports.
+// another between them, each giving up what the other's series supports. Run after the clean-up's
+// shaping, which leaves no amplitude in a record's slots past its count.
 void DLResolveSharedHarmonics(DLCandidateState* ctx);
 
 // The per-frame clean-up: prune, history, shaping (in voice mode less the segmented energy near each

@@ -64,8 +64,10 @@ void RebuildCandidates(DLBlockState* state, const DLSpectralPeak* peaks, uint32_
         uint32_t keptCount = 0;
         uint32_t odd = 0;
         uint32_t first = 0;
-        for (uint32_t n = 1; n <= kRecordHarmonics; ++n) {
-            const int32_t k = n <= count ? c.slots[n - 1].peak : -1;
+        // The slots past the record's count keep nothing.
+        std::fill(kept + count, kept + kRecordHarmonics, -1);
+        for (uint32_t n = 1; n <= count; ++n) {
+            const int32_t k = c.slots[n - 1].peak;
             const bool keep = k >= 0 && static_cast<uint32_t>(k) < peakCount && peaks[k].level >= kRebuildLevelFloor &&
                               peaks[k].slotUseCounts[n - 1] <= 2;
             kept[n - 1] = keep ? k : -1;
