@@ -851,6 +851,11 @@ constexpr float kTailAfterSeconds = 1.0f;
 constexpr double kTailHeadSeconds = 0.1;
 constexpr double kSamePitchCents = 50.0;
 
+// Whether two notes' summary frequencies (Hz; 0 when a note has none) lie within kSamePitchCents.
+bool SamePitch(double a, double b) {
+    return a > 0.0 && b > 0.0 && std::fabs(1200.0 * std::log2(a / b)) <= kSamePitchCents;
+}
+
 // The highest level (every layer of every harmonic) of the body's first `frames` frames (all: kFramesOfBody).
 double PeakLevel(const DLNoteData* body, uint32_t frames) {
     const int32_t count = NoteDataFrameCount(body);
@@ -873,8 +878,7 @@ int64_t TailedNote(int32_t t, uint32_t i) {
         if (other.placementStart < note.placementStart - 30.0f) break;
         if (other.part.body == nullptr || NoteDataIsPercussion(other.part.body)) continue;
         if (other.end > note.start + 1e-4f || other.end <= note.start - kTailAfterSeconds) continue;
-        if (!(other.part.frequency > 0.0f && note.part.frequency > 0.0f)) continue;
-        if (std::fabs(1200.0 * std::log2(note.part.frequency / other.part.frequency)) > kSamePitchCents) continue;
+        if (!SamePitch(note.part.frequency, other.part.frequency)) continue;
         if (latest < 0 || other.end > list.notes[latest].end) latest = j;
     }
     return latest;
@@ -950,8 +954,7 @@ bool GoesOnFromANoteBefore(const std::vector<PitchedSpan>& spans, size_t s, doub
     for (auto other = first; other != spans.begin() + static_cast<std::ptrdiff_t>(s); ++other) {
         if (other->start >= note.start) break;
         if (std::fabs(other->end - note.start) <= halfFrame) return true;
-        if (other->end > note.start - kRepeatedWithin && other->frequency > 0.0 && note.frequency > 0.0 &&
-            std::fabs(1200.0 * std::log2(other->frequency / note.frequency)) <= kSamePitchCents) {
+        if (other->end > note.start - kRepeatedWithin && SamePitch(other->frequency, note.frequency)) {
             return true;
         }
     }
