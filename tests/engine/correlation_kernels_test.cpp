@@ -1,6 +1,7 @@
 // The correlation kernels: the 256-bit and 512-bit sets against the generic set on a table of windows (one to many
 // groups of four, plain and chirp-like steps, accumulators near the wrap, sums carried in from an
-// earlier run, samples with signed zeros and tiny values, two signals sharing accumulators or not).
+// earlier run, samples with signed zeros and tiny values, two signals sharing accumulators or not, one
+// signal against two sinusoids).
 // Both sets must give the same bits in every sum, and the stored kernel (table values stored ahead in
 // sample order) the bits of the shared kernel reading the table.
 #include <gtest/gtest.h>
@@ -95,6 +96,11 @@ TEST(CorrelationKernels, WideKernelsGiveTheGenericBits) {
                 set.sineCosineStored(x0.data(), x1.data(), row.quads, values.data(), &p.a, &p.b);
                 break;
             }
+            case 6:
+                // Both sinusoids against the very same samples, as a fit's probe pair reads them.
+                set.sineCosineTwo(x0.data(), x0.data(), row.quads, row.acc0, row.acc1, row.step0, row.step1, &p.a,
+                                  &p.b);
+                break;
             case 3:
                 set.sineTwo(x0.data(), x1.data(), row.quads, row.acc0, row.acc1, row.step0, row.step1, &p.a, &p.b);
                 break;
@@ -105,9 +111,10 @@ TEST(CorrelationKernels, WideKernelsGiveTheGenericBits) {
             }
             return p;
         };
-        const char* const kernelNames[] = {"sine", "sine and cosine", "shared", "two sines", "two sines and cosines"};
-        for (uint32_t kernel = 0; kernel < 5; ++kernel) {
-            SCOPED_TRACE(kernelNames[kernel]);
+        const char* const kernelNames[] = {"sine", "sine and cosine", "shared", "two sines", "two sines and cosines",
+                                           "two sines and cosines of one signal"};
+        for (const uint32_t kernel : {0u, 1u, 2u, 3u, 4u, 6u}) {
+            SCOPED_TRACE(kernelNames[kernel == 6 ? 5 : kernel]);
             const Pair expected = run(generic, kernel);
             for (const DLCorrelationKernels* set : {wide, wide512}) {
                 if (set == nullptr) continue;

@@ -354,7 +354,8 @@ TEST(SinusoidMeasurement, WindowedEnergyFollowsTheStretchedWindowWhereverItsMidd
     // either side of the middle. Each row measures the mix alone first, keeping the window's weights,
     // and then the two sides together, as the re-estimation does (the sides read the kept weights), and
     // one row measures the range of the row before it around the next frame (the weights kept there do
-    // not fit it).
+    // not fit it). A range of the first row's shape around the next frame reads the weights kept for the
+    // first, and one of its length with the middle elsewhere in it must not.
     AnalysisRun run(44100, 3);
     run.FillSine(0, 3000.0f, 440.0, 0.3);
     run.FillSine(1, 5000.0f, 1000.0, 0.5);
@@ -362,6 +363,7 @@ TEST(SinusoidMeasurement, WindowedEnergyFollowsTheStretchedWindowWhereverItsMidd
     DLBlockState* state = run.state();
     const int64_t frameSize = run.frameSize();
     const uint32_t m = static_cast<uint32_t>(frameSize * kMeasuredFrame + frameSize / 2);
+    const uint32_t next = m + static_cast<uint32_t>(frameSize);
     struct Row {
         const char* name;
         uint32_t start;
@@ -378,7 +380,10 @@ TEST(SinusoidMeasurement, WindowedEnergyFollowsTheStretchedWindowWhereverItsMidd
                         {"two samples before the middle", m - 2, m},
                         {"odd lengths on both sides of the middle", m - 301, m + 302},
                         {"the range before, around the next frame", m - 301, m + 302, kMeasuredFrame + 1},
-                        {"an odd length before the middle", m - 1401, m - 900}};
+                        {"an odd length before the middle", m - 1401, m - 900},
+                        {"the first row's shape around the next frame", next - 500, next + 700, kMeasuredFrame + 1},
+                        {"the first row's length, the middle elsewhere", m - 600, m + 600},
+                        {"six samples around the middle", m - 3, m + 3}};
     ASSERT_NE(DLAnalysisWindowTable, nullptr);
     const int64_t tableLength = DLAnalysisWindowLength;
     for (const Row& row : rows) {

@@ -399,8 +399,9 @@ KORVO_WIDE void WideSineTwo(const float* x0, const float* x1, uint32_t quads, ui
 }
 
 // Two signals against two sinusoids' sines and cosines; with shared, both against the first sinusoid,
-// each table pair read once for both signals.
-template <bool shared>
+// each table pair read once for both signals; with oneSignal (x0 and x1 the same samples, as the probe
+// pairs of a fit read them), each group of samples read and widened once for both sinusoids.
+template <bool shared, bool oneSignal = false>
 KORVO_WIDE void WideSineCosineBoth(const float* x0, const float* x1, uint32_t quads, uint64_t acc0, uint64_t acc1,
                                    uint64_t step0, uint64_t step1, CorrelationSums* sums0, CorrelationSums* sums1) {
     FourHighs high0(acc0, step0);
@@ -426,7 +427,12 @@ KORVO_WIDE void WideSineCosineBoth(const float* x0, const float* x1, uint32_t qu
         __m256d v01;
         __m256d v23;
         TwiceEach(x0, &u01, &u23);
-        TwiceEach(x1, &v01, &v23);
+        if constexpr (oneSignal) {
+            v01 = u01;
+            v23 = u23;
+        } else {
+            TwiceEach(x1, &v01, &v23);
+        }
         a01 = _mm256_add_pd(a01, _mm256_mul_pd(u01, p01));
         b01 = _mm256_add_pd(b01, _mm256_mul_pd(v01, r01));
         a23 = _mm256_add_pd(a23, _mm256_mul_pd(u23, p23));
@@ -445,7 +451,11 @@ KORVO_WIDE void WideSineCosineShared(const float* x0, const float* x1, uint32_t 
 
 KORVO_WIDE void WideSineCosineTwo(const float* x0, const float* x1, uint32_t quads, uint64_t acc0, uint64_t acc1,
                                   uint64_t step0, uint64_t step1, CorrelationSums* sums0, CorrelationSums* sums1) {
-    WideSineCosineBoth<false>(x0, x1, quads, acc0, acc1, step0, step1, sums0, sums1);
+    if (x0 == x1) {
+        WideSineCosineBoth<false, true>(x0, x1, quads, acc0, acc1, step0, step1, sums0, sums1);
+    } else {
+        WideSineCosineBoth<false>(x0, x1, quads, acc0, acc1, step0, step1, sums0, sums1);
+    }
 }
 
 KORVO_WIDE void WideSineCosineStored(const float* x0, const float* x1, uint32_t quads, const float* values,

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <vector>
 
 #include "document/notes/note_record.h"
 #include "document/tracks/track_table.h"
@@ -14,6 +13,7 @@
 #include "engine/analysis/block_state.h"
 #include "engine/analysis/correlation_kernels.h"
 #include "engine/analysis/fir_band_filters.h"
+#include "engine/analysis/kept_window_weights.h"
 #include "engine/analysis/measurement_windows.h"
 
 namespace {
@@ -480,52 +480,12 @@ double WindowStretch(const float* const* x, float* const* copy, uint32_t from, u
     return position;
 }
 
-// The window weights of a worker thread's last windowed pass asked to keep them (one whose positions
-// all lay inside the table). They follow from the range, the frame's middle (both at the slot's rate)
-// and the table alone, not from the signal: a later pass over the same range and middle (the two
-// channels measured after a fit of their mix) reads them instead of stepping through the table again,
-// and sums them in the same order to the same total.
-struct KeptWeights {
-    const float* table = nullptr;
-    uint32_t tableLength = 0;
-    uint32_t start = 0;
-    uint32_t end = 0;
-    int64_t middle = 0;
-    double sum = 0.0;
-    std::vector<float> values;  // by sample from start
-
-    bool Holds(uint32_t from, uint32_t to, int64_t at) const {
-        return table != nullptr && table == DLAnalysisWindowTable && tableLength == DLAnalysisWindowLength &&
-               start == from && end == to && middle == at;
-    }
-};
-
-thread_local KeptWeights threadKeptWeights;
-
-// The windowed-energy pass over samples [from, to) with each sample's table value from weights
-// (weights[i - from]): each group's copy, product and sum as WindowStretch takes them.
-template <uint32_t N>
-void KeptWeightsPass(const float* const* x, float* const* copy, uint32_t from, uint32_t to, const float* weights,
-                     double* energy) {
-    double sums[N];
-    for (uint32_t k = 0; k < N; ++k) sums[k] = energy[k];
-    for (uint32_t i = from; i < to; ++i) {
-        const double w = weights[i - from];
-        for (uint32_t k = 0; k < N; ++k) {
-            const float v = x[k][i];
-            copy[k][i] = static_cast<float>(w * v);
-            sums[k] += static_cast<double>(v) * v * w;
-        }
-    }
-    for (uint32_t k = 0; k < N; ++k) energy[k] = sums[k];
-}
-
 // The windowed energies of a slot in N channel groups (each with its signal and windowed copy) over
 // the measurement range, in one pass over the window: each group's copy, weight sum and energy are
 // worked out as a lone measurement works them out, the same operations on the same values in the same
 // order, so the groups' sums run side by side instead of one after the other.
-// With keep, a pass whose positions all lie inside the table keeps its weights (KeptWeights); a pass
-// over the range and middle of the weights kept reads them.
+// With keep, a pass whose positions all lie inside the table keeps its weights (DLKeptWindowWeights); a
+// pass over a range of the shape of one kept, around any frame, reads them.
 template <uint32_t N>
 void WindowedEnergies(DLBlockState* state, const uint32_t* groups, uint32_t slot, uint32_t frame, bool keep) {
     const float* x[N];
@@ -567,23 +527,18 @@ void WindowedEnergies(DLBlockState* state, const uint32_t* groups, uint32_t slot
                             static_cast<double>(rightStep) * (end - split);
         const bool inside = leftStep > 0.0f && rightStep > 0.0f && first >= 0.0 &&
                             last < static_cast<double>(tableLength) - 0.01;
-        KeptWeights& kept = threadKeptWeights;
-        if (inside && kept.Holds(start, end, middle)) {
-            KeptWeightsPass<N>(x, copy, start, end, kept.values.data(), energy);
-            weightSum = kept.sum;
+        DLKeptWindowWeights& kept = DLKeptWindowWeights::OfThread();
+        const DLKeptWindowWeights::Window* window = inside ? kept.Find(n, middle - start) : nullptr;
+        if (window != nullptr) {
+            DLKeptWeightsPass<N>(x, copy, start, end, window->values.data(), energy);
+            weightSum = window->sum;
         } else if (inside && keep) {
-            kept.table = nullptr;
-            kept.values.resize(n);
+            DLKeptWindowWeights::Window& fresh = kept.Fresh(n, middle - start);
             const double middlePosition = WindowStretch<N, false, true>(x, copy, start, split, position, leftStep,
-                                                                        &weightSum, energy, kept.values.data());
+                                                                        &weightSum, energy, fresh.values.data());
             WindowStretch<N, false, true>(x, copy, split, end, middlePosition, rightStep, &weightSum, energy,
-                                          kept.values.data() + (split - start));
-            kept.table = DLAnalysisWindowTable;
-            kept.tableLength = tableLength;
-            kept.start = start;
-            kept.end = end;
-            kept.middle = middle;
-            kept.sum = weightSum;
+                                          fresh.values.data() + (split - start));
+            fresh.sum = weightSum;
         } else if (inside) {
             const double middlePosition =
                 WindowStretch<N, false>(x, copy, start, split, position, leftStep, &weightSum, energy);

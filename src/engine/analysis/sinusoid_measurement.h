@@ -36,9 +36,10 @@ double DLMeasureEnergy(DLBlockState* state, uint32_t c, uint32_t slot, uint32_t 
 // The windowed energies (DLMeasureEnergy, windowed 1) of the slot in each channel group of groupMask
 // (bit c for group c) not yet measured since the last DLResetMeasureCache, worked out in one pass over
 // the window: the same values as one DLMeasureEnergy call a group, in less time. With keepWeights the
-// pass keeps the window's weights (a worker thread keeps one window's), and any later windowed pass over
-// the same range and frame reads them instead of stepping through the window table: for a mix measured
-// before the two channels over its window.
+// pass keeps the window's weights (a worker thread keeps the last sixteen windows read or kept), and any
+// later windowed pass over a range of the same length with its frame's middle at the same place in it
+// (around any frame, in any slot) reads them instead of stepping through the window table: for a mix
+// measured before the two channels over its window, and for the next points re-estimated.
 void DLMeasureWindowedGroups(DLBlockState* state, uint32_t slot, uint32_t frame, uint32_t groupMask,
                              bool keepWeights = false);
 
