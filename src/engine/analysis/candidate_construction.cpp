@@ -382,8 +382,9 @@ bool DLRebuildFundamentalCandidate(DLBlockState* state, const DLSpectralPeak* pe
 }
 
 bool DLFindFundamentalCandidates(DLBlockState* state, const DLSpectralPeak* peaks, uint32_t peakCount,
-                                 const int32_t* seeds, int16_t pan, int32_t candidateIndex) {
+                                 const int32_t* seeds, int16_t pan, int32_t candidateIndex, bool* overwrote) {
     DLCandidateState& table = state->candidateTable;
+    if (overwrote != nullptr) *overwrote = false;
     const bool rebuild = candidateIndex >= 0;
     if (rebuild && static_cast<uint32_t>(candidateIndex) >= kMaxFrameCandidates) return false;
     Seeds fitted;
@@ -416,6 +417,7 @@ bool DLFindFundamentalCandidates(DLBlockState* state, const DLSpectralPeak* peak
             const float f1 = DLHarmonicFrequency(kPartialHarmonic, 1.0f, h.inharmonicity, h.fundamental);
             index = RelatedTarget(table, peaks, m, f1);
             if (index == -2) continue;
+            if (index >= 0 && overwrote != nullptr) *overwrote = true;
             if (index < 0) {
                 if (table.count >= kMaxFrameCandidates) continue;
                 index = table.count;

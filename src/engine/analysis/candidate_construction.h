@@ -23,9 +23,11 @@ constexpr const char* kFullCandidateTableKey = "kDLMaxRawFundamentalCandidates";
 // kFullCandidateTableKey). candidateIndex >= 0 rebuilds that record from the free fit alone, in place.
 // A hypothesis outside [fundamentalMin, fundamentalMax] of the state, or whose harmonics match no
 // peak, writes nothing. Peaks must be indexed by frequency (DLIndexPeaksByFrequency). Returns true
-// when a record was written.
+// when a record was written; overwrote, when given, is set when a new candidate took the place of a
+// record the table held (the call made again may then write once more) and cleared otherwise.
 bool DLFindFundamentalCandidates(DLBlockState* state, const DLSpectralPeak* peaks, uint32_t peakCount,
-                                 const int32_t* seeds, int16_t pan, int32_t candidateIndex);
+                                 const int32_t* seeds, int16_t pan, int32_t candidateIndex,
+                                 bool* overwrote = nullptr);
 
 // Rebuilds record candidateIndex in place as DLFindFundamentalCandidates(..., its pan, candidateIndex)
 // would, reading the record it replaces first: when the free fit gives the record's own fundamental and
