@@ -11,7 +11,9 @@
 // record written again over one that counted more harmonics (and carried the clean-up's values) keeps
 // nothing of it past the new count; a build made again after it only appended writes nothing, one that
 // took a weaker record's place says so, and extending seeds to harmonic 8 leaves the table that making
-// the finishing build once for every choice of harmonic 8's window leaves.
+// the finishing build once for every choice of harmonic 8's window leaves; within one search a try of a
+// hypothesis already written is dropped while its record stands and written again once another record
+// took that record's place.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -492,6 +494,30 @@ TEST_F(FundamentalSearch, ExtendingToHarmonicEightLeavesTheTableEveryFinishingBu
             }
         }
     }
+}
+
+TEST_F(FundamentalSearch, ASearchDropsAWrittenHypothesisWhileItsRecordStands) {
+    int32_t of[13] = {};
+    int32_t seeds[8];
+    TwelveHarmonicNote(100.0f, of, seeds);
+    Index();
+    const auto build = [&] { return DLFindFundamentalCandidates(state_.get(), peaks_.data(), PeakCount(), seeds, 0, -1); };
+    DLHypothesisMatchesOpen(Table().matches);
+    ASSERT_TRUE(build()) << "the first try wrote nothing";
+    const uint16_t count = Table().count;
+    const float fundamental = Table().candidates[0].frequency;
+    EXPECT_FALSE(build()) << "a try of a hypothesis whose record stands was written again";
+    EXPECT_EQ(Table().count, count) << "a try of a hypothesis whose record stands added a record";
+
+    // Another hypothesis written over the records: the next try meets no record of its own.
+    for (uint16_t i = 0; i < count; ++i) {
+        Table().candidates[i].frequency = 400.0f;
+        Table().candidates[i].slots[0].pitch = FreqToPitch(400.0f, 440.0f);
+    }
+    EXPECT_TRUE(build()) << "a try whose record was written over was dropped";
+    EXPECT_EQ(Table().count, count + 1) << "the try was not appended";
+    EXPECT_EQ(Table().candidates[count].frequency, fundamental) << "the try wrote another fundamental";
+    DLHypothesisMatchesClose(Table().matches);
 }
 
 }  // namespace

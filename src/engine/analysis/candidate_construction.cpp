@@ -280,6 +280,7 @@ struct DLHypothesisMatches {
         uint32_t fundamentalBits;
         uint32_t inharmonicityBits;
         int16_t pan;
+        int32_t written;  // the record last written from the match in the open search, -1 none
         Match match;
     };
     uint32_t search;  // the open search, 0 when closed
@@ -291,9 +292,11 @@ namespace {
 
 // Matches h as MatchHarmonics does, reusing the open search's earlier match of the same hypothesis:
 // the match in its store place (own when there is no open search), which the caller may complete (the
-// pitches left out) but must be done with before the next call.
+// pitches left out) but must be done with before the next call. *written is the place's record of
+// where the match was last written (null with own).
 Match* MatchOrReuse(DLHypothesisMatches* store, const DLBlockState* state, const DLSpectralPeak* peaks,
-                    uint32_t peakCount, const Hypothesis& h, int16_t pan, Match* own) {
+                    uint32_t peakCount, const Hypothesis& h, int16_t pan, Match* own, int32_t** written) {
+    *written = nullptr;
     if (store == nullptr || store->search == 0) {
         MatchHarmonics(state, peaks, peakCount, h, pan, own);
         return own;
@@ -302,6 +305,7 @@ Match* MatchOrReuse(DLHypothesisMatches* store, const DLBlockState* state, const
     const uint32_t bb = BitsOf(h.inharmonicity);
     const uint32_t hash = (fb * 0x9E3779B1u) ^ (bb * 0x85EBCA77u) ^ (static_cast<uint32_t>(pan) * 0xC2B2AE3Du);
     DLHypothesisMatches::Place& place = store->places[(hash >> 16) % DLHypothesisMatches::kPlaces];
+    *written = &place.written;
     if (place.search == store->search && place.fundamentalBits == fb && place.inharmonicityBits == bb &&
         place.pan == pan) {
         return &place.match;
@@ -311,7 +315,17 @@ Match* MatchOrReuse(DLHypothesisMatches* store, const DLBlockState* state, const
     place.fundamentalBits = fb;
     place.inharmonicityBits = bb;
     place.pan = pan;
+    place.written = -1;
     return &place.match;
+}
+
+// Whether record index of the open search still holds hypothesis h on pan: the search writes a
+// hypothesis only from its one match, so such a record carries that match's peaks, count and score.
+bool StillHolds(const DLCandidateState& table, int32_t index, const Hypothesis& h, int16_t pan) {
+    if (index < 0 || index >= static_cast<int32_t>(table.count)) return false;
+    const DLFundamentalCandidate& c = table.candidates[index];
+    return BitsOf(c.frequency) == BitsOf(h.fundamental) && BitsOf(c.inharmonicity) == BitsOf(h.inharmonicity) &&
+           c.pan == pan;
 }
 
 }  // namespace
@@ -408,12 +422,17 @@ bool DLFindFundamentalCandidates(DLBlockState* state, const DLSpectralPeak* peak
         const Hypothesis& h = hypotheses[i];
         if (!(h.fundamental >= state->fundamentalMin && h.fundamental <= state->fundamentalMax)) continue;
         Match* matched = &own;
+        int32_t* writtenAt = nullptr;
         if (rebuild) MatchHarmonics(state, peaks, peakCount, h, pan, &own);
-        else matched = MatchOrReuse(table.matches, state, peaks, peakCount, h, pan, &own);
+        else matched = MatchOrReuse(table.matches, state, peaks, peakCount, h, pan, &own, &writtenAt);
         Match& m = *matched;
         if (m.count == 0) continue;
         int32_t index = candidateIndex;
         if (!rebuild) {
+            // The open search wrote this very match before and nothing has written over that record
+            // since: it is a related record as strong as the match (the same peaks, the same score), so
+            // the relatedness test would drop the try.
+            if (writtenAt != nullptr && StillHolds(table, *writtenAt, h, pan)) continue;
             const float f1 = DLHarmonicFrequency(kPartialHarmonic, 1.0f, h.inharmonicity, h.fundamental);
             index = RelatedTarget(table, peaks, m, f1);
             if (index == -2) continue;
@@ -427,6 +446,7 @@ bool DLFindFundamentalCandidates(DLBlockState* state, const DLSpectralPeak* peak
         }
         PitchesOfUnsearched(h, state->run.highestFrequency, &m);
         WriteRecord(table.candidates[index], h, m, seeds, pan);
+        if (writtenAt != nullptr) *writtenAt = index;
         written = true;
     }
     return written;
