@@ -13,7 +13,8 @@
 // took a weaker record's place says so, and extending seeds to harmonic 8 leaves the table that making
 // the finishing build once for every choice of harmonic 8's window leaves; within one search a try of a
 // hypothesis already written is dropped while its record stands and written again once another record
-// took that record's place.
+// took that record's place, and a try a stronger related record dropped is tried afresh once a record
+// has been written over.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -517,6 +518,31 @@ TEST_F(FundamentalSearch, ASearchDropsAWrittenHypothesisWhileItsRecordStands) {
     EXPECT_TRUE(build()) << "a try whose record was written over was dropped";
     EXPECT_EQ(Table().count, count + 1) << "the try was not appended";
     EXPECT_EQ(Table().candidates[count].frequency, fundamental) << "the try wrote another fundamental";
+    DLHypothesisMatchesClose(Table().matches);
+}
+
+TEST_F(FundamentalSearch, ASearchTriesADroppedHypothesisAfreshOnceARecordIsWrittenOver) {
+    int32_t of[13] = {};
+    int32_t seeds[8];
+    TwelveHarmonicNote(100.0f, of, seeds);
+    Index();
+    const auto build = [&] { return DLFindFundamentalCandidates(state_.get(), peaks_.data(), PeakCount(), seeds, 0, -1); };
+    DLHypothesisMatchesOpen(Table().matches);
+    ASSERT_TRUE(build()) << "the first try wrote nothing";
+    const uint16_t count = Table().count;
+    // The note's records moved a little and made stronger: related records that drop the next try.
+    for (uint16_t i = 0; i < count; ++i) {
+        Table().candidates[i].frequency += 0.01f;
+        Table().candidates[i].amplitudeSum = 1e9f;
+    }
+    EXPECT_FALSE(build()) << "a try under a stronger related record was written";
+    for (uint16_t i = 0; i < count; ++i) Table().candidates[i].amplitudeSum = 1.0f;
+    // A record written over (rebuilt in place) in the same search: the next try is judged afresh and
+    // takes the place of a record grown weaker.
+    const int32_t other[8] = {of[3], -1, -1, -1, -1, -1, -1, -1};
+    ASSERT_TRUE(DLFindFundamentalCandidates(state_.get(), peaks_.data(), PeakCount(), other, 0, count));
+    EXPECT_TRUE(build()) << "a try was still dropped after a record had been written over";
+    EXPECT_EQ(Table().count, count) << "the try was appended instead of taking a weaker record's place";
     DLHypothesisMatchesClose(Table().matches);
 }
 
