@@ -48,6 +48,9 @@ DLHypothesisMatches* DLHypothesisMatchesMake();
 void DLHypothesisMatchesFree(DLHypothesisMatches* matches);
 // Opens the store for one search of the state's peaks (forgetting earlier matches) and closes it
 // when the search ends: only while open does DLFindFundamentalCandidates (candidateIndex -1) reuse
-// what it matched, so a caller that changes the peaks between searches need do nothing more.
+// what it matched, so a caller that changes the peaks between searches need do nothing more. While it
+// is open only DLFindFundamentalCandidates writes the table: a try of a match written or dropped before
+// in the search is then judged from where that match was written and from the records written over
+// since.
 void DLHypothesisMatchesOpen(DLHypothesisMatches* matches);
 void DLHypothesisMatchesClose(DLHypothesisMatches* matches);
