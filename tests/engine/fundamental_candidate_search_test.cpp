@@ -9,11 +9,18 @@
 // every harmonic of a record carries the pitch of its frequency, whether its window was searched, lay
 // above the frame's highest peak or above the searched range (255 from the analysed range's top); a
 // record written again over one that counted more harmonics (and carried the clean-up's values) keeps
-// nothing of it past the new count.
+// nothing of it past the new count; a build made again after it only appended writes nothing, one that
+// took a weaker record's place says so, and extending seeds to harmonic 8 leaves the table that making
+// the finishing build once for every choice of harmonic 8's window leaves; within one search a try of a
+// hypothesis already written is dropped while its record stands and written again once another record
+// took that record's place, and a try a stronger related record dropped is tried afresh once a record
+// has been written over.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "support/shown_messages.h"
 #include "engine/analysis/candidate_construction.h"
@@ -408,6 +415,135 @@ TEST_F(FundamentalSearch, ARecordWrittenAgainKeepsNothingPastItsNewCount) {
             EXPECT_EQ(slot.claimedShare, 0.0f) << "the clean-up's claimed share was kept";
         }
     }
+}
+
+TEST_F(FundamentalSearch, ABuildMadeAgainWritesNothingAfterItOnlyAppended) {
+    int32_t of[13] = {};
+    int32_t seeds[8];
+    TwelveHarmonicNote(100.0f, of, seeds);
+    Index();
+    bool overwrote = true;
+    ASSERT_TRUE(DLFindFundamentalCandidates(state_.get(), peaks_.data(), PeakCount(), seeds, 0, -1, &overwrote));
+    EXPECT_FALSE(overwrote) << "a build into an empty table said it took a record's place";
+    const uint16_t count = Table().count;
+    const std::vector<DLFundamentalCandidate> before(Table().candidates, Table().candidates + count);
+    overwrote = true;
+    EXPECT_FALSE(DLFindFundamentalCandidates(state_.get(), peaks_.data(), PeakCount(), seeds, 0, -1, &overwrote))
+        << "the same build made again wrote a record";
+    EXPECT_FALSE(overwrote) << "a build that wrote nothing said it took a record's place";
+    ASSERT_EQ(Table().count, count) << "the same build made again added a record";
+    for (uint16_t i = 0; i < count; ++i) {
+        EXPECT_EQ(std::memcmp(&before[i].frequency, &Table().candidates[i].frequency, sizeof(float)), 0)
+            << "record " << i << " moved";
+        EXPECT_EQ(before[i].amplitudeSum, Table().candidates[i].amplitudeSum) << "record " << i << " changed";
+    }
+
+    // Every record of the note made weaker than the build: the build takes the weakest one's place.
+    for (uint16_t i = 0; i < count; ++i) Table().candidates[i].amplitudeSum = 1.0f + static_cast<float>(i);
+    EXPECT_TRUE(DLFindFundamentalCandidates(state_.get(), peaks_.data(), PeakCount(), seeds, 0, -1, &overwrote))
+        << "the build did not replace a weaker record of the same peaks";
+    EXPECT_TRUE(overwrote) << "a build that took a record's place did not say so";
+    EXPECT_EQ(Table().count, count) << "the build appended instead of taking a record's place";
+}
+
+TEST_F(FundamentalSearch, ExtendingToHarmonicEightLeavesTheTableEveryFinishingBuildWould) {
+    // Seeds at harmonics 1..7 of a 100 Hz note; harmonic 8's window holds the note's 800 Hz and two
+    // more peaks, so the extension has four choices above, each finishing with the same build.
+    const struct {
+        const char* what;
+        bool weaker;  // the table starts with the note's records made weaker than the build
+    } rows[] = {{"an empty table", false}, {"a table holding weaker records of the note", true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        int32_t of[13] = {};
+        int32_t seeds[8];
+        TwelveHarmonicNote(100.0f, of, seeds);
+        Peak(795.0f, 700.0f);
+        Peak(805.0f, 700.0f);
+        Index();
+        seeds[7] = -1;
+        const auto start = [&] {
+            Table().count = 0;
+            if (!row.weaker) return;
+            ASSERT_TRUE(DLFindFundamentalCandidates(state_.get(), peaks_.data(), PeakCount(), seeds, 0, -1));
+            for (uint16_t i = 0; i < Table().count; ++i) Table().candidates[i].amplitudeSum = 1.0f;
+        };
+        start();
+        DLSeedSlots extended;
+        std::copy(seeds, seeds + 8, extended.peak);
+        DLExtendCandidate(state_.get(), peaks_.data(), PeakCount(), 1, 7, extended, 40);
+        const uint16_t count = Table().count;
+        const std::vector<DLFundamentalCandidate> got(Table().candidates, Table().candidates + count);
+
+        start();
+        for (int choice = 0; choice < 4; ++choice)
+            DLFindFundamentalCandidates(state_.get(), peaks_.data(), PeakCount(), seeds, 0, -1);
+        ASSERT_GT(Table().count, 0) << "the builds wrote nothing";
+        ASSERT_EQ(count, Table().count) << "the extension left another number of records";
+        for (uint16_t i = 0; i < count; ++i) {
+            SCOPED_TRACE(testing::Message() << "record " << i);
+            const DLFundamentalCandidate& a = got[i];
+            const DLFundamentalCandidate& b = Table().candidates[i];
+            EXPECT_EQ(std::memcmp(&a.frequency, &b.frequency, sizeof(float)), 0) << "the fundamental differs";
+            EXPECT_EQ(std::memcmp(&a.inharmonicity, &b.inharmonicity, sizeof(float)), 0) << "the fit differs";
+            EXPECT_EQ(std::memcmp(&a.amplitudeSum, &b.amplitudeSum, sizeof(float)), 0) << "the score differs";
+            EXPECT_EQ(a.harmonicCount, b.harmonicCount) << "the count differs";
+            EXPECT_EQ(a.pan, b.pan) << "the pan differs";
+            for (uint32_t k = 0; k < kRecordHarmonics; ++k) {
+                EXPECT_EQ(a.slots[k].peak, b.slots[k].peak) << "harmonic " << k + 1 << "'s peak differs";
+                EXPECT_EQ(a.slots[k].secondPeak, b.slots[k].secondPeak) << "harmonic " << k + 1 << "'s seed differs";
+            }
+        }
+    }
+}
+
+TEST_F(FundamentalSearch, ASearchDropsAWrittenHypothesisWhileItsRecordStands) {
+    int32_t of[13] = {};
+    int32_t seeds[8];
+    TwelveHarmonicNote(100.0f, of, seeds);
+    Index();
+    const auto build = [&] { return DLFindFundamentalCandidates(state_.get(), peaks_.data(), PeakCount(), seeds, 0, -1); };
+    DLHypothesisMatchesOpen(Table().matches);
+    ASSERT_TRUE(build()) << "the first try wrote nothing";
+    const uint16_t count = Table().count;
+    const float fundamental = Table().candidates[0].frequency;
+    EXPECT_FALSE(build()) << "a try of a hypothesis whose record stands was written again";
+    EXPECT_EQ(Table().count, count) << "a try of a hypothesis whose record stands added a record";
+
+    // Another hypothesis written over the records: the next try meets no record of its own.
+    for (uint16_t i = 0; i < count; ++i) {
+        Table().candidates[i].frequency = 400.0f;
+        Table().candidates[i].slots[0].pitch = FreqToPitch(400.0f, 440.0f);
+    }
+    EXPECT_TRUE(build()) << "a try whose record was written over was dropped";
+    EXPECT_EQ(Table().count, count + 1) << "the try was not appended";
+    EXPECT_EQ(Table().candidates[count].frequency, fundamental) << "the try wrote another fundamental";
+    DLHypothesisMatchesClose(Table().matches);
+}
+
+TEST_F(FundamentalSearch, ASearchTriesADroppedHypothesisAfreshOnceARecordIsWrittenOver) {
+    int32_t of[13] = {};
+    int32_t seeds[8];
+    TwelveHarmonicNote(100.0f, of, seeds);
+    Index();
+    const auto build = [&] { return DLFindFundamentalCandidates(state_.get(), peaks_.data(), PeakCount(), seeds, 0, -1); };
+    DLHypothesisMatchesOpen(Table().matches);
+    ASSERT_TRUE(build()) << "the first try wrote nothing";
+    const uint16_t count = Table().count;
+    // The note's records moved a little and made stronger: related records that drop the next try.
+    for (uint16_t i = 0; i < count; ++i) {
+        Table().candidates[i].frequency += 0.01f;
+        Table().candidates[i].amplitudeSum = 1e9f;
+    }
+    EXPECT_FALSE(build()) << "a try under a stronger related record was written";
+    for (uint16_t i = 0; i < count; ++i) Table().candidates[i].amplitudeSum = 1.0f;
+    // A record written over (rebuilt in place) in the same search: the next try is judged afresh and
+    // takes the place of a record grown weaker.
+    const int32_t other[8] = {of[3], -1, -1, -1, -1, -1, -1, -1};
+    ASSERT_TRUE(DLFindFundamentalCandidates(state_.get(), peaks_.data(), PeakCount(), other, 0, count));
+    EXPECT_TRUE(build()) << "a try was still dropped after a record had been written over";
+    EXPECT_EQ(Table().count, count) << "the try was appended instead of taking a weaker record's place";
+    DLHypothesisMatchesClose(Table().matches);
 }
 
 }  // namespace

@@ -280,9 +280,13 @@ struct DLHypothesisMatches {
         uint32_t fundamentalBits;
         uint32_t inharmonicityBits;
         int16_t pan;
+        int32_t written;  // the record last written from the match in the open search, -1 none
+        // 1 + the search's overwrites when a related record dropped a try of the match; 0 none.
+        uint32_t dropped;
         Match match;
     };
     uint32_t search;  // the open search, 0 when closed
+    uint32_t overwrites;  // records the open search has written over (a related one or a rebuilt one)
     uint32_t lastSearch;
     Place places[kPlaces];
 };
@@ -291,9 +295,12 @@ namespace {
 
 // Matches h as MatchHarmonics does, reusing the open search's earlier match of the same hypothesis:
 // the match in its store place (own when there is no open search), which the caller may complete (the
-// pitches left out) but must be done with before the next call.
+// pitches left out) but must be done with before the next call. *reused is the store place (null with
+// own).
 Match* MatchOrReuse(DLHypothesisMatches* store, const DLBlockState* state, const DLSpectralPeak* peaks,
-                    uint32_t peakCount, const Hypothesis& h, int16_t pan, Match* own) {
+                    uint32_t peakCount, const Hypothesis& h, int16_t pan, Match* own,
+                    DLHypothesisMatches::Place** reused) {
+    *reused = nullptr;
     if (store == nullptr || store->search == 0) {
         MatchHarmonics(state, peaks, peakCount, h, pan, own);
         return own;
@@ -302,6 +309,7 @@ Match* MatchOrReuse(DLHypothesisMatches* store, const DLBlockState* state, const
     const uint32_t bb = BitsOf(h.inharmonicity);
     const uint32_t hash = (fb * 0x9E3779B1u) ^ (bb * 0x85EBCA77u) ^ (static_cast<uint32_t>(pan) * 0xC2B2AE3Du);
     DLHypothesisMatches::Place& place = store->places[(hash >> 16) % DLHypothesisMatches::kPlaces];
+    *reused = &place;
     if (place.search == store->search && place.fundamentalBits == fb && place.inharmonicityBits == bb &&
         place.pan == pan) {
         return &place.match;
@@ -311,7 +319,18 @@ Match* MatchOrReuse(DLHypothesisMatches* store, const DLBlockState* state, const
     place.fundamentalBits = fb;
     place.inharmonicityBits = bb;
     place.pan = pan;
+    place.written = -1;
+    place.dropped = 0;
     return &place.match;
+}
+
+// Whether record index of the open search still holds hypothesis h on pan: the search writes a
+// hypothesis only from its one match, so such a record carries that match's peaks, count and score.
+bool StillHolds(const DLCandidateState& table, int32_t index, const Hypothesis& h, int16_t pan) {
+    if (index < 0 || index >= static_cast<int32_t>(table.count)) return false;
+    const DLFundamentalCandidate& c = table.candidates[index];
+    return BitsOf(c.frequency) == BitsOf(h.fundamental) && BitsOf(c.inharmonicity) == BitsOf(h.inharmonicity) &&
+           c.pan == pan;
 }
 
 }  // namespace
@@ -330,6 +349,7 @@ void DLHypothesisMatchesOpen(DLHypothesisMatches* matches) {
         matches->lastSearch = 0;
     }
     matches->search = ++matches->lastSearch;
+    matches->overwrites = 0;
 }
 
 void DLHypothesisMatchesClose(DLHypothesisMatches* matches) {
@@ -382,8 +402,9 @@ bool DLRebuildFundamentalCandidate(DLBlockState* state, const DLSpectralPeak* pe
 }
 
 bool DLFindFundamentalCandidates(DLBlockState* state, const DLSpectralPeak* peaks, uint32_t peakCount,
-                                 const int32_t* seeds, int16_t pan, int32_t candidateIndex) {
+                                 const int32_t* seeds, int16_t pan, int32_t candidateIndex, bool* overwrote) {
     DLCandidateState& table = state->candidateTable;
+    if (overwrote != nullptr) *overwrote = false;
     const bool rebuild = candidateIndex >= 0;
     if (rebuild && static_cast<uint32_t>(candidateIndex) >= kMaxFrameCandidates) return false;
     Seeds fitted;
@@ -407,24 +428,42 @@ bool DLFindFundamentalCandidates(DLBlockState* state, const DLSpectralPeak* peak
         const Hypothesis& h = hypotheses[i];
         if (!(h.fundamental >= state->fundamentalMin && h.fundamental <= state->fundamentalMax)) continue;
         Match* matched = &own;
+        DLHypothesisMatches::Place* place = nullptr;
+        DLHypothesisMatches* store = table.matches;
         if (rebuild) MatchHarmonics(state, peaks, peakCount, h, pan, &own);
-        else matched = MatchOrReuse(table.matches, state, peaks, peakCount, h, pan, &own);
+        else matched = MatchOrReuse(store, state, peaks, peakCount, h, pan, &own, &place);
         Match& m = *matched;
         if (m.count == 0) continue;
         int32_t index = candidateIndex;
+        bool appended = false;
         if (!rebuild) {
+            // The relatedness test drops a try of a match the open search has tried before (the same
+            // match) while the record written from it stands: a related record as strong as the match
+            // (the same peaks, the same score). It drops it too when a related record dropped the last
+            // try and no record has been written over since: that record still stands, and the records
+            // appended since can only drop the try or be passed over.
+            if (place != nullptr &&
+                (StillHolds(table, place->written, h, pan) || place->dropped == store->overwrites + 1))
+                continue;
             const float f1 = DLHarmonicFrequency(kPartialHarmonic, 1.0f, h.inharmonicity, h.fundamental);
             index = RelatedTarget(table, peaks, m, f1);
-            if (index == -2) continue;
+            if (index == -2) {
+                if (place != nullptr) place->dropped = store->overwrites + 1;
+                continue;
+            }
+            if (index >= 0 && overwrote != nullptr) *overwrote = true;
             if (index < 0) {
                 if (table.count >= kMaxFrameCandidates) continue;
                 index = table.count;
+                appended = true;
                 table.count = static_cast<uint16_t>(table.count + 1);
                 if (table.count == kMaxFrameCandidates) ShowMessageByKey(0, kFullCandidateTableKey);
             }
         }
         PitchesOfUnsearched(h, state->run.highestFrequency, &m);
+        if (!appended && store != nullptr && store->search != 0) ++store->overwrites;
         WriteRecord(table.candidates[index], h, m, seeds, pan);
+        if (place != nullptr) place->written = index;
         written = true;
     }
     return written;

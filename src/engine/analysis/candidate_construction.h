@@ -23,9 +23,11 @@ constexpr const char* kFullCandidateTableKey = "kDLMaxRawFundamentalCandidates";
 // kFullCandidateTableKey). candidateIndex >= 0 rebuilds that record from the free fit alone, in place.
 // A hypothesis outside [fundamentalMin, fundamentalMax] of the state, or whose harmonics match no
 // peak, writes nothing. Peaks must be indexed by frequency (DLIndexPeaksByFrequency). Returns true
-// when a record was written.
+// when a record was written; overwrote, when given, is set when a new candidate took the place of a
+// record the table held (the call made again may then write once more) and cleared otherwise.
 bool DLFindFundamentalCandidates(DLBlockState* state, const DLSpectralPeak* peaks, uint32_t peakCount,
-                                 const int32_t* seeds, int16_t pan, int32_t candidateIndex);
+                                 const int32_t* seeds, int16_t pan, int32_t candidateIndex,
+                                 bool* overwrote = nullptr);
 
 // Rebuilds record candidateIndex in place as DLFindFundamentalCandidates(..., its pan, candidateIndex)
 // would, reading the record it replaces first: when the free fit gives the record's own fundamental and
@@ -46,6 +48,9 @@ DLHypothesisMatches* DLHypothesisMatchesMake();
 void DLHypothesisMatchesFree(DLHypothesisMatches* matches);
 // Opens the store for one search of the state's peaks (forgetting earlier matches) and closes it
 // when the search ends: only while open does DLFindFundamentalCandidates (candidateIndex -1) reuse
-// what it matched, so a caller that changes the peaks between searches need do nothing more.
+// what it matched, so a caller that changes the peaks between searches need do nothing more. While it
+// is open only DLFindFundamentalCandidates writes the table: a try of a match written or dropped before
+// in the search is then judged from where that match was written and from the records written over
+// since.
 void DLHypothesisMatchesOpen(DLHypothesisMatches* matches);
 void DLHypothesisMatchesClose(DLHypothesisMatches* matches);

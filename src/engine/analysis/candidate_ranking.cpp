@@ -306,6 +306,11 @@ void DLResolveSharedHarmonics(DLCandidateState* ctx) {
         sumsTo[position] = std::max(sumsTo[position], upTo);
         return running[upTo];
     };
+    // Per order position: the last overlap list it joined, by that list's stamp (a stamp per X and
+    // harmonic), so that a list takes a candidate once however many of its divisors it claims.
+    uint32_t listedIn[kMaxFrameCandidates];
+    std::fill(listedIn, listedIn + ctx->count, 0u);
+    uint32_t stamp = 0;
     const auto reshape = [&](DLFundamentalCandidate& c, int32_t index) {
         if (settled[index] != 0) return;
         ReshapeFromClaims(ctx->block->run, c);
@@ -332,6 +337,7 @@ void DLResolveSharedHarmonics(DLCandidateState* ctx) {
             uint16_t* list = ctx->overlapLists + static_cast<size_t>(h) * kMaxFrameCandidates;
             uint16_t& listCount = ctx->overlapCounts[h];
             const DivisorIndexes& divisors = kDivisorIndexes[static_cast<uint32_t>(h)];
+            ++stamp;
             for (uint32_t d = 0; d < divisors.count; ++d) {
                 const uint32_t j = divisors.index[d];
                 const int16_t* places = DLPeakClaimsOf(ctx, static_cast<uint32_t>(p), j);
@@ -339,7 +345,9 @@ void DLResolveSharedHarmonics(DLCandidateState* ctx) {
                 for (uint32_t i = 0; i < claims; ++i) {
                     if (listCount >= kMaxFrameCandidates) break;
                     const uint16_t pos = static_cast<uint16_t>(places[i]);
-                    if (std::find(list, list + listCount, pos) == list + listCount) list[listCount++] = pos;
+                    if (listedIn[pos] == stamp) continue;
+                    listedIn[pos] = stamp;
+                    list[listCount++] = pos;
                 }
             }
         }

@@ -243,15 +243,29 @@ void DLExtendCandidate(DLBlockState* state, const DLSpectralPeak* peaks, uint32_
     const int32_t newHi = hi < kSeedHarmonics ? hi + 1 : hi;
     const uint32_t belowOptions = lo > 1 ? belowCount + 1 : 1;
     const uint32_t aboveOptions = hi < kSeedHarmonics ? aboveCount + 1 : 1;
+    // Reaching the full range 1..8 finishes at once, with the seeds as they stood: the eighth slot's
+    // peak is found again when the candidate's harmonics are matched.
+    const bool finishing = newLo == 1 && newHi == kSeedHarmonics;
     for (uint32_t b = 0; b < belowOptions; ++b) {
         DLSeedSlots withBelow = seeds;
         if (lo > 1) withBelow.peak[lo - 2] = b == 0 ? -1 : below[b - 1];
+        if (finishing) {
+            // Every choice above makes this very build, which reads only the seeds, the peaks and the
+            // table. Once one writes nothing, or only appends (each hypothesis then meets its own record,
+            // or the one that dropped it, as strong as before), the table answers the next one as it
+            // did: it would write nothing.
+            const int16_t finishPan = SeedPan(peaks, withBelow, newLo, newHi);
+            for (uint32_t a = 0; a < aboveOptions; ++a) {
+                bool overwrote = false;
+                if (!DLFindFundamentalCandidates(state, peaks, peakCount, withBelow.peak, finishPan, -1, &overwrote) ||
+                    !overwrote)
+                    break;
+            }
+            continue;
+        }
         for (uint32_t a = 0; a < aboveOptions; ++a) {
             DLSeedSlots next = withBelow;
-            // Reaching the full range 1..8 finishes at once, with the seeds as they stood: the eighth
-            // slot's peak is found again when the candidate's harmonics are matched.
-            const bool finishing = newLo == 1 && newHi == kSeedHarmonics;
-            if (hi < kSeedHarmonics && !finishing) next.peak[hi] = a == 0 ? -1 : above[a - 1];
+            if (hi < kSeedHarmonics) next.peak[hi] = a == 0 ? -1 : above[a - 1];
             DLExtendCandidate(state, peaks, peakCount, newLo, newHi, next, frame);
         }
     }
