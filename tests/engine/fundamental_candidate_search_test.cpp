@@ -14,7 +14,8 @@
 // the finishing build once for every choice of harmonic 8's window leaves; within one search a try of a
 // hypothesis already written is dropped while its record stands and written again once another record
 // took that record's place, and a try a stronger related record dropped is tried afresh once a record
-// has been written over.
+// has been written over; a try meets every related record as strong as it, else takes the weakest's place,
+// and a record parting from it in any one slot of their reach is unrelated.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -544,6 +545,101 @@ TEST_F(FundamentalSearch, ASearchTriesADroppedHypothesisAfreshOnceARecordIsWritt
     EXPECT_TRUE(build()) << "a try was still dropped after a record had been written over";
     EXPECT_EQ(Table().count, count) << "the try was appended instead of taking a weaker record's place";
     DLHypothesisMatchesClose(Table().matches);
+}
+
+// Three copies of a note's record (moved a little, so none is the try's own) with the sums given, scanned
+// from the last: a related record at least as strong as the try drops it wherever it lies, else the try
+// takes the place of the weakest related record, the later one of equals. A scan that passes over the
+// records no weaker than the weakest found so far must still meet the stronger ones and the ties.
+TEST_F(FundamentalSearch, ATryMeetsEveryStrongerRelatedRecordAndTakesTheWeakestOnesPlace) {
+    int32_t of[13] = {};
+    int32_t seeds[8];
+    TwelveHarmonicNote(100.0f, of, seeds);
+    Index();
+    const auto build = [&] { return DLFindFundamentalCandidates(state_.get(), peaks_.data(), PeakCount(), seeds, 0, -1); };
+    ASSERT_TRUE(build()) << "the first try wrote nothing";
+    ASSERT_EQ(Table().count, 1) << "the note should make one record";
+    const DLFundamentalCandidate written = Table().candidates[0];
+    const float own = written.amplitudeSum;  // the try's own score: a tie of the same peaks
+    constexpr float kStrong = 1e9f;
+    constexpr int32_t kDropped = -1;
+    struct Case {
+        const char* what;
+        float sums[3];
+        int32_t taken;  // the record written over, kDropped when the try is dropped
+    };
+    const Case cases[] = {
+        {"a stronger record below the weakest", {kStrong, 1.0f, 2.0f}, kDropped},
+        {"a stronger record below two of equal sums", {kStrong, 2.0f, 2.0f}, kDropped},
+        {"a tie of the same peaks below the weakest", {own, 1.0f, 2.0f}, kDropped},
+        {"the weakest first", {0.5f, 2.0f, 1.0f}, 0},
+        {"the weakest in the middle", {2.0f, 0.5f, 1.0f}, 1},
+        {"equals: the later one", {1.0f, 2.0f, 1.0f}, 2},
+        {"the weakest last", {2.0f, 3.0f, 1.0f}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Table().count = 3;
+        for (int32_t i = 0; i < 3; ++i) {
+            DLFundamentalCandidate& record = Table().candidates[i];
+            record = written;
+            record.frequency += 0.01f * static_cast<float>(i + 1);
+            record.amplitudeSum = c.sums[i];
+        }
+        EXPECT_EQ(build(), c.taken != kDropped) << "the try was written or dropped wrongly";
+        EXPECT_EQ(Table().count, 3) << "the try was appended";
+        for (int32_t i = 0; i < 3; ++i) {
+            const bool taken = i == c.taken;
+            EXPECT_EQ(Table().candidates[i].frequency == written.frequency, taken) << "record " << i;
+            EXPECT_EQ(Table().candidates[i].amplitudeSum, taken ? own : c.sums[i]) << "record " << i;
+        }
+    }
+}
+
+// A stronger record of the note's peaks drops the try; one that parts from it in a single slot of their
+// reach (the higher of the two counts) is unrelated, wherever that slot lies, and the try is appended.
+// A slot the record leaves empty, or one past both counts, parts nothing.
+TEST_F(FundamentalSearch, ARecordPartingFromATryInAnyOneSlotOfTheirReachIsUnrelated) {
+    int32_t of[13] = {};
+    int32_t seeds[8];
+    TwelveHarmonicNote(100.0f, of, seeds);
+    Index();
+    const auto build = [&] { return DLFindFundamentalCandidates(state_.get(), peaks_.data(), PeakCount(), seeds, 0, -1); };
+    ASSERT_TRUE(build()) << "the first try wrote nothing";
+    ASSERT_EQ(Table().count, 1) << "the note should make one record";
+    const DLFundamentalCandidate written = Table().candidates[0];
+    const int32_t count = written.harmonicCount;
+    ASSERT_GE(count, 3) << "the note matched too few harmonics";
+    ASSERT_LT(count, 40) << "the note left no slot past its count";
+    struct Case {
+        const char* what;
+        int32_t slot;
+        int32_t peak;      // what the record's slot holds instead
+        int32_t recordCount;
+        bool related;
+    };
+    const int32_t other = of[12];
+    const Case cases[] = {
+        {"the first slot parts", 0, other == written.slots[0].peak ? of[11] : other, count, false},
+        {"the try's top slot parts", count - 1, other == written.slots[count - 1].peak ? of[11] : other, count, false},
+        {"a slot past the try's count within the record's", count, other, count + 1, false},
+        {"the record's top slot of a longer count parts", count + 5, other, count + 6, false},
+        {"the record leaves a slot empty", 1, -1, count, true},
+        {"a slot past both counts", count + 1, other, count, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Table().count = 1;
+        DLFundamentalCandidate& record = Table().candidates[0];
+        record = written;
+        record.frequency += 0.01f;
+        record.amplitudeSum = 1e9f;
+        record.slots[c.slot].peak = c.peak;
+        record.harmonicCount = static_cast<uint8_t>(c.recordCount);
+        EXPECT_EQ(build(), !c.related) << "a stronger record was passed over, or an unrelated one dropped the try";
+        EXPECT_EQ(Table().count, c.related ? 1 : 2) << "the try was appended wrongly";
+        EXPECT_EQ(Table().candidates[0].amplitudeSum, 1e9f) << "the stronger record was written over";
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Shaping of a candidate's harmonic series: the neighbour cap, the masking weights, isolated spikes,
-// suppression of whole multiples of a strong harmonic, the spectrum wrapper and the envelope limit.
+// suppression of whole multiples of a strong harmonic (up to the top of the masked range), the spectrum
+// wrapper and the envelope limit.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -121,6 +122,25 @@ TEST_F(HarmonicSeriesShaping, AWholeMultipleOfAStrongHarmonicIsSuppressedInNarro
 
     DLPickPeaks(run, alone.data(), y.data(), 8, 1, 200.0f);
     EXPECT_LE(y[5], 10.0f) << "wide masking supports only indexes 2 and 3";
+}
+
+// The last harmonic the narrow masking reaches (index 23, harmonic 24) is the double of harmonic 12: a
+// supported twelfth (index 11, held up by its neighbours) suppresses it as well.
+TEST_F(HarmonicSeriesShaping, TheDoubleOfAStrongHarmonicAtTheTopOfTheMaskedRangeIsSuppressed) {
+    std::vector<float> x(28, 0.0f);
+    x[0] = 100.0f;
+    x[22] = 10.0f;
+    x[23] = 40.0f;
+    x[24] = 10.0f;
+    for (const int i : {9, 10, 12, 13}) x[i] = 30.0f;
+    std::vector<float> y(28, 0.0f);
+    DLPickPeaks(run, x.data(), y.data(), 28, 0, 100.0f);
+    EXPECT_GT(y[23], 12.0f) << "without a strong twelfth harmonic the 24th keeps its neighbours' support";
+
+    x[11] = 50.0f;
+    DLPickPeaks(run, x.data(), y.data(), 28, 0, 100.0f);
+    EXPECT_GT(y[11], 30.0f) << "the twelfth harmonic lost its neighbours' support";
+    EXPECT_LE(y[23], 10.0f) << "the 24th harmonic, the double of a strong twelfth, kept its support";
 }
 
 TEST_F(HarmonicSeriesShaping, EnvelopeLimitHoldsEvenUnderTheFundamentalAndOddUnderFourTimesIt) {

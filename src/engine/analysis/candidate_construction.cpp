@@ -226,9 +226,11 @@ int32_t RelatedTarget(const DLCandidateState& table, const DLSpectralPeak* peaks
         // The pitch test first: most records lie far off in pitch, and both tests only read.
         if (!DLCloseEnough(m.pitch[0], c.slots[0].pitch, frequency1, c.frequency, 0.5f, 6.5f)) continue;
         const uint32_t reach = std::max<uint32_t>(m.count, std::min<uint32_t>(kRecordHarmonics, c.harmonicCount));
+        // From the top down: records this close in pitch mostly share the low harmonics' peaks and part
+        // in the high ones.
         bool related = true;
-        for (uint32_t n = 0; n < reach && related; ++n) {
-            related = c.slots[n].peak == m.peak[n] || c.slots[n].peak == -1;
+        for (uint32_t n = reach; n > 0 && related; --n) {
+            related = c.slots[n - 1].peak == m.peak[n - 1] || c.slots[n - 1].peak == -1;
         }
         if (!related) continue;
         // Whether both matched the same peaks decides only a tie of the sums, so it is asked only then.

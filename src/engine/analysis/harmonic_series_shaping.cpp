@@ -95,9 +95,10 @@ void DLPickPeaks(const DLRunSettings& run, const float* x, float* y, int32_t n, 
 
     const float c = g * kMultipleSlope;
     if (!wide) {
-        // Harmonic numbers 2h, 3h, ... of a supported harmonic h = k + 1 must beat a falling bound.
-        for (int32_t k = 2; k <= last; ++k) {
-            if (m[k] == 0.0f || 2 * k + 1 > last) continue;
+        // Harmonic numbers 2h, 3h, ... of a supported harmonic h = k + 1 must beat a falling bound: only
+        // the harmonics whose double lies within the masked range have multiples to test.
+        for (int32_t k = 2; 2 * k + 1 <= last; ++k) {
+            if (m[k] == 0.0f) continue;
             float u = m[k];
             for (int32_t j = 2 * k + 1; j <= last; j += k + 1) {
                 u = u / c;
