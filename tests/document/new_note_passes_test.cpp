@@ -475,6 +475,36 @@ TEST_F(NewNotePasses, LateFoundNotesStartAtTheirOnsets) {
     }
 }
 
+TEST_F(NewNotePasses, ANoteFoundFortyMillisecondsOrMoreAfterItsOnsetStartsThere) {
+    // Notes of 220 Hz, each alone at its onset, found a little after it: from 40 ms on the start is late
+    // and goes back to the onset (to the nearest frame of 10 ms); under that it is the note's own start.
+    struct Row {
+        const char* name;
+        float onset;
+        float found;
+        float start;  // after the pass
+    };
+    const Row rows[] = {{"found 45 ms late", 2.0f, 2.045f, 2.0f},
+                        {"found 42 ms late", 4.0f, 4.042f, 4.0f},
+                        {"found 35 ms late, on time", 6.0f, 6.035f, 6.035f},
+                        {"found 20 ms late, on time", 8.0f, 8.02f, 8.02f}};
+    std::vector<std::pair<float, float>> spans;
+    for (const Row& row : rows) {
+        spans.emplace_back(row.found, row.found + 0.5f);
+        AnalysisOnsetList.push_back(row.onset);
+    }
+    const int32_t track = AddFilledTrack(spans, 3, 220.0f);
+    MarkNew(track);
+    NewNotesStartAtOnsets(track);
+    ASSERT_EQ(NoteCount(track), 4u);
+    for (uint32_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(rows[i].name);
+        const DLNote& note = NoteAt(track, i);
+        EXPECT_NEAR(note.start, rows[i].start, 0.0051f) << "the start";
+        EXPECT_NEAR(note.end, rows[i].found + 0.5f, kTol) << "the end moved";
+    }
+}
+
 TEST_F(NewNotePasses, SungNoteEndsSplitOnlyWellInsideANote) {
     const int32_t track = AddFilledTrack({{0.0f, 1.0f}, {2.0f, 3.0f}});
     MarkNew(track);

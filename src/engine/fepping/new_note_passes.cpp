@@ -552,8 +552,9 @@ void NewNotesSplitAtOnsets(int32_t track) {
 namespace {
 
 // A start this far after the latest onset before it or more was found late; one further than
-// kLateTo belongs to no onset.
-constexpr double kLateFrom = 0.05;
+// kLateTo belongs to no onset. A note found 40 to 50 ms after its attack is already late: the onset heard
+// there marks the attack better than the start the analysis gave it.
+constexpr double kLateFrom = 0.04;
 constexpr double kLateTo = 0.15;
 // An onset up to this far after a start still counts as the start's own (the onset split's margin).
 constexpr double kStartSlack = 0.035;

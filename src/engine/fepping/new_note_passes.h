@@ -40,7 +40,7 @@ void NewNotesSplitAtOnsets(int32_t track);
 
 // Moves the start of every new pitched note from the current pass's first note on back to the onset
 // of AnalysisOnsetList it was heard at, when the analysis found it late: the latest onset before the
-// note's start + 0.035 s lies 0.05 to 0.15 s before the start, and no other new note within half a
+// note's start + 0.035 s lies 0.04 to 0.15 s before the start, and no other new note within half a
 // semitone of the note's first pitch starts before it and still sounds at the onset (the onset would
 // be that note's). The note grows at the front by the frames in between, rising into its first frame
 // (NoteGrowFrontRising). Nothing without onsets. track: -1 = current.
@@ -77,7 +77,7 @@ void NewNotesTrimSilence(uint32_t firstIndex, int32_t track);
 void NewNotesDeleteReleaseTails(uint32_t firstIndex, int32_t track);
 
 // Moves back to the latest onset of AnalysisOnsetList every new pitched note from firstIndex on that was
-// picked up under a louder voice with no attack of its own heard: no onset lies within 0.05 s of its start
+// picked up under a louder voice with no attack of its own heard: no onset lies within 0.04 s of its start
 // and the latest before it lies at most 0.2 s before (found later than NewNotesStartAtOnsets reaches); no
 // pitched note within 50 cents of its pitch started before it and ended less than 0.3 s before its start or
 // still sounds there (a stroke of a pitch repeated so soon may go unheard over the note before); no pitched
