@@ -4,8 +4,8 @@
 // path, two channels measured together against one after the other, a phase left at the window's start
 // and carried on afterwards against one carried by the measurement, windowed energies of several
 // channels in one pass against one channel at a time, a windowed energy against the stretched window
-// worked out sample by sample, and the parabola fit's vertex and clamps, and the phase accumulator's
-// rounding against std::llround.
+// worked out sample by sample, the lone passes' kept windows kept apart from the asked ones', the
+// parabola fit's vertex and clamps, and the phase accumulator's rounding against std::llround.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +18,7 @@
 
 #include "analysis_run_fixture.h"
 #include "engine/analysis/analysis_internal.h"
+#include "engine/analysis/kept_window_weights.h"
 #include "engine/analysis/measurement_windows.h"
 #include "engine/analysis/sinusoid_measurement.h"
 
@@ -429,6 +430,47 @@ TEST(SinusoidMeasurement, WindowedEnergyFollowsTheStretchedWindowWhereverItsMidd
                 << "the windowed copy differs";
         }
     }
+}
+
+TEST(SinusoidMeasurement, PassesNotAskedToKeepTheirWeightsKeepThemApart) {
+    // The peaks stage's and the segmentation's lone windowed passes keep their windows among their own,
+    // so that their many lengths never push out the re-estimation's (asked to keep theirs), and a lone
+    // pass over a range of a kept shape reads it with the bits of the pass that stepped through the table.
+    AnalysisRun run(44100, 3);
+    run.FillSine(0, 3000.0f, 440.0, 0.3);
+    run.FillSine(1, 5000.0f, 1000.0, 0.5);
+    DLBlockState* state = run.state();
+    const int64_t frameSize = run.frameSize();
+    const uint32_t m = static_cast<uint32_t>(frameSize * kMeasuredFrame + frameSize / 2);
+    DLResetMeasureCache(state, m - 500, m + 700);
+    DLMeasureWindowedGroups(state, 0, kMeasuredFrame, 0b001u, true);
+    DLKeptWindowWeights& asked = DLKeptWindowWeights::OfThread();
+    DLKeptWindowWeights& unasked = DLKeptWindowWeights::OfThreadUnasked();
+    ASSERT_NE(asked.Find(1200, 500), nullptr);
+    // More lone passes of other lengths than the asked passes keep windows.
+    constexpr uint32_t kLengths = 24;
+    for (uint32_t k = 0; k < kLengths; ++k) {
+        SCOPED_TRACE(testing::Message() << "a lone pass over " << 400 + 2 * k << " samples");
+        const uint32_t start = m - 200 - k;
+        const uint32_t end = m + 200 + k;
+        DLResetMeasureCache(state, start, end);
+        const double stepped = DLMeasureEnergy(state, 1, 0, kMeasuredFrame, 1);
+        const float steppedWeight = state->measureCache[1][0].meanWeight;
+        const std::vector<float> steppedCopy(state->windowedSignals[1].slots[0] + start,
+                                             state->windowedSignals[1].slots[0] + end);
+        ASSERT_NE(unasked.Find(end - start, m - start), nullptr) << "the lone pass kept no window";
+        EXPECT_EQ(asked.Find(end - start, m - start), nullptr) << "the lone pass kept its window among the asked";
+        std::fill(state->windowedSignals[1].slots[0] + start, state->windowedSignals[1].slots[0] + end, 0.0f);
+        DLResetMeasureCache(state, start, end);
+        EXPECT_EQ(DLMeasureEnergy(state, 1, 0, kMeasuredFrame, 1), stepped);
+        EXPECT_EQ(state->measureCache[1][0].meanWeight, steppedWeight);
+        EXPECT_EQ(std::memcmp(state->windowedSignals[1].slots[0] + start, steppedCopy.data(),
+                              steppedCopy.size() * sizeof(float)),
+                  0)
+            << "the windowed copy read from the kept window differs";
+    }
+    EXPECT_NE(asked.Find(1200, 500), nullptr) << "the lone passes pushed out the asked passes' window";
+    EXPECT_NE(unasked.Find(400, 200), nullptr) << "the lone passes' own store keeps fewer than their lengths";
 }
 
 TEST(SinusoidMeasurement, SilenceGivesNoPartial) {

@@ -47,6 +47,11 @@ DLKeptWindowWeights& DLKeptWindowWeights::OfThread() {
     return windows;
 }
 
+DLKeptWindowWeights& DLKeptWindowWeights::OfThreadUnasked() {
+    thread_local DLKeptWindowWeights windows(64);
+    return windows;
+}
+
 namespace {
 
 // One signal of a pass: its samples and copy from the range's first, and its sum so far.

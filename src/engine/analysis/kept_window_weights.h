@@ -3,6 +3,9 @@
 // range's length, where the frame's middle lies in it and the window table alone (not from the signal nor
 // from where the range lies in the block), so a range of the same shape around another frame, in any
 // slot, reads the same weights in the same order. Each worker thread keeps its own windows; no lock.
+// The passes asked to keep their weights (the re-estimation's, a few shapes a band) keep them apart from
+// the rest (the peaks stage's and the segmentation's, many window lengths), so that neither pushes the
+// other's windows out.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +23,9 @@ public:
         bool filled = false;
     };
 
+    // A store of `windows` windows (at least one).
+    explicit DLKeptWindowWeights(uint32_t windows = 16) : windows_(windows < 1 ? 1 : windows) {}
+
     // The window kept for a range of `samples` samples whose frame middle lies `offset` samples after its
     // first, over the current window table; null when none is.
     const Window* Find(uint32_t samples, int64_t offset);
@@ -28,15 +34,18 @@ public:
     // found from then on.
     Window& Fresh(uint32_t samples, int64_t offset);
 
-    // The worker thread's windows.
+    // The worker thread's sixteen windows of the passes asked to keep their weights.
     static DLKeptWindowWeights& OfThread();
+    // The worker thread's windows of the other windowed passes: sixty-four, since the peaks stage's
+    // refinements measure each peak over a length of its own (at most 150 ms, so at most about 1.7 MB
+    // at 44.1 kHz).
+    static DLKeptWindowWeights& OfThreadUnasked();
 
 private:
-    static constexpr uint32_t kWindows = 16;
     // Drops every window when the window table is not the one they were kept over.
     void FollowTable();
 
-    Window windows_[kWindows];
+    std::vector<Window> windows_;
     const float* table_ = nullptr;
     uint32_t tableLength_ = 0;
     uint64_t clock_ = 0;

@@ -484,8 +484,9 @@ double WindowStretch(const float* const* x, float* const* copy, uint32_t from, u
 // the measurement range, in one pass over the window: each group's copy, weight sum and energy are
 // worked out as a lone measurement works them out, the same operations on the same values in the same
 // order, so the groups' sums run side by side instead of one after the other.
-// With keep, a pass whose positions all lie inside the table keeps its weights (DLKeptWindowWeights); a
-// pass over a range of the shape of one kept, around any frame, reads them.
+// A pass whose positions all lie inside the table keeps its weights (DLKeptWindowWeights: with keep among
+// the asked passes' windows, else among the others'); a pass over a range of the shape of one kept,
+// around any frame, reads them.
 template <uint32_t N>
 void WindowedEnergies(DLBlockState* state, const uint32_t* groups, uint32_t slot, uint32_t frame, bool keep) {
     const float* x[N];
@@ -527,22 +528,22 @@ void WindowedEnergies(DLBlockState* state, const uint32_t* groups, uint32_t slot
                             static_cast<double>(rightStep) * (end - split);
         const bool inside = leftStep > 0.0f && rightStep > 0.0f && first >= 0.0 &&
                             last < static_cast<double>(tableLength) - 0.01;
-        DLKeptWindowWeights& kept = DLKeptWindowWeights::OfThread();
-        const DLKeptWindowWeights::Window* window = inside ? kept.Find(n, middle - start) : nullptr;
+        // A pass not asked to keep its weights reads a window the asked ones kept, else keeps its own
+        // apart from theirs.
+        DLKeptWindowWeights& asked = DLKeptWindowWeights::OfThread();
+        DLKeptWindowWeights& kept = keep ? asked : DLKeptWindowWeights::OfThreadUnasked();
+        const DLKeptWindowWeights::Window* window = inside ? asked.Find(n, middle - start) : nullptr;
+        if (window == nullptr && inside && !keep) window = kept.Find(n, middle - start);
         if (window != nullptr) {
             DLKeptWeightsPass<N>(x, copy, start, end, window->values.data(), energy);
             weightSum = window->sum;
-        } else if (inside && keep) {
+        } else if (inside) {
             DLKeptWindowWeights::Window& fresh = kept.Fresh(n, middle - start);
             const double middlePosition = WindowStretch<N, false, true>(x, copy, start, split, position, leftStep,
                                                                         &weightSum, energy, fresh.values.data());
             WindowStretch<N, false, true>(x, copy, split, end, middlePosition, rightStep, &weightSum, energy,
                                           fresh.values.data() + (split - start));
             fresh.sum = weightSum;
-        } else if (inside) {
-            const double middlePosition =
-                WindowStretch<N, false>(x, copy, start, split, position, leftStep, &weightSum, energy);
-            WindowStretch<N, false>(x, copy, split, end, middlePosition, rightStep, &weightSum, energy);
         } else {
             const double middlePosition =
                 WindowStretch<N, true>(x, copy, start, split, position, leftStep, &weightSum, energy);
