@@ -44,6 +44,12 @@ struct FundamentalSearch : SearchTable {
         }
         for (int n = 1; n <= 8; ++n) seeds[n - 1] = of[n];
     }
+
+    // The search's build of the frame's peaks from seeds on pan 0 (into record index, or a new or related
+    // record with -1).
+    bool Search(const int32_t* seeds, int32_t index = -1, bool* overwrote = nullptr) {
+        return DLFindFundamentalCandidates(state_.get(), peaks_.data(), PeakCount(), seeds, 0, index, overwrote);
+    }
 };
 
 TEST_F(FundamentalSearch, APairAHundredHertzApartSeedsHarmonicsThreeAndFour) {
@@ -424,12 +430,12 @@ TEST_F(FundamentalSearch, ABuildMadeAgainWritesNothingAfterItOnlyAppended) {
     TwelveHarmonicNote(100.0f, of, seeds);
     Index();
     bool overwrote = true;
-    ASSERT_TRUE(DLFindFundamentalCandidates(state_.get(), peaks_.data(), PeakCount(), seeds, 0, -1, &overwrote));
+    ASSERT_TRUE(Search(seeds, -1, &overwrote));
     EXPECT_FALSE(overwrote) << "a build into an empty table said it took a record's place";
     const uint16_t count = Table().count;
     const std::vector<DLFundamentalCandidate> before(Table().candidates, Table().candidates + count);
     overwrote = true;
-    EXPECT_FALSE(DLFindFundamentalCandidates(state_.get(), peaks_.data(), PeakCount(), seeds, 0, -1, &overwrote))
+    EXPECT_FALSE(Search(seeds, -1, &overwrote))
         << "the same build made again wrote a record";
     EXPECT_FALSE(overwrote) << "a build that wrote nothing said it took a record's place";
     ASSERT_EQ(Table().count, count) << "the same build made again added a record";
@@ -441,7 +447,7 @@ TEST_F(FundamentalSearch, ABuildMadeAgainWritesNothingAfterItOnlyAppended) {
 
     // Every record of the note made weaker than the build: the build takes the weakest one's place.
     for (uint16_t i = 0; i < count; ++i) Table().candidates[i].amplitudeSum = 1.0f + static_cast<float>(i);
-    EXPECT_TRUE(DLFindFundamentalCandidates(state_.get(), peaks_.data(), PeakCount(), seeds, 0, -1, &overwrote))
+    EXPECT_TRUE(Search(seeds, -1, &overwrote))
         << "the build did not replace a weaker record of the same peaks";
     EXPECT_TRUE(overwrote) << "a build that took a record's place did not say so";
     EXPECT_EQ(Table().count, count) << "the build appended instead of taking a record's place";
@@ -466,7 +472,7 @@ TEST_F(FundamentalSearch, ExtendingToHarmonicEightLeavesTheTableEveryFinishingBu
         const auto start = [&] {
             Table().count = 0;
             if (!row.weaker) return;
-            ASSERT_TRUE(DLFindFundamentalCandidates(state_.get(), peaks_.data(), PeakCount(), seeds, 0, -1));
+            ASSERT_TRUE(Search(seeds));
             for (uint16_t i = 0; i < Table().count; ++i) Table().candidates[i].amplitudeSum = 1.0f;
         };
         start();
@@ -478,7 +484,7 @@ TEST_F(FundamentalSearch, ExtendingToHarmonicEightLeavesTheTableEveryFinishingBu
 
         start();
         for (int choice = 0; choice < 4; ++choice)
-            DLFindFundamentalCandidates(state_.get(), peaks_.data(), PeakCount(), seeds, 0, -1);
+            Search(seeds);
         ASSERT_GT(Table().count, 0) << "the builds wrote nothing";
         ASSERT_EQ(count, Table().count) << "the extension left another number of records";
         for (uint16_t i = 0; i < count; ++i) {
@@ -503,12 +509,11 @@ TEST_F(FundamentalSearch, ASearchDropsAWrittenHypothesisWhileItsRecordStands) {
     int32_t seeds[8];
     TwelveHarmonicNote(100.0f, of, seeds);
     Index();
-    const auto build = [&] { return DLFindFundamentalCandidates(state_.get(), peaks_.data(), PeakCount(), seeds, 0, -1); };
     DLHypothesisMatchesOpen(Table().matches);
-    ASSERT_TRUE(build()) << "the first try wrote nothing";
+    ASSERT_TRUE(Search(seeds)) << "the first try wrote nothing";
     const uint16_t count = Table().count;
     const float fundamental = Table().candidates[0].frequency;
-    EXPECT_FALSE(build()) << "a try of a hypothesis whose record stands was written again";
+    EXPECT_FALSE(Search(seeds)) << "a try of a hypothesis whose record stands was written again";
     EXPECT_EQ(Table().count, count) << "a try of a hypothesis whose record stands added a record";
 
     // Another hypothesis written over the records: the next try meets no record of its own.
@@ -516,7 +521,7 @@ TEST_F(FundamentalSearch, ASearchDropsAWrittenHypothesisWhileItsRecordStands) {
         Table().candidates[i].frequency = 400.0f;
         Table().candidates[i].slots[0].pitch = FreqToPitch(400.0f, 440.0f);
     }
-    EXPECT_TRUE(build()) << "a try whose record was written over was dropped";
+    EXPECT_TRUE(Search(seeds)) << "a try whose record was written over was dropped";
     EXPECT_EQ(Table().count, count + 1) << "the try was not appended";
     EXPECT_EQ(Table().candidates[count].frequency, fundamental) << "the try wrote another fundamental";
     DLHypothesisMatchesClose(Table().matches);
@@ -527,22 +532,21 @@ TEST_F(FundamentalSearch, ASearchTriesADroppedHypothesisAfreshOnceARecordIsWritt
     int32_t seeds[8];
     TwelveHarmonicNote(100.0f, of, seeds);
     Index();
-    const auto build = [&] { return DLFindFundamentalCandidates(state_.get(), peaks_.data(), PeakCount(), seeds, 0, -1); };
     DLHypothesisMatchesOpen(Table().matches);
-    ASSERT_TRUE(build()) << "the first try wrote nothing";
+    ASSERT_TRUE(Search(seeds)) << "the first try wrote nothing";
     const uint16_t count = Table().count;
     // The note's records moved a little and made stronger: related records that drop the next try.
     for (uint16_t i = 0; i < count; ++i) {
         Table().candidates[i].frequency += 0.01f;
         Table().candidates[i].amplitudeSum = 1e9f;
     }
-    EXPECT_FALSE(build()) << "a try under a stronger related record was written";
+    EXPECT_FALSE(Search(seeds)) << "a try under a stronger related record was written";
     for (uint16_t i = 0; i < count; ++i) Table().candidates[i].amplitudeSum = 1.0f;
     // A record written over (rebuilt in place) in the same search: the next try is judged afresh and
     // takes the place of a record grown weaker.
     const int32_t other[8] = {of[3], -1, -1, -1, -1, -1, -1, -1};
-    ASSERT_TRUE(DLFindFundamentalCandidates(state_.get(), peaks_.data(), PeakCount(), other, 0, count));
-    EXPECT_TRUE(build()) << "a try was still dropped after a record had been written over";
+    ASSERT_TRUE(Search(other, count));
+    EXPECT_TRUE(Search(seeds)) << "a try was still dropped after a record had been written over";
     EXPECT_EQ(Table().count, count) << "the try was appended instead of taking a weaker record's place";
     DLHypothesisMatchesClose(Table().matches);
 }
@@ -556,8 +560,7 @@ TEST_F(FundamentalSearch, ATryMeetsEveryStrongerRelatedRecordAndTakesTheWeakestO
     int32_t seeds[8];
     TwelveHarmonicNote(100.0f, of, seeds);
     Index();
-    const auto build = [&] { return DLFindFundamentalCandidates(state_.get(), peaks_.data(), PeakCount(), seeds, 0, -1); };
-    ASSERT_TRUE(build()) << "the first try wrote nothing";
+    ASSERT_TRUE(Search(seeds)) << "the first try wrote nothing";
     ASSERT_EQ(Table().count, 1) << "the note should make one record";
     const DLFundamentalCandidate written = Table().candidates[0];
     const float own = written.amplitudeSum;  // the try's own score: a tie of the same peaks
@@ -586,7 +589,7 @@ TEST_F(FundamentalSearch, ATryMeetsEveryStrongerRelatedRecordAndTakesTheWeakestO
             record.frequency += 0.01f * static_cast<float>(i + 1);
             record.amplitudeSum = c.sums[i];
         }
-        EXPECT_EQ(build(), c.taken != kDropped) << "the try was written or dropped wrongly";
+        EXPECT_EQ(Search(seeds), c.taken != kDropped) << "the try was written or dropped wrongly";
         EXPECT_EQ(Table().count, 3) << "the try was appended";
         for (int32_t i = 0; i < 3; ++i) {
             const bool taken = i == c.taken;
@@ -604,8 +607,7 @@ TEST_F(FundamentalSearch, ARecordPartingFromATryInAnyOneSlotOfTheirReachIsUnrela
     int32_t seeds[8];
     TwelveHarmonicNote(100.0f, of, seeds);
     Index();
-    const auto build = [&] { return DLFindFundamentalCandidates(state_.get(), peaks_.data(), PeakCount(), seeds, 0, -1); };
-    ASSERT_TRUE(build()) << "the first try wrote nothing";
+    ASSERT_TRUE(Search(seeds)) << "the first try wrote nothing";
     ASSERT_EQ(Table().count, 1) << "the note should make one record";
     const DLFundamentalCandidate written = Table().candidates[0];
     const int32_t count = written.harmonicCount;
@@ -636,7 +638,7 @@ TEST_F(FundamentalSearch, ARecordPartingFromATryInAnyOneSlotOfTheirReachIsUnrela
         record.amplitudeSum = 1e9f;
         record.slots[c.slot].peak = c.peak;
         record.harmonicCount = static_cast<uint8_t>(c.recordCount);
-        EXPECT_EQ(build(), !c.related) << "a stronger record was passed over, or an unrelated one dropped the try";
+        EXPECT_EQ(Search(seeds), !c.related) << "a stronger record was passed over, or an unrelated one dropped the try";
         EXPECT_EQ(Table().count, c.related ? 1 : 2) << "the try was appended wrongly";
         EXPECT_EQ(Table().candidates[0].amplitudeSum, 1e9f) << "the stronger record was written over";
     }
